@@ -1,0 +1,129 @@
+#include "batch/batch_runner.hpp"
+
+#include <exception>
+#include <thread>
+#include <unordered_set>
+
+#include "batch/cleanup.hpp"
+#include "batch/job_runner.hpp"
+#include "ffmpeg/command.hpp"
+#include "ffmpeg/command_display.hpp"
+#include "ffmpeg/tool_location.hpp"
+#include "planning/duration.hpp"
+#include "planning/path_text.hpp"
+#include "planning/utf8.hpp"
+
+namespace quillmar {
+
+namespace {
+
+std::string yes_no(bool flag) { return flag ? "是" : "否"; }
+
+std::string name_of(const SliceTask& task) { return valid_utf8(file_name_bytes(task.input_path)); }
+
+std::string join(const std::vector<std::string>& items, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += separator;
+    out += items[i];
+  }
+  return out;
+}
+
+// An error here is a failure outside any single job; it ends the batch.
+Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) {
+  LogQueue& log = state.log_queue;
+  const std::filesystem::path ffprobe = tools.find_ffprobe(p.ffmpeg);
+  std::unordered_set<std::string> input_keys;
+  for (const SliceTask& task : p.tasks) input_keys.insert(case_free_key(task.input_path));
+
+  std::size_t success = 0;
+  std::vector<std::string> failed_names;
+  const std::size_t total = p.tasks.size();
+  for (std::size_t index = 1; index <= total; ++index) {
+    if (state.stop_flag) break;
+    const SliceTask& task = p.tasks[index - 1];
+    if (auto cleaned = cleanup_previous_outputs(task, p.ext, p.make_m3u8, input_keys); !cleaned)
+      return Error{cleaned.error()};
+    auto command = build_command(task, p.ffmpeg, ffprobe, p.seconds, p.ext, p.strict, p.make_m3u8, tools.probe);
+    if (!command) return Error{command.error()};
+
+    std::vector<std::string> header{"",
+                                    kRule96Dashes,
+                                    "[" + std::to_string(index) + "/" + std::to_string(total) + "] 开始处理：" + name_of(task),
+                                    "输入文件：" + path_display(task.input_path),
+                                    "输出目录：" + path_display(task.outdir),
+                                    "切片前缀：" + valid_utf8(task.prefix)};
+    if (p.make_m3u8) header.push_back("播放列表：" + valid_utf8(task.playlist_name));
+    header.push_back("执行命令：");
+    header.push_back(valid_utf8(format_command(command->args)));
+    log.put_all(header);
+
+    const JobResult result =
+        run_single_job(state, command->args, task, p.ext, p.make_m3u8, command->playlist_path, p.random_mode);
+    if (result == JobResult::stopped) break;
+    if (result == JobResult::ok)
+      ++success;
+    else
+      failed_names.push_back(name_of(task));
+  }
+
+  std::string summary;
+  if (state.stop_flag) {
+    summary = "任务已停止，已完成 " + std::to_string(success) + " / " + std::to_string(total) + " 个文件。";
+    log.put_all(std::vector<std::string>{"", summary});
+    state.complete(false, summary);
+  } else if (!failed_names.empty()) {
+    summary = "批量完成：成功 " + std::to_string(success) + " 个，失败 " + std::to_string(failed_names.size()) + " 个。";
+    log.put_all(std::vector<std::string>{"", summary, "失败文件：" + join(failed_names, "；")});
+    state.complete(false, summary);
+  } else {
+    summary = "批量完成：共成功处理 " + std::to_string(success) + " 个文件。";
+    log.put_all(std::vector<std::string>{"", summary});
+    state.complete(true, summary);
+  }
+  return Done{};
+}
+
+}  // namespace
+
+BatchTools BatchTools::real() {
+  BatchTools tools;
+  tools.find_ffprobe = [](const std::filesystem::path& ffmpeg) { return quillmar::find_ffprobe(ffmpeg); };
+  tools.probe = probe_fps;
+  return tools;
+}
+
+std::vector<std::string> batch_banner(const Payload& p) {
+  return {kRule96Equals,
+          "准备开始切片，共 " + std::to_string(p.tasks.size()) + " 个文件",
+          p.tasks.size() > 1 ? "默认输出目录：每个源文件目录下的 out_slices\\文件名"
+                             : "默认输出目录：每个源文件目录下的 out_slices",
+          "切片时长：" + duration_text(p.seconds) + " 秒",
+          "输出扩展名：" + valid_utf8(p.ext),
+          "生成 m3u8：" + yes_no(p.make_m3u8),
+          "严格切片：" + yes_no(p.strict),
+          "随机文件名：" + yes_no(p.random_mode),
+          kRule96Equals};
+}
+
+void run_batch(SharedState& state, const Payload& payload, const BatchTools& tools) {
+  std::string failure;
+  try {
+    const Status finished = run_tasks(state, payload, tools);
+    if (finished) return;
+    failure = finished.error();
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  state.log_queue.put("\n异常：" + valid_utf8(failure));
+  state.complete(false, "执行过程中出现异常，请查看日志。");
+}
+
+void start_batch_thread(std::shared_ptr<SharedState> state, Payload payload, BatchTools tools) {
+  std::thread([state = std::move(state), payload = std::move(payload), tools = std::move(tools)] {
+    run_batch(*state, payload, tools);
+  }).detach();
+}
+
+}  // namespace quillmar

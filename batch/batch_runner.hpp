@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "batch/payload.hpp"
+#include "batch/shared_state.hpp"
+#include "ffmpeg/probe.hpp"
+
+namespace quillmar {
+
+inline const std::string kRule96Equals(96, '=');
+inline const std::string kRule96Dashes(96, '-');
+
+// The tools a batch looks up; tests replace them.
+struct BatchTools {
+  std::function<std::filesystem::path(const std::filesystem::path&)> find_ffprobe;
+  FpsProbe probe;
+
+  static BatchTools real();
+};
+
+// The settings banner that Start writes before the worker begins.
+std::vector<std::string> batch_banner(const Payload& payload);
+
+// The worker's body: runs every task, queues the summary and hands the
+// completion step to the window through state.complete().
+void run_batch(SharedState& state, const Payload& payload, const BatchTools& tools = BatchTools::real());
+
+// Runs run_batch on a detached thread that co-owns the shared state.
+void start_batch_thread(std::shared_ptr<SharedState> state, Payload payload,
+                        BatchTools tools = BatchTools::real());
+
+}  // namespace quillmar

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "planning/platform.hpp"
+#include "planning/result.hpp"
+#include "planning/slice_task.hpp"
+
+namespace quillmar {
+
+// Creates the task's output folder and deletes what earlier runs left there
+// (and, for a dedicated batch folder, in the shared out_slices above it).
+// Files whose case-free key is in `inputs` are never deleted. Only a failure
+// to create the folder is an error.
+Status cleanup_previous_outputs(const SliceTask& task, std::string_view ext, bool make_m3u8,
+                                const std::unordered_set<std::string>& inputs,
+                                Platform platform = host_platform);
+
+}  // namespace quillmar

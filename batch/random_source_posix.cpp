@@ -1,0 +1,23 @@
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "batch/random_source.hpp"
+
+namespace quillmar {
+
+Status fill_secure_random(unsigned char* buffer, std::size_t size) {
+  std::size_t filled = 0;
+  while (filled < size) {
+    const ssize_t n = ::getrandom(buffer + filled, size - filled, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Error{std::string("getrandom: ") + std::strerror(errno)};
+    }
+    filled += static_cast<std::size_t>(n);
+  }
+  return Done{};
+}
+
+}  // namespace quillmar

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "planning/platform.hpp"
+
+namespace quillmar {
+
+// A one-folder name pattern: literal text, "*" for any run of characters, and
+// (for segment names) a run of at least five decimal digits.
+class NamePattern {
+ public:
+  // "*" is the only wildcard character; everything else is literal.
+  static NamePattern wildcard(std::string_view pattern);
+  // {prefix}_{five or more digits}.{ext}; "*" in prefix or ext stays a wildcard.
+  static NamePattern numbered_segment(std::string_view prefix, std::string_view ext);
+
+  // Without regard to case on Windows, byte for byte elsewhere.
+  bool matches(std::string_view name, Platform platform = host_platform) const;
+
+ private:
+  enum class Kind { literal, star, digits };
+  struct Piece {
+    Kind kind;
+    std::string text;
+  };
+  void add_wildcard_text(std::string_view text);
+
+  std::vector<Piece> pieces_;
+};
+
+bool wildcard_match(std::string_view pattern, std::string_view name, Platform platform = host_platform);
+
+}  // namespace quillmar

@@ -1,0 +1,85 @@
+#include "ffmpeg/command.hpp"
+
+#include <cfenv>
+#include <cmath>
+
+#include "planning/duration.hpp"
+#include "planning/path_text.hpp"
+
+namespace quillmar {
+
+namespace {
+
+constexpr double kMinRate = 0.000001;
+constexpr double kMaxInterval = 2147483647.0;
+
+// The segment muxer reads its pattern by ffmpeg's frame-file-name rules, in
+// which only "%%" stands for a literal percent sign.
+std::string escape_percent(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    out += c;
+    if (c == '%') out += '%';
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<long long> keyframe_interval(double fps, double seconds) {
+  if (!(fps > kMinRate)) return 0LL;
+  const double product = fps * seconds;
+  if (!std::isfinite(product) || product > kMaxInterval + 0.5)
+    return Error{"关键帧间隔超出范围：帧率 " + duration_text(fps) + " × 时长 " + duration_text(seconds)};
+  // nearbyint rounds in the current mode, which is to-nearest-even by default.
+  const int saved = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  const double rounded = std::nearbyint(product);
+  std::fesetround(saved);
+  if (rounded > kMaxInterval)
+    return Error{"关键帧间隔超出范围：帧率 " + duration_text(fps) + " × 时长 " + duration_text(seconds)};
+  return static_cast<long long>(rounded);
+}
+
+Result<SliceCommand> build_command(const SliceTask& task, const std::filesystem::path& ffmpeg,
+                                   const std::filesystem::path& ffprobe, double seconds,
+                                   std::string_view ext, bool strict, bool make_m3u8,
+                                   const FpsProbe& probe) {
+  const std::string seconds_text = duration_text(seconds);
+  const std::string pattern_name = task.prefix + "_%05d." + std::string(ext);
+  const std::string outdir = path_bytes(task.outdir / "");
+  const std::string pattern =
+      make_m3u8 ? path_bytes(task.outdir / path_from_bytes(pattern_name))
+                : escape_percent(outdir) + escape_percent(task.prefix) + "_%05d." + escape_percent(std::string(ext));
+
+  SliceCommand command;
+  if (make_m3u8) command.playlist_path = task.outdir / path_from_bytes(task.playlist_name);
+
+  auto& a = command.args;
+  a = {path_bytes(ffmpeg), "-y", "-i", path_bytes(task.input_path),
+       "-map", "0:v:0", "-map", "0:a:0?", "-dn", "-sn"};
+  if (strict) {
+    a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "23"});
+    auto gop = keyframe_interval(probe(ffprobe, task.input_path), seconds);
+    if (!gop) return Error{gop.error()};
+    if (gop.value() > 0) {
+      const std::string g = std::to_string(gop.value());
+      a.insert(a.end(), {"-g", g, "-keyint_min", g});
+    }
+    a.insert(a.end(), {"-sc_threshold", "0", "-force_key_frames", "expr:gte(t,n_forced*" + seconds_text + ")",
+                       "-c:a", "aac", "-ac", "2", "-ar", "48000"});
+  } else {
+    a.insert(a.end(), {"-c:v", "copy", "-c:a", "copy"});
+  }
+  if (make_m3u8) {
+    a.insert(a.end(), {"-f", "hls", "-hls_time", seconds_text, "-hls_playlist_type", "vod", "-hls_flags",
+                       "independent_segments", "-hls_segment_filename", pattern,
+                       path_bytes(command.playlist_path)});
+  } else {
+    a.insert(a.end(), {"-f", "segment", "-segment_time", seconds_text, "-reset_timestamps", "1",
+                       "-segment_format", "mpegts", pattern});
+  }
+  return command;
+}
+
+}  // namespace quillmar

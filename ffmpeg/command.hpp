@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ffmpeg/probe.hpp"
+#include "planning/result.hpp"
+#include "planning/slice_task.hpp"
+
+namespace quillmar {
+
+struct SliceCommand {
+  std::vector<std::string> args;        // exact bytes, args[0] is ffmpeg
+  std::filesystem::path playlist_path;  // empty without a playlist
+};
+
+// Key-frame interval for strict mode: fps × seconds rounded half to even, 0
+// when no rate was found; an error when it does not fit a 32-bit integer.
+Result<long long> keyframe_interval(double fps, double seconds);
+
+// The ffmpeg argument list for one task in the chosen mode; strict mode asks
+// `probe` for the input's frame rate.
+Result<SliceCommand> build_command(const SliceTask& task, const std::filesystem::path& ffmpeg,
+                                   const std::filesystem::path& ffprobe, double seconds,
+                                   std::string_view ext, bool strict, bool make_m3u8,
+                                   const FpsProbe& probe = probe_fps);
+
+}  // namespace quillmar

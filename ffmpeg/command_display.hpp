@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "planning/platform.hpp"
+
+namespace quillmar {
+
+// One argument quoted the way the platform's command line reads it back.
+std::string quote_argument(const std::string& arg, Platform platform = host_platform);
+
+// The argument list as one line: on Windows the Microsoft C runtime quoting
+// (also the child's real command line), elsewhere POSIX shell quoting.
+std::string format_command(const std::vector<std::string>& args, Platform platform = host_platform);
+
+}  // namespace quillmar

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "planning/result.hpp"
+
+namespace quillmar {
+
+// Process-creation flags for a slicing child: CREATE_NO_WINDOW on Windows,
+// 0 elsewhere.
+unsigned long windows_creationflags_no_window();
+
+// Exit status as the platform reports it: 0..255 or minus the signal number on
+// POSIX, the unsigned 32-bit exit code on Windows.
+using ExitStatus = std::int64_t;
+
+// A running child whose standard output and standard error share one pipe and
+// whose standard input is the null device. Arguments are passed as exact
+// bytes (UTF-8 on Windows), never through a shell.
+class MergedChild {
+ public:
+  virtual ~MergedChild() = default;
+
+  // Blocks until some output arrives; 0 at the end of output.
+  virtual Result<std::size_t> read(char* buffer, std::size_t size) = 0;
+  // Waits for the exit and reaps the child.
+  virtual ExitStatus wait() = 0;
+  virtual bool has_exited() = 0;
+  // Safe from any thread, at any time: does nothing once the child is reaped.
+  virtual void terminate() = 0;
+};
+
+struct MergedSpawn {
+  std::vector<std::string> args;  // args[0] is the program
+  std::filesystem::path working_dir;
+  unsigned long creation_flags = 0;
+};
+
+Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn);
+
+struct CapturedRun {
+  ExitStatus status = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs a child in our own working folder with our standard input, captures
+// both output streams separately and waits for it.
+Result<CapturedRun> run_captured(const std::vector<std::string>& args);
+
+// Starts a program found on PATH and never waits for it; leaves no zombie.
+Status start_detached(const std::vector<std::string>& args);
+
+// The folder that holds the running program's own file.
+std::filesystem::path current_program_folder();
+
+}  // namespace quillmar

@@ -1,0 +1,284 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "ffmpeg/process.hpp"
+#include "planning/path_text.hpp"
+#include "planning/utf8.hpp"
+
+extern char** environ;
+
+namespace quillmar {
+
+namespace {
+
+std::string describe(int error, const std::string& what) {
+  return valid_utf8(std::strerror(error)) + ": " + valid_utf8(what);
+}
+
+// A child that closes its end of a pipe must not kill us with SIGPIPE; writes
+// then fail with EPIPE instead.
+void ignore_sigpipe_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
+}
+
+class FileActions {
+ public:
+  FileActions() { posix_spawn_file_actions_init(&actions_); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+// Children start with default signal dispositions and an empty mask, whatever
+// this process (or the thread that spawns) has changed.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() {
+    posix_spawnattr_init(&attributes_);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes_, &none);
+    posix_spawnattr_setsigdefault(&attributes_, &all);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+  posix_spawnattr_t* get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+Result<std::pair<Fd, Fd>> make_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return Error{describe(errno, "pipe")};
+  return std::pair<Fd, Fd>{Fd(fds[0]), Fd(fds[1])};
+}
+
+std::vector<char*> argv_of(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// A program named by a path is resolved against our own working folder, not
+// the child's, whatever folder the child starts in.
+std::string program_path(const std::string& program) {
+  if (program.empty() || program[0] == '/') return program;
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(path_from_bytes(program), ec);
+  return ec ? program : path_bytes(absolute);
+}
+
+ExitStatus decode_status(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return -WTERMSIG(status);
+  return -1;
+}
+
+Result<pid_t> spawn(const std::vector<std::string>& args, FileActions& actions, bool search_path) {
+  if (args.empty()) return Error{"empty command"};
+  ignore_sigpipe_once();
+  SpawnAttributes attributes;
+  auto argv = argv_of(args);
+  pid_t pid = -1;
+  const int rc = search_path
+                     ? ::posix_spawnp(&pid, args[0].c_str(), actions.get(), attributes.get(), argv.data(), environ)
+                     : ::posix_spawn(&pid, program_path(args[0]).c_str(), actions.get(), attributes.get(),
+                                     argv.data(), environ);
+  if (rc != 0) return Error{describe(rc, args[0])};
+  return pid;
+}
+
+class PosixMergedChild final : public MergedChild {
+ public:
+  PosixMergedChild(pid_t pid, Fd output) : pid_(pid), output_(std::move(output)) {}
+
+  ~PosixMergedChild() override {
+    output_.reset();
+    std::lock_guard lock(mutex_);
+    if (!reaped_) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+      reaped_ = true;
+    }
+  }
+
+  Result<std::size_t> read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::read(output_.get(), buffer, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) return Error{describe(errno, "read")};
+    }
+  }
+
+  ExitStatus wait() override {
+    // Wait without reaping, so that terminate() never signals a pid that the
+    // system may already have handed to another process.
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(mutex_);
+    if (!reaped_) {
+      int status = 0;
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+      status_ = decode_status(status);
+      reaped_ = true;
+    }
+    return status_;
+  }
+
+  bool has_exited() override {
+    std::lock_guard lock(mutex_);
+    if (reaped_) return true;
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+    return info.si_pid != 0;
+  }
+
+  void terminate() override {
+    std::lock_guard lock(mutex_);
+    if (!reaped_) ::kill(pid_, SIGTERM);
+  }
+
+ private:
+  const pid_t pid_;
+  Fd output_;
+  std::mutex mutex_;
+  bool reaped_ = false;
+  ExitStatus status_ = 0;
+};
+
+int reap(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+}  // namespace
+
+unsigned long windows_creationflags_no_window() { return 0; }
+
+Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn_request) {
+  auto pipe = make_pipe();
+  if (!pipe) return Error{pipe.error()};
+  auto& [read_end, write_end] = pipe.value();
+
+  FileActions actions;
+  if (!spawn_request.working_dir.empty())
+    posix_spawn_file_actions_addchdir_np(actions.get(), spawn_request.working_dir.c_str());
+  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDERR_FILENO);
+  posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+
+  auto pid = spawn(spawn_request.args, actions, false);
+  if (!pid) return Error{pid.error()};
+  write_end.reset();
+  return std::unique_ptr<MergedChild>(std::make_unique<PosixMergedChild>(pid.value(), std::move(read_end)));
+}
+
+Result<CapturedRun> run_captured(const std::vector<std::string>& args) {
+  auto out_pipe = make_pipe();
+  if (!out_pipe) return Error{out_pipe.error()};
+  auto err_pipe = make_pipe();
+  if (!err_pipe) return Error{err_pipe.error()};
+
+  FileActions actions;
+  posix_spawn_file_actions_adddup2(actions.get(), out_pipe->second.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(actions.get(), err_pipe->second.get(), STDERR_FILENO);
+  posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+  auto pid = spawn(args, actions, false);
+  if (!pid) return Error{pid.error()};
+  out_pipe->second.reset();
+  err_pipe->second.reset();
+
+  // Both pipes are drained together so that neither can fill up and stall
+  // the child.
+  CapturedRun run;
+  pollfd fds[2] = {{out_pipe->first.get(), POLLIN, 0}, {err_pipe->first.get(), POLLIN, 0}};
+  std::string* sinks[2] = {&run.out, &run.err};
+  int open_count = 2;
+  char buffer[16384];
+  std::string failure;
+  while (open_count > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      failure = describe(errno, "poll");
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+  out_pipe->first.reset();
+  err_pipe->first.reset();
+  run.status = decode_status(reap(pid.value()));
+  if (!failure.empty()) return Error{failure};
+  return run;
+}
+
+Status start_detached(const std::vector<std::string>& args) {
+  FileActions actions;
+  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+  auto pid = spawn(args, actions, true);
+  if (!pid) return Error{pid.error()};
+  // Its exit status is never read; a thread only reaps it.
+  std::thread([p = pid.value()] { reap(p); }).detach();
+  return Done{};
+}
+
+std::filesystem::path current_program_folder() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+}  // namespace quillmar

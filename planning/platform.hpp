@@ -1,0 +1,15 @@
+#pragma once
+
+namespace quillmar {
+
+// Rules that differ between Windows and the other desktops take the platform
+// as a parameter, so both sets of rules are testable on any build host.
+enum class Platform { posix, windows };
+
+#ifdef _WIN32
+inline constexpr Platform host_platform = Platform::windows;
+#else
+inline constexpr Platform host_platform = Platform::posix;
+#endif
+
+}  // namespace quillmar
