@@ -60,3 +60,10 @@ Status start_detached(const std::vector<std::string>& args);
 std::filesystem::path current_program_folder();
 
 }  // namespace quillmar
+
+namespace quillmar {
+
+// Shows a folder in the desktop's file manager without waiting for it.
+Status open_in_file_manager(const std::filesystem::path& folder);
+
+}  // namespace quillmar

@@ -282,3 +282,15 @@ std::filesystem::path current_program_folder() {
 }
 
 }  // namespace quillmar
+
+namespace quillmar {
+
+Status open_in_file_manager(const std::filesystem::path& folder) {
+#ifdef __APPLE__
+  return start_detached({"open", path_bytes(folder)});
+#else
+  return start_detached({"xdg-open", path_bytes(folder)});
+#endif
+}
+
+}  // namespace quillmar

@@ -1,0 +1,38 @@
+#include <QMetaObject>
+#include <QPushButton>
+
+#include "app/path_qt.hpp"
+#include "app/simple_slicer_gui.hpp"
+
+void SimpleSlicerGUI::start() {
+  auto payload = _validate();
+  if (!payload) return;
+  for (const std::string& line : quillmar::batch_banner(*payload)) _log(utf8_to_qt(line));
+  btn_start->setEnabled(false);
+  btn_stop->setEnabled(true);
+  stop_flag = false;
+  quillmar::start_batch_thread(shared_, std::move(*payload), batch_tools_);
+}
+
+void SimpleSlicerGUI::stop() {
+  stop_flag = true;
+  if (auto child = proc.get(); child && !child->has_exited()) {
+    _log(QStringLiteral("正在停止当前 ffmpeg 任务..."));
+    child->terminate();
+  }
+  btn_stop->setEnabled(false);
+}
+
+void SimpleSlicerGUI::_done(bool ok, const std::string& summary) {
+  QMetaObject::invokeMethod(
+      this, [this, ok, text = utf8_to_qt(summary)] { _complete(ok, text); }, Qt::QueuedConnection);
+}
+
+void SimpleSlicerGUI::_complete(bool ok, const QString& summary) {
+  btn_start->setEnabled(true);
+  btn_stop->setEnabled(false);
+  if (ok)
+    desktop_->information(this, QStringLiteral("完成"), summary);
+  else
+    desktop_->warning(this, QStringLiteral("结束"), summary + QStringLiteral("\n请查看日志。"));
+}

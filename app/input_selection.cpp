@@ -1,0 +1,63 @@
+#include <QLabel>
+#include <QListWidget>
+
+#include "app/path_qt.hpp"
+#include "app/simple_slicer_gui.hpp"
+#include "app/video_filetypes.hpp"
+#include "planning/input_files.hpp"
+#include "planning/output_plan.hpp"
+
+namespace fs = std::filesystem;
+
+void SimpleSlicerGUI::pick_input() {
+  const auto chosen = desktop_->open_file(this, QStringLiteral("选择视频文件"), video_filetypes());
+  if (!chosen) return;
+  _set_inputs({path_from_qt(*chosen)});
+}
+
+void SimpleSlicerGUI::pick_inputs() {
+  const QStringList chosen = desktop_->open_files(this, QStringLiteral("选择多个视频文件"), video_filetypes());
+  if (chosen.isEmpty()) return;
+  std::vector<fs::path> paths;
+  for (const QString& c : chosen) paths.push_back(path_from_qt(c));
+  _set_inputs(paths);
+}
+
+void SimpleSlicerGUI::pick_input_dir() {
+  const auto folder = desktop_->open_folder(this, QStringLiteral("选择视频目录"));
+  if (!folder) return;
+  // A folder that cannot be examined leaves the selection as it is.
+  const auto found = quillmar::collect_video_files(path_from_qt(*folder));
+  if (!found) return;
+  if (found->empty()) {
+    desktop_->information(this, QStringLiteral("提示"), QStringLiteral("所选目录下没有找到可切片的视频文件。"));
+    return;
+  }
+  _set_inputs(found.value());
+  _log(QStringLiteral("已从目录载入 %1 个视频文件：%2").arg(found->size()).arg(*folder));
+}
+
+void SimpleSlicerGUI::clear_inputs() { _set_inputs({}); }
+
+void SimpleSlicerGUI::_set_inputs(const std::vector<fs::path>& paths) {
+  selected_inputs = quillmar::dedupe_paths(paths);
+  _refresh_inputs_view();
+}
+
+void SimpleSlicerGUI::_refresh_inputs_view() {
+  lst_inputs->clear();
+  QStringList rows;
+  rows.reserve(static_cast<qsizetype>(selected_inputs.size()));
+  for (const fs::path& p : selected_inputs) rows << path_to_qt(p);
+  lst_inputs->addItems(rows);
+
+  const auto count = selected_inputs.size();
+  if (count == 0)
+    var_input_summary.set(QStringLiteral("未选择文件"));
+  else if (count == 1)
+    var_input_summary.set(rows.front());
+  else
+    var_input_summary.set(QStringLiteral("已选择 %1 个文件").arg(count));
+  lbl_input_count->setText(QStringLiteral("已选 %1 个文件").arg(count));
+  var_outdir.set(utf8_to_qt(quillmar::build_outdir_preview(selected_inputs)));
+}

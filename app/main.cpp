@@ -1,0 +1,22 @@
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
+
+#include "app/qt_desktop.hpp"
+#include "app/simple_slicer_gui.hpp"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+
+  // Qt's own dialog texts (OK, Cancel, Open…) in the desktop's language.
+  QTranslator qt_texts;
+  if (qt_texts.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qt_texts);
+
+  SimpleSlicerGUI window(std::make_unique<QtDesktop>());
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,254 @@
+#include "app/simple_slicer_gui.hpp"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include "app/layout_helpers.hpp"
+#include "planning/name_rules.hpp"
+
+namespace {
+
+constexpr int kPad = 8;
+
+QLabel* fixed_label(const QString& text, int chars) {
+  auto* label = new QLabel(text);
+  label->setMinimumWidth(layout::char_width(label, chars));
+  return label;
+}
+
+QLineEdit* entry(int chars = 0, bool read_only = false) {
+  auto* e = new QLineEdit;
+  e->setReadOnly(read_only);
+  if (chars) {
+    const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2 + 6;
+    e->setFixedWidth(layout::char_width(e, chars) + frame);
+  }
+  return e;
+}
+
+QPushButton* button(const QString& text) {
+  auto* b = new QPushButton(text);
+  b->setAccessibleName(text);
+  return b;
+}
+
+QCheckBox* check(const QString& text) {
+  auto* c = new QCheckBox(text);
+  c->setAccessibleName(text);
+  return c;
+}
+
+QGroupBox* group(const QString& title) {
+  auto* g = new QGroupBox(title);
+  auto* box = new QVBoxLayout(g);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(0);
+  return g;
+}
+
+QVBoxLayout* body(QGroupBox* g) { return static_cast<QVBoxLayout*>(g->layout()); }
+
+// The label names its entry for assistive technology.
+QLabel* label_for(QLabel* label, QWidget* buddy) {
+  label->setBuddy(buddy);
+  return label;
+}
+
+}  // namespace
+
+SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::BatchTools batch_tools,
+                                 QWidget* parent)
+    : QMainWindow(parent),
+      shared_(std::make_shared<quillmar::SharedState>()),
+      proc(shared_->proc),
+      stop_flag(shared_->stop_flag),
+      log_queue(shared_->log_queue),
+      var_input_summary(QStringLiteral("未选择文件")),
+      var_outdir(QStringLiteral("自动输出到每个源文件目录下的 out_slices")),
+      var_seconds(QString::fromUtf8(quillmar::DEFAULT_SEGMENT_SECONDS.data(),
+                                    static_cast<qsizetype>(quillmar::DEFAULT_SEGMENT_SECONDS.size()))),
+      var_ext(QStringLiteral("ts")),
+      var_prefix(),
+      var_random(false),
+      var_make_m3u8(true),
+      var_playlist_name(QString::fromUtf8(quillmar::DEFAULT_PLAYLIST_NAME.data(),
+                                          static_cast<qsizetype>(quillmar::DEFAULT_PLAYLIST_NAME.size()))),
+      var_strict(false),
+      var_ffmpeg(),
+      desktop_(std::move(desktop)),
+      batch_tools_(std::move(batch_tools)) {
+  setWindowTitle(QStringLiteral("Quillmar"));
+  resize(980, 760);
+  setMinimumSize(940, 700);
+
+  shared_->set_completion([this](bool ok, std::string summary) { _done(ok, summary); });
+
+  _build_ui();
+  _autodetect_ffmpeg();
+  _poll_log();
+}
+
+SimpleSlicerGUI::~SimpleSlicerGUI() {
+  // A worker that is still running hands its completion to nobody.
+  shared_->set_completion(nullptr);
+}
+
+void SimpleSlicerGUI::_build_ui() {
+  auto* root = new QWidget;
+  setCentralWidget(root);
+  auto* frame = new QVBoxLayout(root);
+  frame->setContentsMargins(kPad, kPad, kPad, kPad);
+  frame->setSpacing(0);
+
+  // A. Inputs.
+  auto* inputs = group(QStringLiteral("输入文件"));
+  {
+    auto* row = layout::add_row(body(inputs), kPad, kPad, 4);
+    auto* summary = entry(0, true);
+    var_input_summary.bind(summary);
+    layout::add(row, label_for(fixed_label(QStringLiteral("输入来源"), 10), summary));
+    layout::add(row, summary, 0, 0, 1);
+    auto* single = button(QStringLiteral("单文件"));
+    auto* several = button(QStringLiteral("多选文件"));
+    auto* folder = button(QStringLiteral("选目录"));
+    auto* clear = button(QStringLiteral("清空"));
+    for (QPushButton* b : {single, several, folder, clear}) layout::add(row, b, 6, 6);
+    connect(single, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_input);
+    connect(several, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_inputs);
+    connect(folder, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_input_dir);
+    connect(clear, &QPushButton::clicked, this, &SimpleSlicerGUI::clear_inputs);
+
+    auto* counts = layout::add_row(body(inputs), kPad, 0, 6);
+    lbl_input_count = new QLabel(QStringLiteral("已选 0 个文件"));
+    layout::add(counts, lbl_input_count);
+    layout::add(counts, new QLabel(QStringLiteral("目录选择默认只扫描当前目录中的视频文件")), 12, 12);
+    counts->addStretch(1);
+
+    lst_inputs = new QListWidget;
+    lst_inputs->setSelectionMode(QAbstractItemView::NoSelection);
+    lst_inputs->setFocusPolicy(Qt::NoFocus);
+    lst_inputs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lst_inputs->setUniformItemSizes(true);
+    const int row_height = QFontMetrics(lst_inputs->font()).lineSpacing() + 2;
+    lst_inputs->setFixedHeight(row_height * 7 + lst_inputs->frameWidth() * 2);
+    layout::add_block(body(inputs), lst_inputs, kPad, 0, kPad);
+  }
+  layout::add_block(frame, inputs, kPad, kPad, kPad);
+
+  // B. Basic settings.
+  auto* basic = group(QStringLiteral("基本设置"));
+  {
+    auto* outdir_row = layout::add_row(body(basic), kPad, 4, 4);
+    auto* outdir = entry(0, true);
+    var_outdir.bind(outdir);
+    layout::add(outdir_row, label_for(fixed_label(QStringLiteral("输出目录"), 10), outdir));
+    layout::add(outdir_row, outdir, 0, 0, 1);
+    auto* open = button(QStringLiteral("打开"));
+    layout::add(outdir_row, open, 6, 6);
+    connect(open, &QPushButton::clicked, this, &SimpleSlicerGUI::open_outdir);
+
+    auto* duration_row = layout::add_row(body(basic), kPad, 4, 4);
+    auto* seconds = entry(10);
+    var_seconds.bind(seconds);
+    auto* ext = entry(10);
+    var_ext.bind(ext);
+    layout::add(duration_row, label_for(fixed_label(QStringLiteral("时长(秒)"), 10), seconds));
+    layout::add(duration_row, seconds);
+    layout::add(duration_row, label_for(new QLabel(QStringLiteral("扩展名")), ext), 16);
+    layout::add(duration_row, ext);
+    layout::add(duration_row, new QLabel(QStringLiteral("默认时长 10 秒，网页播放建议保留 ts")), 8, 8);
+    duration_row->addStretch(1);
+
+    auto* prefix_row = layout::add_row(body(basic), kPad, 4, 4);
+    ent_prefix = entry();
+    var_prefix.bind(ent_prefix);
+    layout::add(prefix_row, label_for(fixed_label(QStringLiteral("输出前缀"), 10), ent_prefix));
+    layout::add(prefix_row, ent_prefix, 0, 0, 1);
+    layout::add(prefix_row, new QLabel(QStringLiteral("留空时：单文件用原文件名，批量时每个文件自动用自己的文件名")), 8, 8);
+    auto* random = check(QStringLiteral("随机文件名（每片随机 8 位）"));
+    var_random.bind(random);
+    layout::add(prefix_row, random, 12);
+    connect(random, &QCheckBox::toggled, this, &SimpleSlicerGUI::_on_toggle_random);
+
+    auto* m3u8 = group(QStringLiteral("可选：生成 m3u8"));
+    {
+      auto* row = layout::add_row(body(m3u8), kPad, 4, 4);
+      auto* make = check(QStringLiteral("生成 m3u8 播放列表"));
+      var_make_m3u8.bind(make);
+      layout::add(row, make);
+      connect(make, &QCheckBox::toggled, this, &SimpleSlicerGUI::_on_toggle_m3u8);
+      ent_playlist = entry(24);
+      var_playlist_name.bind(ent_playlist);
+      layout::add(row, label_for(new QLabel(QStringLiteral("文件名")), ent_playlist), 18);
+      layout::add(row, ent_playlist);
+      layout::add(row, new QLabel(QStringLiteral("不填写时默认使用 playlist.m3u8")), 8, 8);
+      row->addStretch(1);
+    }
+    layout::add_block(body(basic), m3u8, kPad, kPad, 6);
+
+    auto* strict_row = layout::add_row(body(basic), kPad, 4, 4);
+    auto* strict = check(
+        QStringLiteral("严格按秒切片（每片精准时长+关键帧对齐+重编码，切片速度较慢，更适合网页HLS）"));
+    var_strict.bind(strict);
+    layout::add(strict_row, strict);
+    strict_row->addStretch(1);
+  }
+  layout::add_block(frame, basic, kPad, kPad, kPad);
+
+  // C. ffmpeg.
+  auto* tools = group(QStringLiteral("ffmpeg"));
+  {
+    auto* row = layout::add_row(body(tools), kPad, 4, 4);
+    auto* path = entry();
+    var_ffmpeg.bind(path);
+    layout::add(row, label_for(fixed_label(QStringLiteral("ffmpeg"), 10), path));
+    layout::add(row, path, 0, 0, 1);
+    auto* choose = button(QStringLiteral("选择"));
+    layout::add(row, choose, 6, 6);
+    connect(choose, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_ffmpeg);
+  }
+  layout::add_block(frame, tools, kPad, kPad, kPad);
+
+  // D. Buttons.
+  {
+    auto* row = layout::add_row(frame, kPad, 0, kPad);
+    btn_start = button(QStringLiteral("开始切片"));
+    btn_stop = button(QStringLiteral("停止"));
+    btn_stop->setEnabled(false);
+    auto* open = button(QStringLiteral("打开输出目录"));
+    auto* clear = button(QStringLiteral("清空日志"));
+    layout::add(row, btn_start);
+    layout::add(row, btn_stop, 10, 10);
+    layout::add(row, open, 10, 10);
+    row->addStretch(1);
+    layout::add(row, clear);
+    connect(btn_start, &QPushButton::clicked, this, &SimpleSlicerGUI::start);
+    connect(btn_stop, &QPushButton::clicked, this, &SimpleSlicerGUI::stop);
+    connect(open, &QPushButton::clicked, this, &SimpleSlicerGUI::open_outdir);
+    connect(clear, &QPushButton::clicked, this, &SimpleSlicerGUI::clear_log);
+  }
+
+  // E. Log.
+  auto* log_group = group(QStringLiteral("日志"));
+  txt = new QPlainTextEdit;
+  txt->setLineWrapMode(QPlainTextEdit::NoWrap);
+  txt->setUndoRedoEnabled(false);
+  txt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  txt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  txt->setAccessibleName(QStringLiteral("日志"));
+  layout::add_block(body(log_group), txt, 6, 6, 6, 1);
+  layout::add_block(frame, log_group, kPad, kPad, kPad, 1);
+
+  _on_toggle_m3u8();
+  _on_toggle_random();
+}
+
+void SimpleSlicerGUI::_on_toggle_m3u8() { ent_playlist->setEnabled(var_make_m3u8.get()); }
+
+void SimpleSlicerGUI::_on_toggle_random() { ent_prefix->setEnabled(!var_random.get()); }

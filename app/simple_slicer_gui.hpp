@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/desktop.hpp"
+#include "app/value_holder.hpp"
+#include "batch/batch_runner.hpp"
+#include "batch/payload.hpp"
+#include "batch/shared_state.hpp"
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+// The one window of the program: settings, the input selection, the log and
+// the state shared with a running batch.
+class SimpleSlicerGUI : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit SimpleSlicerGUI(std::unique_ptr<Desktop> desktop,
+                           quillmar::BatchTools batch_tools = quillmar::BatchTools::real(),
+                           QWidget* parent = nullptr);
+  ~SimpleSlicerGUI() override;
+
+  // State shared with the worker; the worker co-owns it.
+ private:
+  std::shared_ptr<quillmar::SharedState> shared_;
+
+ public:
+  quillmar::ProcSlot& proc;
+  std::atomic<bool>& stop_flag;
+  quillmar::LogQueue& log_queue;
+  std::vector<std::filesystem::path> selected_inputs;
+
+  TextVar var_input_summary;
+  TextVar var_outdir;
+  TextVar var_seconds;
+  TextVar var_ext;
+  TextVar var_prefix;
+  FlagVar var_random;
+  FlagVar var_make_m3u8;
+  TextVar var_playlist_name;
+  FlagVar var_strict;
+  TextVar var_ffmpeg;
+
+  QLabel* lbl_input_count = nullptr;
+  QListWidget* lst_inputs = nullptr;
+  QLineEdit* ent_prefix = nullptr;
+  QLineEdit* ent_playlist = nullptr;
+  QPushButton* btn_start = nullptr;
+  QPushButton* btn_stop = nullptr;
+  QPlainTextEdit* txt = nullptr;
+
+  // Buttons.
+  void pick_input();
+  void pick_inputs();
+  void pick_input_dir();
+  void clear_inputs();
+  void open_outdir();
+  void pick_ffmpeg();
+  void start();
+  void stop();
+  void clear_log();
+
+  // Everything else.
+  void _on_toggle_m3u8();
+  void _on_toggle_random();
+  void _log(const QString& text);
+  void _poll_log();
+  void _set_inputs(const std::vector<std::filesystem::path>& paths);
+  void _refresh_inputs_view();
+  void _autodetect_ffmpeg();
+  std::optional<quillmar::Payload> _validate();
+  void _open_path(const std::filesystem::path& path);
+  // Worker side: hands the completion step to the UI thread and returns.
+  void _done(bool ok, const std::string& summary);
+
+ private:
+  void _build_ui();
+  void _complete(bool ok, const QString& summary);
+
+  std::unique_ptr<Desktop> desktop_;
+  quillmar::BatchTools batch_tools_;
+};

@@ -1,0 +1,23 @@
+#include "app/path_qt.hpp"
+#include "app/simple_slicer_gui.hpp"
+#include "ffmpeg/tool_location.hpp"
+#include "planning/path_text.hpp"
+#include "planning/text.hpp"
+
+void SimpleSlicerGUI::_autodetect_ffmpeg() {
+  if (!quillmar::trim(var_ffmpeg.get().toStdString()).empty()) return;
+  const auto found = quillmar::find_ffmpeg("");
+  if (!found.empty()) {
+    var_ffmpeg.set(path_to_qt(found));
+    return;
+  }
+  _log(QStringLiteral("未检测到 ffmpeg，请把 ffmpeg.exe 放到脚本同目录、加入 PATH，或手动选择路径。"));
+}
+
+void SimpleSlicerGUI::pick_ffmpeg() {
+  const std::vector<FileFilter> filters{quillmar::host_platform == quillmar::Platform::windows
+                                            ? FileFilter{QStringLiteral("Executable"), QStringLiteral("*.exe")}
+                                            : FileFilter{QStringLiteral("All"), QStringLiteral("*.*")}};
+  const auto chosen = desktop_->open_file(this, QStringLiteral("选择 ffmpeg"), filters);
+  if (chosen) var_ffmpeg.set(*chosen);
+}

@@ -1,0 +1,59 @@
+#include "planning/input_files.hpp"
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <unordered_set>
+
+#include "planning/home_folder.hpp"
+#include "planning/path_text.hpp"
+#include "planning/text.hpp"
+#include "planning/utf8.hpp"
+
+namespace quillmar {
+
+namespace fs = std::filesystem;
+
+Result<bool> is_video_file(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) return false;
+  if (ec) return Error{valid_utf8(ec.message()) + ": " + path_display(path)};
+  if (!fs::is_regular_file(status)) return false;
+  const std::string suffix = to_lower(split_name(file_name_bytes(path)).suffix);
+  return std::find(VIDEO_SUFFIXES.begin(), VIDEO_SUFFIXES.end(), suffix) != VIDEO_SUFFIXES.end();
+}
+
+Result<std::vector<fs::path>> collect_video_files(const fs::path& folder) {
+  struct Entry {
+    std::string key;
+    fs::path path;
+  };
+  std::vector<Entry> found;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const auto video = is_video_file(it->path());
+    if (!video) return Error{video.error()};
+    if (video.value()) found.push_back({to_lower(file_name_bytes(it->path())), it->path()});
+  }
+  if (ec) return Error{valid_utf8(ec.message()) + ": " + path_display(folder)};
+  std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  std::vector<fs::path> paths;
+  paths.reserve(found.size());
+  for (Entry& e : found) paths.push_back(std::move(e.path));
+  return paths;
+}
+
+std::vector<fs::path> dedupe_paths(const std::vector<fs::path>& paths) {
+  std::unordered_set<std::string> seen;
+  std::vector<fs::path> kept;
+  for (const fs::path& raw : paths) {
+    if (raw.empty()) continue;
+    const fs::path expanded = expand_home(raw).value_or(raw);
+    if (seen.insert(case_free_key(expanded)).second) kept.push_back(expanded);
+  }
+  return kept;
+}
+
+}  // namespace quillmar
