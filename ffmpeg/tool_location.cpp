@@ -147,8 +147,12 @@ fs::path path_string_form(const fs::path& p, Platform platform) {
 
 fs::path find_ffmpeg(std::string_view custom, const ToolEnvironment& env) {
   if (!custom.empty()) {
-    const auto expanded = expand_home(path_from_bytes(custom));
-    if (expanded && exists_quietly(*expanded)) return path_string_form(*expanded, env.platform);
+    // The string form is what gets tested and returned: "ffmpeg/" names the
+    // file ffmpeg.
+    if (const auto expanded = expand_home(path_from_bytes(custom))) {
+      const fs::path form = path_string_form(*expanded, env.platform);
+      if (exists_quietly(form)) return form;
+    }
   }
   if (fs::path found = search_program("ffmpeg", env); !found.empty()) return found;
   if (!env.program_folder.empty()) {

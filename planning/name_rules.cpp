@@ -48,12 +48,13 @@ std::string make_unique_stem(std::string_view base, UsedNames& used) {
 
 std::string make_unique_filename(std::string_view filename, UsedNames& used, Platform platform) {
   std::string_view name = filename;
-  const std::size_t separator =
-      platform == Platform::windows ? name.find_last_of("/\\") : name.find_last_of('/');
-  if (separator != std::string_view::npos) name.remove_prefix(separator + 1);
+  // A drive belongs to the start of the whole path, never to its last part.
   if (platform == Platform::windows && name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')))
     name.remove_prefix(2);
+  const std::size_t separator =
+      platform == Platform::windows ? name.find_last_of("/\\") : name.find_last_of('/');
+  if (separator != std::string_view::npos) name.remove_prefix(separator + 1);
 
   const NameParts parts = split_name(name);
   const std::string stem = sanitize_filename_part(parts.stem);

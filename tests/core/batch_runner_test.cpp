@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "batch/batch_runner.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace quillmar;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Completion {
+  int calls = 0;
+  bool ok = false;
+  std::string summary;
+};
+
+// The fake child ignores ffmpeg's options; an input named "exit:N" makes it
+// exit with N.
+struct Batch {
+  TempDir dir;
+  SharedState state;
+  Completion completion;
+  Payload payload;
+
+  Batch() {
+    state.set_completion([this](bool ok, std::string summary) {
+      ++completion.calls;
+      completion.ok = ok;
+      completion.summary = summary;
+    });
+    payload.seconds = 10;
+    payload.ext = "ts";
+    payload.ffmpeg = FAKE_CHILD;
+    payload.make_m3u8 = false;
+  }
+
+  void add(const std::string& input, const std::string& stem) {
+    payload.tasks.push_back({input, dir / "out_slices" / stem, stem, ""});
+  }
+
+  Lines run() {
+    BatchTools tools;
+    tools.find_ffprobe = [](const fs::path&) { return fs::path(); };
+    tools.probe = [](const fs::path&, const fs::path&) { return 0.0; };
+    run_batch(state, payload, tools);
+    return state.log_queue.take_all();
+  }
+};
+
+bool has(const Lines& lines, const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+
+}  // namespace
+
+TEST(RunBatch, AllSucceed) {
+  Batch b;
+  b.add("one.mp4", "one");
+  b.add("two.mp4", "two");
+  const Lines log = b.run();
+  EXPECT_EQ(b.completion.calls, 1);
+  EXPECT_TRUE(b.completion.ok);
+  EXPECT_EQ(b.completion.summary, "批量完成：共成功处理 2 个文件。");
+  EXPECT_TRUE(has(log, "[2/2] 开始处理：two.mp4"));
+  EXPECT_TRUE(has(log, "输出目录：" + (b.dir / "out_slices" / "two").string()));
+  EXPECT_TRUE(has(log, "切片前缀：two"));
+  EXPECT_FALSE(has(log, "播放列表："));
+  EXPECT_EQ(log.back(), "批量完成：共成功处理 2 个文件。");
+  EXPECT_EQ(log[log.size() - 2], "");
+}
+
+TEST(RunBatch, OneFailureIsCountedAndNamed) {
+  Batch b;
+  b.add("one.mp4", "one");
+  b.add("exit:1", "two");
+  b.add("three.mp4", "three");
+  const Lines log = b.run();
+  EXPECT_FALSE(b.completion.ok);
+  EXPECT_EQ(b.completion.summary, "批量完成：成功 2 个，失败 1 个。");
+  EXPECT_EQ(log.back(), "失败文件：exit:1");
+  EXPECT_TRUE(has(log, "[3/3] 开始处理：three.mp4"));
+}
+
+TEST(RunBatch, HeaderShowsIndexPlaylistAndCommand) {
+  Batch b;
+  b.payload.make_m3u8 = true;
+  for (int i = 1; i <= 5; ++i) b.payload.tasks.push_back({"v" + std::to_string(i) + ".mp4", b.dir / "o", "p", "list.m3u8"});
+  const Lines log = b.run();
+  const auto at = std::find(log.begin(), log.end(), "[3/5] 开始处理：v3.mp4");
+  ASSERT_NE(at, log.end());
+  EXPECT_EQ(*(at - 1), std::string(96, '-'));
+  EXPECT_EQ(*(at - 2), "");
+  EXPECT_EQ(*(at + 4), "播放列表：list.m3u8");
+  EXPECT_EQ(*(at + 5), "执行命令：");
+  EXPECT_EQ((at + 6)->rfind(std::string(FAKE_CHILD) + " -y -i v3.mp4 ", 0), 0u) << *(at + 6);
+}
+
+TEST(RunBatch, FailureOutsideAJobEndsTheBatch) {
+  Batch b;
+  write_file(b.dir / "blocker");
+  b.payload.tasks.push_back({"one.mp4", b.dir / "blocker" / "out_slices", "one", ""});
+  b.add("two.mp4", "two");
+  const Lines log = b.run();
+  EXPECT_EQ(b.completion.calls, 1);
+  EXPECT_FALSE(b.completion.ok);
+  EXPECT_EQ(b.completion.summary, "执行过程中出现异常，请查看日志。");
+  EXPECT_EQ(log.back().rfind("\n异常：", 0), 0u);
+  EXPECT_FALSE(has(log, "[2/2] 开始处理：two.mp4"));
+}
+
+TEST(RunBatch, StopBeforeTheFirstTaskRunsNothing) {
+  Batch b;
+  b.add("one.mp4", "one");
+  b.state.stop_flag = true;
+  const Lines log = b.run();
+  EXPECT_EQ(b.completion.summary, "任务已停止，已完成 0 / 1 个文件。");
+  EXPECT_EQ(log, (Lines{"", "任务已停止，已完成 0 / 1 个文件。"}));
+  EXPECT_FALSE(fs::exists(b.dir / "out_slices"));
+}
+
+TEST(RunBatch, BannerListsTheSettings) {
+  Payload p;
+  p.tasks.resize(2);
+  p.seconds = 2.5;
+  p.ext = "ts";
+  p.make_m3u8 = true;
+  EXPECT_EQ(batch_banner(p), (Lines{std::string(96, '='), "准备开始切片，共 2 个文件",
+                                    "默认输出目录：每个源文件目录下的 out_slices\\文件名", "切片时长：2.5 秒",
+                                    "输出扩展名：ts", "生成 m3u8：是", "严格切片：否", "随机文件名：否",
+                                    std::string(96, '=')}));
+}

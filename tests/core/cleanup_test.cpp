@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "batch/cleanup.hpp"
+#include "planning/path_text.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace quillmar;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+}  // namespace
+
+TEST(Cleanup, SingleFileLayoutRemovesOnlyThisPrefixAndItsPlaylist) {
+  TempDir dir;
+  const fs::path out = dir / "out_slices";
+  for (const char* name : {"a_00000.ts", "a_1.ts", "a_b_00000.ts", "b_00000.ts", "a.ts", "other.m3u8", "playlist.m3u8"})
+    write_file(out / name);
+  fs::create_directories(out / "a_dir.ts");
+  const SliceTask task{dir / "a.mp4", out, "a", "playlist.m3u8"};
+
+  ASSERT_TRUE(cleanup_previous_outputs(task, "ts", false, {}).ok());
+  EXPECT_EQ(names_in(out), (std::set<std::string>{"a_dir.ts", "b_00000.ts", "a.ts", "other.m3u8", "playlist.m3u8"}));
+  ASSERT_TRUE(cleanup_previous_outputs(task, "ts", true, {}).ok());
+  EXPECT_EQ(names_in(out), (std::set<std::string>{"a_dir.ts", "b_00000.ts", "a.ts", "other.m3u8"}));
+}
+
+TEST(Cleanup, BatchLayoutEmptiesTheSubFolderAndTidiesOutSlices) {
+  TempDir dir;
+  const fs::path out = dir / "out_slices";
+  for (const char* name : {"a_00000.ts", "a_9.ts", "b_00000.ts", "single.m3u8", "keep.txt"}) write_file(out / name);
+  for (const char* name : {"x.ts", "y.TS", "list.m3u8", "note.txt"}) write_file(out / "a" / name);
+  const SliceTask task{dir / "a.mp4", out / "a", "a", "playlist.m3u8"};
+
+  ASSERT_TRUE(cleanup_previous_outputs(task, "ts", true, {}, Platform::posix).ok());
+  EXPECT_EQ(names_in(out / "a"), (std::set<std::string>{"y.TS", "note.txt"}));
+  EXPECT_EQ(names_in(out), (std::set<std::string>{"a", "b_00000.ts", "keep.txt"}));
+}
+
+TEST(Cleanup, CreatesTheFolderAndReportsWhenItCannot) {
+  TempDir dir;
+  const SliceTask task{dir / "a.mp4", dir / "deep" / "out_slices" / "a", "a", ""};
+  ASSERT_TRUE(cleanup_previous_outputs(task, "ts", false, {}).ok());
+  EXPECT_TRUE(fs::is_directory(task.outdir));
+
+  write_file(dir / "file");
+  const SliceTask blocked{dir / "a.mp4", dir / "file" / "out_slices", "a", ""};
+  const auto result = cleanup_previous_outputs(blocked, "ts", false, {});
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().find("out_slices"), std::string::npos);
+}
+
+TEST(Cleanup, SelectedInputsAreNeverDeleted) {
+  TempDir dir;
+  // An input lying in a folder named out_slices, with a prefix that matches it.
+  const fs::path folder = dir / "out_slices";
+  write_file(folder / "clip_1.ts", "video");
+  write_file(folder / "old.m3u8");
+  const fs::path input = folder / "clip_1.ts";
+  const SliceTask task{input, folder / "out_slices", "clip", ""};
+  ASSERT_TRUE(cleanup_previous_outputs(task, "ts", false, {case_free_key(input)}).ok());
+  EXPECT_TRUE(fs::exists(input));
+  EXPECT_FALSE(fs::exists(folder / "old.m3u8"));
+}
+
+TEST(Cleanup, WildcardsInTheExtensionStayInsideTheTwoFolders) {
+  TempDir dir;
+  write_file(dir / "a.mp4", "video");
+  write_file(dir / "out_slices" / "a_1.ts");
+  write_file(dir / "out_slices" / "z.txt");
+  const SliceTask task{dir / "a.mp4", dir / "out_slices", "a", ""};
+  ASSERT_TRUE(cleanup_previous_outputs(task, "*", false, {case_free_key(dir / "a.mp4")}).ok());
+  EXPECT_TRUE(fs::exists(dir / "a.mp4"));
+  EXPECT_EQ(names_in(dir / "out_slices"), (std::set<std::string>{"z.txt"}));
+  ASSERT_TRUE(cleanup_previous_outputs(task, "../x", false, {}).ok());
+  EXPECT_TRUE(fs::exists(dir / "a.mp4"));
+}

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "ffmpeg/command.hpp"
+#include "ffmpeg/command_display.hpp"
+
+using namespace quillmar;
+using Args = std::vector<std::string>;
+
+namespace {
+
+const SliceTask kTask{"/v/a.mp4", "/v/out_slices", "a", "playlist.m3u8"};
+
+FpsProbe fixed_rate(double fps) {
+  return [fps](const std::filesystem::path&, const std::filesystem::path&) { return fps; };
+}
+
+bool contains(const Args& args, const std::string& value) {
+  return std::find(args.begin(), args.end(), value) != args.end();
+}
+
+}  // namespace
+
+TEST(BuildCommand, DefaultsCopyIntoHlsAndDisplayAsDocumented) {
+  const auto cmd = build_command(kTask, "/usr/bin/ffmpeg", "", 10, "ts", false, true, fixed_rate(0));
+  ASSERT_TRUE(cmd.ok());
+  EXPECT_EQ(cmd->playlist_path, std::filesystem::path("/v/out_slices/playlist.m3u8"));
+  EXPECT_EQ(format_command(cmd->args, Platform::posix),
+            "/usr/bin/ffmpeg -y -i /v/a.mp4 -map 0:v:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls "
+            "-hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
+            "/v/out_slices/a_%05d.ts /v/out_slices/playlist.m3u8");
+}
+
+TEST(BuildCommand, StrictWithProbedRate) {
+  const auto cmd = build_command(kTask, "ffmpeg", "ffprobe", 10, "ts", true, true, fixed_rate(30));
+  ASSERT_TRUE(cmd.ok());
+  const Args expected_middle{"-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-g", "300", "-keyint_min",
+                             "300", "-sc_threshold", "0", "-force_key_frames", "expr:gte(t,n_forced*10.0)",
+                             "-c:a", "aac", "-ac", "2", "-ar", "48000"};
+  EXPECT_TRUE(std::search(cmd->args.begin(), cmd->args.end(), expected_middle.begin(), expected_middle.end()) !=
+              cmd->args.end());
+}
+
+TEST(BuildCommand, StrictWithoutRateLeavesOutTheInterval) {
+  const auto cmd = build_command(kTask, "ffmpeg", "", 10, "ts", true, false, fixed_rate(0));
+  ASSERT_TRUE(cmd.ok());
+  EXPECT_FALSE(contains(cmd->args, "-g"));
+  EXPECT_FALSE(contains(cmd->args, "-keyint_min"));
+  EXPECT_TRUE(contains(cmd->args, "-force_key_frames"));
+  EXPECT_TRUE(contains(cmd->args, "libx264"));
+}
+
+TEST(BuildCommand, SegmentMuxerAlwaysWritesMpegTs) {
+  const auto cmd = build_command(kTask, "ffmpeg", "", 2.5, "mp4", false, false, fixed_rate(0));
+  ASSERT_TRUE(cmd.ok());
+  const Args tail{"-f", "segment", "-segment_time", "2.5", "-reset_timestamps", "1", "-segment_format", "mpegts",
+                  "/v/out_slices/a_%05d.mp4"};
+  EXPECT_TRUE(std::equal(tail.rbegin(), tail.rend(), cmd->args.rbegin()));
+  EXPECT_TRUE(cmd->playlist_path.empty());
+}
+
+TEST(BuildCommand, PercentSignsAreDoubledOnlyForTheSegmentMuxer) {
+  const SliceTask task{"/v/100%.mp4", "/v/5%/out_slices", "100% x", "p.m3u8"};
+  const auto segment = build_command(task, "ffmpeg", "", 10, "t%s", false, false, fixed_rate(0));
+  EXPECT_EQ(segment->args.back(), "/v/5%%/out_slices/100%% x_%05d.t%%s");
+  const auto hls = build_command(task, "ffmpeg", "", 10, "t%s", false, true, fixed_rate(0));
+  EXPECT_EQ(hls->args[hls->args.size() - 2], "/v/5%/out_slices/100% x_%05d.t%s");
+}
+
+TEST(KeyframeInterval, RoundsHalfToEven) {
+  struct Case {
+    double fps, seconds;
+    long long gop;
+  };
+  for (const Case& c : {Case{25, 2.5, 62}, Case{25, 2.7, 68}, Case{25, 0.3, 8}, Case{25, 0.1, 2}, Case{30, 10, 300},
+                        Case{25, 0.02, 0}, Case{0, 10, 0}, Case{0.0000001, 10, 0}, Case{29.97002997002997, 10, 300}})
+    EXPECT_EQ(keyframe_interval(c.fps, c.seconds).value(), c.gop) << c.fps << " x " << c.seconds;
+}
+
+TEST(KeyframeInterval, OutOfRangeIsAnErrorThatEndsTheCommand) {
+  EXPECT_FALSE(keyframe_interval(25, std::numeric_limits<double>::infinity()).ok());
+  EXPECT_FALSE(keyframe_interval(25, 1e300 * 10).ok());
+  EXPECT_FALSE(keyframe_interval(1000, 3e6).ok());
+  EXPECT_TRUE(keyframe_interval(1, 2147483647).ok());
+  EXPECT_FALSE(build_command(kTask, "ffmpeg", "p", 1e308, "ts", true, true, fixed_rate(25)).ok());
+}

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "planning/input_files.hpp"
+#include "planning/path_text.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace quillmar;
+namespace fs = std::filesystem;
+
+TEST(InputFiles, FolderScanFiltersAndSortsByLowerCasedName) {
+  TempDir dir;
+  for (const char* name : {"b.MP4", "A.mkv", "c.txt", ".mp4", "ep10.mp4", "ep2.mp4", "Z.TS"}) write_file(dir / name);
+  fs::create_directories(dir / "d.mp4");
+  write_file(dir / "sub" / "inner.mp4");
+  const auto found = collect_video_files(dir.path());
+  ASSERT_TRUE(found.ok());
+  std::vector<std::string> names;
+  for (const auto& p : *found) names.push_back(p.filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.mkv", "b.MP4", "ep10.mp4", "ep2.mp4", "Z.TS"}));
+}
+
+TEST(InputFiles, NonUtf8NamesKeepTheirBytes) {
+  TempDir dir;
+  write_file(dir / path_from_bytes("\xff\xfe.mp4"));
+  const auto found = collect_video_files(dir.path());
+  ASSERT_TRUE(found.ok());
+  ASSERT_EQ(found->size(), 1u);
+  EXPECT_EQ(file_name_bytes(found->front()), "\xff\xfe.mp4");
+}
+
+TEST(InputFiles, UnreadableFolderIsAnError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  TempDir dir;
+  fs::create_directories(dir / "locked");
+  write_file(dir / "locked" / "a.mp4");
+  fs::permissions(dir / "locked", fs::perms::none);
+  EXPECT_FALSE(collect_video_files(dir / "locked").ok());
+}
+
+TEST(InputFiles, DedupeByCaseLinkAndHome) {
+  TempDir dir;
+  write_file(dir / "a.mp4");
+  fs::create_symlink(dir / "a.mp4", dir / "link.mp4");
+  const auto kept = dedupe_paths({dir / "a.mp4", "", dir / "A.MP4", dir / "link.mp4", dir / "b.mp4"});
+  EXPECT_EQ(kept, (std::vector<fs::path>{dir / "a.mp4", dir / "b.mp4"}));
+
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(dedupe_paths({"~/x.mp4"}), (std::vector<fs::path>{fs::path(home) / "x.mp4"}));
+}

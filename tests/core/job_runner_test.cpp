@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "batch/job_runner.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace quillmar;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+struct Job {
+  TempDir dir;
+  SharedState state;
+  SliceTask task{dir / "a.mp4", dir.path(), "a", "p.m3u8"};
+
+  JobResult run(std::vector<std::string> steps, bool make_m3u8 = false, bool random_mode = false) {
+    steps.insert(steps.begin(), FAKE_CHILD);
+    return run_single_job(state, steps, task, "ts", make_m3u8, make_m3u8 ? dir / "p.m3u8" : std::filesystem::path(),
+                          random_mode);
+  }
+};
+
+}  // namespace
+
+TEST(RunSingleJob, StreamsLinesAndReportsSuccess) {
+  Job job;
+  EXPECT_EQ(job.run({"out:progress\\r", "err:done\\r\\n", "out:bad \\xff\\n", "touch:p.m3u8"}, true), JobResult::ok);
+  EXPECT_EQ(job.state.log_queue.take_all(),
+            (Lines{"progress", "done", "bad \uFFFD", "完成：切片已保存到 " + job.dir.path().string(), "m3u8：p.m3u8"}));
+  EXPECT_EQ(job.state.proc.get(), nullptr);
+}
+
+TEST(RunSingleJob, NoPlaylistLineWithoutAPlaylist) {
+  Job job;
+  EXPECT_EQ(job.run({"touch:p.m3u8"}, false), JobResult::ok);
+  EXPECT_EQ(job.state.log_queue.take_all(), (Lines{"完成：切片已保存到 " + job.dir.path().string()}));
+}
+
+TEST(RunSingleJob, ExitCodeAndStartFailures) {
+  Job job;
+  EXPECT_EQ(job.run({"exit:1"}), JobResult::failed);
+  EXPECT_EQ(job.state.log_queue.take_all(), (Lines{"失败：ffmpeg 退出码 1"}));
+  EXPECT_EQ(job.run({"kill:9"}), JobResult::failed);
+  EXPECT_EQ(job.state.log_queue.take_all(), (Lines{"失败：ffmpeg 退出码 -9"}));
+
+  EXPECT_EQ(run_single_job(job.state, {job.dir.path().string()}, job.task, "ts", false, {}, false), JobResult::failed);
+  const Lines lines = job.state.log_queue.take_all();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("异常：", 0), 0u) << lines[0];
+}
+
+TEST(RunSingleJob, StopBeforeStartRunsNothing) {
+  Job job;
+  job.state.stop_flag = true;
+  EXPECT_EQ(job.run({"touch:ran"}), JobResult::stopped);
+  EXPECT_FALSE(std::filesystem::exists(job.dir / "ran"));
+  EXPECT_EQ(job.state.log_queue.take_all(), (Lines{"当前任务已停止。"}));
+}
+
+TEST(RunSingleJob, StopEndsTheChildAndNoMoreOutputIsLogged) {
+  Job job;
+  std::thread stopper([&] {
+    while (!job.state.proc.get()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    job.state.stop_flag = true;
+    job.state.proc.get()->terminate();
+  });
+  EXPECT_EQ(job.run({"ignore-term", "out:first\\n", "sleep:300", "lines:200000", "exit:0"}), JobResult::stopped);
+  stopper.join();
+  const Lines lines = job.state.log_queue.take_all();
+  EXPECT_EQ(lines.front(), "first");
+  EXPECT_EQ(lines.back(), "当前任务已停止。");
+  EXPECT_LT(lines.size(), 100u);
+}
+
+TEST(RunSingleJob, RandomModeRenamesAfterSuccess) {
+  Job job;
+  EXPECT_EQ(job.run({"touch:a_00000.ts", "touch:a_00001.ts"}, false, true), JobResult::ok);
+  EXPECT_FALSE(std::filesystem::exists(job.dir / "a_00000.ts"));
+  EXPECT_EQ(job.state.log_queue.take_all(),
+            (Lines{"开始随机化切片文件名...", "随机文件名处理完成。", "完成：切片已保存到 " + job.dir.path().string()}));
+}

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "ffmpeg/line_splitter.hpp"
+
+using namespace quillmar;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+Lines split(const std::vector<std::string>& chunks) {
+  LineSplitter splitter;
+  Lines lines;
+  for (const std::string& chunk : chunks) splitter.feed(chunk, lines);
+  splitter.finish(lines);
+  return lines;
+}
+
+}  // namespace
+
+TEST(LineSplitter, SplitsAtEveryKindOfLineEnd) {
+  struct Case {
+    std::vector<std::string> chunks;
+    Lines lines;
+  };
+  const std::vector<Case> cases{
+      {{"a\nb\r\nc\rd"}, {"a", "b", "c", "d"}},
+      {{"progress\r", "done\r\n"}, {"progress", "done"}},
+      {{"a\r", "\nb\n"}, {"a", "b"}},                 // CR LF split across two reads
+      {{"a\r"}, {"a"}},                               // CR at the very end
+      {{"a\r", "\r", "\n"}, {"a", ""}},
+      {{"\n\n"}, {"", ""}},
+      {{"x"}, {"x"}},
+      {{""}, {}},
+      {{"\xe4\xb8", "\xad\xe6\x96\x87\n"}, {"中文"}},  // character split across two reads
+      {{"bad \xff byte\n"}, {"bad \uFFFD byte"}},
+      {{"a", "b", "\r", "c"}, {"ab", "c"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(split(c.chunks), c.lines);
+}
+
+TEST(LineSplitter, LoneCrLineIsHeldUntilTheNextByte) {
+  LineSplitter splitter;
+  Lines lines;
+  splitter.feed("frame=1\r", lines);
+  EXPECT_TRUE(lines.empty());
+  splitter.feed("f", lines);
+  EXPECT_EQ(lines, Lines{"frame=1"});
+}
+
+TEST(LineSplitter, ChunkingNeverChangesTheLines) {
+  const std::string input = "a\r\nbb\rccc\n\r\n\xe4\xb8\xad\r\rx\xff\ny";
+  const Lines whole = split({input});
+  for (std::size_t size = 1; size <= 4; ++size) {
+    std::vector<std::string> chunks;
+    for (std::size_t i = 0; i < input.size(); i += size) chunks.push_back(input.substr(i, size));
+    EXPECT_EQ(split(chunks), whole) << size;
+  }
+}

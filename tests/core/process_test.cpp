@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "ffmpeg/line_splitter.hpp"
+#include "ffmpeg/process.hpp"
+#include "planning/path_text.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace quillmar;
+using Args = std::vector<std::string>;
+
+namespace {
+
+std::string read_all(MergedChild& child) {
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    auto n = child.read(buffer, sizeof buffer);
+    if (!n || n.value() == 0) return out;
+    out.append(buffer, n.value());
+  }
+}
+
+std::unique_ptr<MergedChild> start(Args args, std::filesystem::path dir = {}) {
+  args.insert(args.begin(), FAKE_CHILD);
+  auto child = start_merged({args, dir, windows_creationflags_no_window()});
+  EXPECT_TRUE(child.ok()) << (child.ok() ? "" : child.error());
+  return std::move(child.value());
+}
+
+}  // namespace
+
+TEST(MergedChild, BothStreamsArriveInOneSequence) {
+  auto child = start({"out:one\\n", "err:two\\r\\n", "out:three\\rfour"});
+  EXPECT_EQ(read_all(*child), "one\ntwo\r\nthree\rfour");
+  EXPECT_EQ(child->wait(), 0);
+}
+
+TEST(MergedChild, ArgumentBytesWorkingFolderAndStandardInput) {
+  TempDir dir;
+  const auto work = dir / path_from_bytes("工作 目录 \xff");
+  std::filesystem::create_directories(work);
+  const Args odd{"", "a b", "\xff\xfe", "it's \"x\"", "%05d", "$HOME"};
+  Args args{"cwd", "stdin", "fds", "args"};
+  args.insert(args.end(), odd.begin(), odd.end());
+  auto child = start(args, work);
+  std::string expected = path_bytes(std::filesystem::canonical(work)) + "\nnull\n\n";
+  for (const auto& a : odd) expected += a + '\0';
+  EXPECT_EQ(read_all(*child), expected);
+  EXPECT_EQ(child->wait(), 0);
+}
+
+TEST(MergedChild, ExitCodesAndSignals) {
+  auto three = start({"exit:3"});
+  read_all(*three);
+  EXPECT_EQ(three->wait(), 3);
+  auto killed = start({"kill:9"});
+  read_all(*killed);
+  EXPECT_EQ(killed->wait(), -9);
+}
+
+TEST(MergedChild, StartFailuresCarryTheSystemsDescription) {
+  TempDir dir;
+  write_file(dir / "not-executable", "x");
+  for (const auto& program : {dir / "missing", dir.path(), dir / "not-executable"}) {
+    auto child = start_merged({{path_bytes(program)}, {}, 0});
+    ASSERT_FALSE(child.ok());
+    EXPECT_NE(child.error().find(path_bytes(program)), std::string::npos) << child.error();
+  }
+}
+
+TEST(MergedChild, TerminateEndsTheChildAndIsHarmlessAfterTheEnd) {
+  auto child = start({"out:ready\\n", "sleep:30000"});
+  char buffer[16];
+  ASSERT_TRUE(child->read(buffer, sizeof buffer).ok());
+  EXPECT_FALSE(child->has_exited());
+  child->terminate();
+  read_all(*child);
+  EXPECT_EQ(child->wait(), -SIGTERM);
+  EXPECT_TRUE(child->has_exited());
+  child->terminate();  // reaped: no signal goes anywhere
+}
+
+TEST(MergedChild, TerminateFromAnotherThreadWhileReading) {
+  auto child = start({"lines:1000", "sleep:30000"});
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    child->terminate();
+  });
+  const std::string out = read_all(*child);
+  stopper.join();
+  EXPECT_EQ(child->wait(), -SIGTERM);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1000);
+}
+
+TEST(MergedChild, ChildThatClosesItsEndDoesNotKillUs) {
+  auto child = start({"exit:0"});
+  child->wait();
+  EXPECT_EQ(read_all(*child), "");
+}
+
+TEST(RunCaptured, KeepsStreamsApartWithoutDeadlock) {
+  auto run = run_captured({FAKE_CHILD, "lines:20000", "err:E\\n", "lines:20000", "exit:4"});
+  ASSERT_TRUE(run.ok());
+  EXPECT_EQ(run->status, 4);
+  EXPECT_EQ(run->err, "E\n");
+  EXPECT_EQ(std::count(run->out.begin(), run->out.end(), '\n'), 40000);
+  EXPECT_FALSE(run_captured({"/nonexistent/program"}).ok());
+}
+
+TEST(StartDetached, ReportsAMissingProgram) {
+  EXPECT_FALSE(start_detached({"quillmar-no-such-program"}).ok());
+  EXPECT_TRUE(start_detached({FAKE_CHILD, "exit:0"}).ok());
+}

@@ -1,0 +1,122 @@
+// A stand-in for ffmpeg and ffprobe in tests. Runs its arguments as a small
+// script of steps, in order:
+//   out:TEXT    write TEXT to stdout (C escapes \n \r \t \\ \xHH)
+//   err:TEXT    write TEXT to stderr
+//   lines:N     write N numbered lines of about 80 characters
+//   sleep:MS    sleep
+//   ignore-term ignore SIGTERM from now on
+//   cwd         write the working folder and a newline
+//   args        write every argument after "args" followed by NUL, then stop
+//   fds         write the open descriptor numbers above 2, space-separated
+//   stdin       write "null" if standard input is at its end at once
+//   touch:NAME  create an empty file in the working folder
+//   kill:SIG    kill itself with a signal
+//   exit:N      exit with code N
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <limits.h>
+#include <string>
+
+namespace {
+
+std::string unescape(const char* s) {
+  std::string out;
+  for (; *s; ++s) {
+    if (*s != '\\' || !s[1]) {
+      out += *s;
+      continue;
+    }
+    ++s;
+    switch (*s) {
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'x': {
+        const char hex[3] = {s[1], s[1] ? s[2] : '\0', '\0'};
+        out += static_cast<char>(std::strtol(hex, nullptr, 16));
+        s += 2;
+        break;
+      }
+      default: out += *s;
+    }
+  }
+  return out;
+}
+
+void write_all(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n <= 0) std::exit(99);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+bool starts(const char* arg, const char* prefix, const char** rest) {
+  const std::size_t n = std::strlen(prefix);
+  if (std::strncmp(arg, prefix, n) != 0) return false;
+  *rest = arg + n;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char* rest = nullptr;
+    const char* arg = argv[i];
+    if (starts(arg, "out:", &rest)) {
+      write_all(1, unescape(rest));
+    } else if (starts(arg, "err:", &rest)) {
+      write_all(2, unescape(rest));
+    } else if (starts(arg, "lines:", &rest)) {
+      const long count = std::atol(rest);
+      std::string chunk;
+      for (long n = 0; n < count; ++n) {
+        chunk += "line " + std::to_string(n) + " " + std::string(70, 'x') + "\n";
+        if (chunk.size() > 60000) {
+          write_all(1, chunk);
+          chunk.clear();
+        }
+      }
+      write_all(1, chunk);
+    } else if (starts(arg, "sleep:", &rest)) {
+      ::usleep(static_cast<useconds_t>(std::atol(rest)) * 1000);
+    } else if (std::strcmp(arg, "ignore-term") == 0) {
+      ::signal(SIGTERM, SIG_IGN);
+    } else if (std::strcmp(arg, "cwd") == 0) {
+      char buffer[PATH_MAX];
+      if (::getcwd(buffer, sizeof buffer)) write_all(1, std::string(buffer) + "\n");
+    } else if (std::strcmp(arg, "args") == 0) {
+      for (int k = i + 1; k < argc; ++k) write_all(1, std::string(argv[k]) + '\0');
+      return 0;
+    } else if (std::strcmp(arg, "fds") == 0) {
+      std::string list;
+      if (DIR* d = ::opendir("/proc/self/fd")) {
+        const int own = ::dirfd(d);
+        while (dirent* e = ::readdir(d)) {
+          const int fd = std::atoi(e->d_name);
+          if (e->d_name[0] != '.' && fd > 2 && fd != own) list += std::to_string(fd) + " ";
+        }
+        ::closedir(d);
+      }
+      write_all(1, list + "\n");
+    } else if (std::strcmp(arg, "stdin") == 0) {
+      char c;
+      if (::read(0, &c, 1) == 0) write_all(1, "null\n");
+    } else if (starts(arg, "touch:", &rest)) {
+      if (FILE* f = std::fopen(rest, "wb")) std::fclose(f);
+    } else if (starts(arg, "kill:", &rest)) {
+      ::kill(::getpid(), std::atoi(rest));
+      ::pause();
+    } else if (starts(arg, "exit:", &rest)) {
+      return std::atoi(rest);
+    }
+  }
+  return 0;
+}
