@@ -1,0 +1,232 @@
+// Slices real generated clips with the real ffmpeg through the window.
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/simple_slicer_gui.hpp"
+#include "ffmpeg/process.hpp"
+#include "gui/clips.hpp"
+#include "gui/scripted_desktop.hpp"
+#include "planning/path_text.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kBatchTimeoutMs = 180000;
+
+struct Window {
+  ScriptedDesktop* desktop = new ScriptedDesktop;
+  SimpleSlicerGUI gui{std::unique_ptr<Desktop>(desktop)};
+
+  QString log() const { return gui.txt->toPlainText(); }
+};
+
+std::vector<std::string> lines_of(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> segment_lines(const fs::path& playlist) {
+  std::vector<std::string> segments;
+  for (const auto& line : lines_of(playlist))
+    if (!line.empty() && line[0] != '#') segments.push_back(line);
+  return segments;
+}
+
+std::string probe(const fs::path& file, const std::string& entries) {
+  auto run = quillmar::run_captured({FFPROBE_PROGRAM, "-v", "error", "-show_entries", entries, "-of",
+                                     "default=nk=1:nw=1", quillmar::path_bytes(file)});
+  return run ? run->out : std::string();
+}
+
+double video_duration_of(const fs::path& file) {
+  auto run = quillmar::run_captured({FFPROBE_PROGRAM, "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                     "stream=duration", "-of", "default=nk=1:nw=1", quillmar::path_bytes(file)});
+  return run ? std::stod(run->out) : -1;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(quillmar::file_name_bytes(e.path()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool run_to_completion(Window& w) {
+  w.gui.start();
+  return QTest::qWaitFor([&] { return w.gui.btn_start->isEnabled() && !w.desktop->boxes.empty(); }, kBatchTimeoutMs);
+}
+
+}  // namespace
+
+class EndToEndTest : public QObject {
+  Q_OBJECT
+
+  Clips clips;
+  fs::path with_audio, without_audio, long_clip;
+
+  // A fresh folder holding copies of the named clips.
+  fs::path stage(const std::vector<std::pair<fs::path, fs::path>>& copies) {
+    static int counter = 0;
+    const fs::path folder = clips.root / ("case" + std::to_string(++counter));
+    fs::create_directories(folder);
+    for (const auto& [from, to] : copies) {
+      fs::create_directories((folder / to).parent_path());
+      if (from.empty())
+        std::ofstream(folder / to) << "";
+      else
+        fs::copy_file(from, folder / to);
+    }
+    return folder;
+  }
+
+ private slots:
+  void initTestCase() {
+    ::setenv("PATH", fs::path(FFMPEG_PROGRAM).parent_path().c_str(), 1);
+    with_audio = clips.with_audio("audio.mp4");
+    without_audio = clips.without_audio("silent.mp4");
+    long_clip = clips.with_audio("long.mp4", 240);
+    QVERIFY(!with_audio.empty() && !without_audio.empty() && !long_clip.empty());
+  }
+
+  void defaultsOnOneClip() {
+    const fs::path folder = stage({{with_audio, "a.mp4"}});
+    Window w;
+    w.gui._set_inputs({folder / "a.mp4"});
+    QVERIFY(run_to_completion(w));
+
+    const fs::path out = folder / "out_slices";
+    QCOMPARE(segment_lines(out / "playlist.m3u8"), (std::vector<std::string>{"a_00000.ts", "a_00001.ts"}));
+    QVERIFY(fs::exists(out / "a_00000.ts") && fs::exists(out / "a_00001.ts"));
+    QVERIFY(lines_of(out / "playlist.m3u8").back() == "#EXT-X-ENDLIST");
+    QCOMPARE(w.desktop->boxes.back().kind, QStringLiteral("information"));
+    QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("完成"));
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
+    QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成：共成功处理 1 个文件。")));
+    const QString log = w.log();
+    const QString dir = QString::fromStdString(out.string());
+    QVERIFY(log.startsWith(QString(96, '=') + "\n准备开始切片，共 1 个文件\n默认输出目录：每个源文件目录下的 out_slices\n"
+                           "切片时长：10.0 秒\n输出扩展名：ts\n生成 m3u8：是\n严格切片：否\n随机文件名：否\n" +
+                           QString(96, '=') + "\n"));
+    QVERIFY(log.contains("\n" + QString(96, '-') + "\n[1/1] 开始处理：a.mp4\n"));
+    QVERIFY(log.contains("播放列表：playlist.m3u8\n执行命令：\n" FFMPEG_PROGRAM " -y -i " +
+                         QString::fromStdString((folder / "a.mp4").string()) +
+                         " -map 0:v:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls -hls_time 10.0"));
+    QVERIFY(log.contains("完成：切片已保存到 " + dir + "\nm3u8：playlist.m3u8\n"));
+    QVERIFY(!w.gui.btn_stop->isEnabled());
+  }
+
+  void middleInputCorrupt() {
+    const fs::path folder = stage({{with_audio, "one.mp4"}, {{}, "two.mp4"}, {without_audio, "three.mp4"}});
+    Window w;
+    w.gui._set_inputs({folder / "one.mp4", folder / "two.mp4", folder / "three.mp4"});
+    QVERIFY(run_to_completion(w));
+    QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("结束"));
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：成功 2 个，失败 1 个。\n请查看日志。"));
+    QTRY_VERIFY(w.log().contains(QStringLiteral("失败文件：two.mp4")));
+    QVERIFY(w.log().contains(QStringLiteral("失败：ffmpeg 退出码 ")));
+    QCOMPARE(segment_lines(folder / "out_slices" / "one" / "playlist.m3u8").size(), size_t(2));
+    QCOMPARE(segment_lines(folder / "out_slices" / "three" / "playlist.m3u8").size(), size_t(2));
+  }
+
+  void strictModeCutsExactly() {
+    const fs::path folder = stage({{with_audio, "s.mp4"}});
+    Window w;
+    w.gui._set_inputs({folder / "s.mp4"});
+    w.gui.var_strict.set(true);
+    w.gui.var_seconds.set(QStringLiteral("3"));
+    QVERIFY(run_to_completion(w));
+    QTRY_VERIFY(w.log().contains(QStringLiteral("-g 75 -keyint_min 75")));
+    const auto segments = segment_lines(folder / "out_slices" / "playlist.m3u8");
+    QCOMPARE(segments.size(), size_t(4));
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i)
+      QVERIFY2(std::abs(video_duration_of(folder / "out_slices" / segments[i]) - 3.0) <= 0.04, segments[i].c_str());
+  }
+
+  void playlistOffWithMp4Extension() {
+    const fs::path folder = stage({{with_audio, "p.mp4"}});
+    Window w;
+    w.gui._set_inputs({folder / "p.mp4"});
+    w.gui.var_make_m3u8.set(false);
+    w.gui.var_ext.set(QStringLiteral(".mp4"));
+    QVERIFY(run_to_completion(w));
+    QCOMPARE(names_in(folder / "out_slices"), (std::vector<std::string>{"p_00000.mp4", "p_00001.mp4"}));
+    QVERIFY(probe(folder / "out_slices" / "p_00000.mp4", "format=format_name").find("mpegts") == 0);
+    QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
+    QVERIFY(!w.log().contains(QStringLiteral("\nm3u8：")));
+  }
+
+  void randomNames() {
+    const fs::path folder = stage({{with_audio, "r.mp4"}});
+    Window w;
+    w.gui._set_inputs({folder / "r.mp4"});
+    w.gui.var_random.set(true);
+    w.gui.var_seconds.set(QStringLiteral("4"));
+    QVERIFY(run_to_completion(w));
+    const fs::path out = folder / "out_slices";
+    const auto segments = segment_lines(out / "playlist.m3u8");
+    QCOMPARE(segments.size(), size_t(3));
+    for (const auto& name : segments) {
+      QVERIFY2(std::regex_match(name, std::regex("[a-zA-Z0-9]{8}\\.ts")), name.c_str());
+      QVERIFY(fs::exists(out / name));
+    }
+    QCOMPARE(names_in(out).size(), size_t(4));
+    const auto lines = lines_of(out / "playlist.m3u8");
+    QCOMPARE(lines.front(), std::string("#EXTM3U"));
+    QTRY_VERIFY(w.log().contains(QStringLiteral("开始随机化切片文件名...\n更新 m3u8 文件中的切片引用...\n随机文件名处理完成。\n")));
+  }
+
+  void stopDuringAStrictEncode() {
+    const fs::path folder = stage({{long_clip, "long.mp4"}, {with_audio, "next.mp4"}});
+    Window w;
+    w.gui._set_inputs({folder / "long.mp4", folder / "next.mp4"});
+    w.gui.var_strict.set(true);
+    w.gui.start();
+    QVERIFY(QTest::qWaitFor([&] { return w.gui.proc.get() != nullptr; }, kBatchTimeoutMs));
+    const auto child = w.gui.proc.get();
+    QTest::qWait(300);
+    w.gui.stop();
+    QVERIFY(!w.gui.btn_stop->isEnabled());
+    QVERIFY(!w.gui.btn_start->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kBatchTimeoutMs));
+    QVERIFY(child->has_exited());
+    QVERIFY(w.gui.btn_start->isEnabled());
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 2 个文件。\n请查看日志。"));
+    QTRY_VERIFY(w.log().contains(QStringLiteral("当前任务已停止。\n\n任务已停止，已完成 0 / 2 个文件。\n")));
+    QVERIFY(w.log().contains(QStringLiteral("正在停止当前 ffmpeg 任务...")));
+    QVERIFY(!w.log().contains(QStringLiteral("[2/2]")));
+  }
+
+  void inputInsideOutSlicesSurvivesCleanup() {
+    const fs::path folder = stage({{with_audio, "out_slices/v_1.ts"}, {{}, "out_slices/old.m3u8"}});
+    Window w;
+    w.gui._set_inputs({folder / "out_slices" / "v_1.ts"});
+    w.gui.var_prefix.set(QStringLiteral("v"));
+    QVERIFY(run_to_completion(w));
+    QVERIFY(fs::exists(folder / "out_slices" / "v_1.ts"));
+    QVERIFY(!fs::exists(folder / "out_slices" / "old.m3u8"));
+    QVERIFY(fs::exists(folder / "out_slices" / "out_slices" / "v_00000.ts"));
+  }
+
+  void awkwardNames() {
+    const std::string odd = "it's \"100%\" 视频 \xff.mp4";
+    const fs::path folder = stage({{with_audio, quillmar::path_from_bytes("my dir %d/" + odd)}});
+    Window w;
+    w.gui._set_inputs({folder / "my dir %d" / quillmar::path_from_bytes(odd)});
+    w.gui.var_make_m3u8.set(false);
+    w.gui.var_prefix.set(QStringLiteral("100% x"));
+    QVERIFY(run_to_completion(w));
+    QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("完成"));
+    QCOMPARE(names_in(folder / "my dir %d" / "out_slices"),
+             (std::vector<std::string>{"100% x_00000.ts", "100% x_00001.ts"}));
+  }
+};
+
+QTEST_MAIN(EndToEndTest)
+#include "end_to_end_test.moc"

@@ -1,0 +1,368 @@
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdlib>
+#include <fstream>
+
+#include "app/simple_slicer_gui.hpp"
+#include "gui/scripted_desktop.hpp"
+#include "planning/path_text.hpp"
+#include "support/temp_dir.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Window {
+  ScriptedDesktop* desktop = new ScriptedDesktop;
+  SimpleSlicerGUI gui{std::unique_ptr<Desktop>(desktop)};
+
+  QString log() const { return gui.txt->toPlainText(); }
+  QPushButton* button(const QString& text) const {
+    for (auto* b : gui.findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    return nullptr;
+  }
+};
+
+void touch(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << "x";
+}
+
+QStringList list_rows(const QListWidget* list) {
+  QStringList rows;
+  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+  return rows;
+}
+
+QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    // Start-up must find this ffmpeg, not whatever the machine has.
+    ::setenv("PATH", fs::path(FFMPEG_PROGRAM).parent_path().c_str(), 1);
+  }
+
+  void initialState() {
+    Window w;
+    QCOMPARE(w.gui.windowTitle(), QStringLiteral("Quillmar"));
+    QCOMPARE(w.gui.size(), QSize(980, 760));
+    QCOMPARE(w.gui.minimumSize(), QSize(940, 700));
+    QVERIFY(w.gui.proc.get() == nullptr);
+    QVERIFY(!w.gui.stop_flag);
+    QVERIFY(w.gui.log_queue.take_all().empty());
+    QVERIFY(w.gui.selected_inputs.empty());
+    QCOMPARE(w.gui.var_input_summary.get(), QStringLiteral("未选择文件"));
+    QCOMPARE(w.gui.var_outdir.get(), QStringLiteral("自动输出到每个源文件目录下的 out_slices"));
+    QCOMPARE(w.gui.var_seconds.get(), QStringLiteral("10"));
+    QCOMPARE(w.gui.var_ext.get(), QStringLiteral("ts"));
+    QCOMPARE(w.gui.var_prefix.get(), QString());
+    QCOMPARE(w.gui.var_random.get(), false);
+    QCOMPARE(w.gui.var_make_m3u8.get(), true);
+    QCOMPARE(w.gui.var_playlist_name.get(), QStringLiteral("playlist.m3u8"));
+    QCOMPARE(w.gui.var_strict.get(), false);
+    QCOMPARE(w.gui.var_ffmpeg.get(), QStringLiteral(FFMPEG_PROGRAM));
+    QCOMPARE(w.gui.lbl_input_count->text(), QStringLiteral("已选 0 个文件"));
+    QCOMPARE(w.gui.lst_inputs->count(), 0);
+    QVERIFY(w.gui.ent_prefix->isEnabled());
+    QVERIFY(w.gui.ent_playlist->isEnabled());
+    QVERIFY(w.gui.btn_start->isEnabled());
+    QVERIFY(!w.gui.btn_stop->isEnabled());
+    QCOMPARE(w.gui.btn_start->text(), QStringLiteral("开始切片"));
+    QCOMPARE(w.gui.btn_stop->text(), QStringLiteral("停止"));
+    QCOMPARE(w.log(), QString());
+
+    QStringList groups;
+    for (auto* g : w.gui.findChildren<QGroupBox*>()) groups << g->title();
+    QCOMPARE(groups, (QStringList{"输入文件", "基本设置", "可选：生成 m3u8", "ffmpeg", "日志"}));
+    for (const char* text : {"单文件", "多选文件", "选目录", "清空", "打开", "选择", "打开输出目录", "清空日志"})
+      QVERIFY2(w.button(QString::fromUtf8(text)), text);
+    QCOMPARE(w.gui.txt->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(!w.gui.txt->isReadOnly());
+  }
+
+  void labelsNameTheirEntries() {
+    Window w;
+    QStringList buddies;
+    for (auto* label : w.gui.findChildren<QLabel*>())
+      if (label->buddy()) buddies << label->text();
+    QCOMPARE(buddies, (QStringList{"输入来源", "输出目录", "时长(秒)", "扩展名", "输出前缀", "文件名", "ffmpeg"}));
+    QCOMPARE(w.gui.btn_start->accessibleName(), QStringLiteral("开始切片"));
+  }
+
+  void togglesGreyOutEntriesAndKeepText() {
+    Window w;
+    w.gui.var_prefix.set(QStringLiteral("my prefix"));
+    w.gui.var_random.set(true);
+    QVERIFY(!w.gui.ent_prefix->isEnabled());
+    QCOMPARE(w.gui.var_prefix.get(), QStringLiteral("my prefix"));
+    w.gui.var_random.set(false);
+    QVERIFY(w.gui.ent_prefix->isEnabled());
+    QCOMPARE(w.gui.ent_prefix->text(), QStringLiteral("my prefix"));
+
+    w.gui.var_make_m3u8.set(false);
+    QVERIFY(!w.gui.ent_playlist->isEnabled());
+    QCOMPARE(w.gui.var_playlist_name.get(), QStringLiteral("playlist.m3u8"));
+    w.gui.var_make_m3u8.set(true);
+    QVERIFY(w.gui.ent_playlist->isEnabled());
+  }
+
+  void pumpShowsQueuedLinesInOrderAtTheNextTick() {
+    Window w;
+    w.gui.log_queue.put("one");
+    w.gui.log_queue.put("two\n");
+    w.gui.log_queue.put("");
+    w.gui.log_queue.put("中文");
+    QCOMPARE(w.log(), QString());
+    QTRY_COMPARE(w.log(), QStringLiteral("one\ntwo\n\n中文\n"));
+    w.gui._log(QStringLiteral("direct"));
+    QCOMPARE(w.log(), QStringLiteral("one\ntwo\n\n中文\ndirect\n"));
+  }
+
+  void newLinesGoAfterTypedText() {
+    Window w;
+    w.gui.txt->setPlainText(QStringLiteral("typed"));
+    QTextCursor start(w.gui.txt->document());
+    w.gui.txt->setTextCursor(start);
+    w.gui._log(QStringLiteral("line"));
+    QCOMPARE(w.log(), QStringLiteral("typedline\n"));
+    QCOMPARE(w.gui.txt->textCursor().position(), 0);
+  }
+
+  void clearLogWhileLinesArePending() {
+    Window w;
+    w.gui._log(QStringLiteral("old"));
+    w.gui.log_queue.put("pending");
+    w.gui.clear_log();
+    QCOMPARE(w.log(), QString());
+    QTRY_COMPARE(w.log(), QStringLiteral("pending\n"));
+  }
+
+  void singleAndMultiplePicks() {
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    touch(root / "a.mp4");
+    touch(root / "b.mkv");
+    fs::create_symlink(root / "a.mp4", root / "link.mp4");
+    Window w;
+
+    w.desktop->files_answers.push_back({q(root / "b.mkv"), q(root / "a.mp4"), q(root / "B.MKV"), q(root / "link.mp4")});
+    w.gui.pick_inputs();
+    QCOMPARE(w.desktop->dialogs.back().title, QStringLiteral("选择多个视频文件"));
+    QCOMPARE(w.desktop->dialogs.back().filters.size(), size_t(2));
+    QCOMPARE(w.desktop->dialogs.back().filters[0].label, QStringLiteral("Video"));
+    QCOMPARE(w.desktop->dialogs.back().filters[1].patterns, QStringLiteral("*.*"));
+    QCOMPARE(list_rows(w.gui.lst_inputs), (QStringList{q(root / "b.mkv"), q(root / "a.mp4")}));
+    QCOMPARE(w.gui.var_input_summary.get(), QStringLiteral("已选择 2 个文件"));
+    QCOMPARE(w.gui.lbl_input_count->text(), QStringLiteral("已选 2 个文件"));
+    QCOMPARE(w.gui.var_outdir.get(), QStringLiteral("多个目录：分别输出到各自目录下的 out_slices\\文件名"));
+
+    w.desktop->file_answers.push_back(std::nullopt);
+    w.gui.pick_input();
+    QCOMPARE(w.gui.selected_inputs.size(), size_t(2));
+
+    w.desktop->file_answers.push_back(q(root / "a.mp4"));
+    w.gui.pick_input();
+    QCOMPARE(w.desktop->dialogs.back().title, QStringLiteral("选择视频文件"));
+    QCOMPARE(list_rows(w.gui.lst_inputs), QStringList{q(root / "a.mp4")});
+    QCOMPARE(w.gui.var_input_summary.get(), q(root / "a.mp4"));
+    QCOMPARE(w.gui.var_outdir.get(), q(root / "out_slices"));
+
+    w.gui.clear_inputs();
+    QCOMPARE(w.gui.var_input_summary.get(), QStringLiteral("未选择文件"));
+    QCOMPARE(w.gui.lbl_input_count->text(), QStringLiteral("已选 0 个文件"));
+    QCOMPARE(w.gui.var_outdir.get(), QStringLiteral("自动输出到每个源文件目录下的 out_slices"));
+    QCOMPARE(w.log(), QString());
+  }
+
+  void folderPick() {
+    TempDir dir;
+    const fs::path root = dir.path();
+    for (const char* name : {"b.MP4", "A.mkv", "c.txt", ".mp4"}) touch(root / name);
+    fs::create_directories(root / "d.mp4");
+    fs::create_symlink(root / "b.MP4", root / "c-link.mp4");
+    touch(root / quillmar::path_from_bytes("z\xff.mp4"));
+    Window w;
+
+    w.desktop->folder_answers.push_back(q(root));
+    w.gui.pick_input_dir();
+    QCOMPARE(w.desktop->dialogs.back().title, QStringLiteral("选择视频目录"));
+    QCOMPARE(w.gui.selected_inputs.size(), size_t(3));
+    QCOMPARE(list_rows(w.gui.lst_inputs),
+             (QStringList{q(root / "A.mkv"), q(root / "b.MP4"), q(root) + QStringLiteral("/z\uFFFD.mp4")}));
+    QCOMPARE(quillmar::file_name_bytes(w.gui.selected_inputs[2]), std::string("z\xff.mp4"));
+    QCOMPARE(w.gui.lbl_input_count->text(), QStringLiteral("已选 3 个文件"));
+    QCOMPARE(w.log(), QStringLiteral("已从目录载入 4 个视频文件：%1\n").arg(q(root)));
+  }
+
+  void folderWithoutVideosLeavesEverythingAlone() {
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    touch(root / "keep.mp4");
+    touch(root / "empty" / "sub" / "deep.mp4");
+    Window w;
+    w.desktop->file_answers.push_back(q(root / "keep.mp4"));
+    w.gui.pick_input();
+    w.desktop->folder_answers.push_back(q(root / "empty"));
+    w.gui.pick_input_dir();
+    QCOMPARE(w.desktop->boxes.size(), size_t(1));
+    QCOMPARE(w.desktop->boxes[0].title, QStringLiteral("提示"));
+    QCOMPARE(w.desktop->boxes[0].text, QStringLiteral("所选目录下没有找到可切片的视频文件。"));
+    QCOMPARE(list_rows(w.gui.lst_inputs), QStringList{q(root / "keep.mp4")});
+    QCOMPARE(w.log(), QString());
+
+    w.desktop->folder_answers.push_back(q(root / "missing"));
+    w.gui.pick_input_dir();
+    QCOMPARE(w.desktop->boxes.size(), size_t(1));
+    QCOMPARE(w.gui.selected_inputs.size(), size_t(1));
+  }
+
+  void validationChecksInOrder_data() {
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QString>("box");
+    const QString duration = QStringLiteral("切片时长必须是大于 0 的数字，例如 10。");
+    const QString extension = QStringLiteral("扩展名不能为空，例如 ts。");
+    QTest::newRow("spaces") << " 2.5 " << "ts" << "";
+    QTest::newRow(".5") << ".5" << "ts" << "";
+    QTest::newRow("5.") << "5." << "ts" << "";
+    QTest::newRow("zero") << "0" << "ts" << duration;
+    QTest::newRow("negative") << "-3" << "ts" << duration;
+    QTest::newRow("word") << "abc" << "ts" << duration;
+    QTest::newRow("dot") << "." << "ts" << duration;
+    QTest::newRow("empty") << "" << "ts" << duration;
+    QTest::newRow("tiny") << "1e-400" << "ts" << duration;
+    QTest::newRow("huge") << "1e400" << "ts" << duration;
+    QTest::newRow("inf") << "inf" << "ts" << duration;
+    QTest::newRow("ext dots") << "10" << "..ts" << "";
+    QTest::newRow("ext dot") << "10" << "." << extension;
+    QTest::newRow("ext blank") << "10" << " \u3000" << extension;
+    QTest::newRow("duration first") << "x" << "" << duration;
+  }
+
+  void validationChecksInOrder() {
+    QFETCH(QString, seconds);
+    QFETCH(QString, ext);
+    QFETCH(QString, box);
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    touch(root / "a.mp4");
+    Window w;
+    w.gui._set_inputs({root / "a.mp4"});
+    w.gui.var_seconds.set(seconds);
+    w.gui.var_ext.set(ext);
+    const auto payload = w.gui._validate();
+    if (box.isEmpty()) {
+      QVERIFY(payload.has_value());
+      QCOMPARE(payload->ext, std::string("ts"));
+      QVERIFY(w.desktop->boxes.empty());
+    } else {
+      QVERIFY(!payload.has_value());
+      QCOMPARE(w.desktop->boxes.size(), size_t(1));
+      QCOMPARE(w.desktop->boxes[0].kind, QStringLiteral("error"));
+      QCOMPARE(w.desktop->boxes[0].title, QStringLiteral("错误"));
+      QCOMPARE(w.desktop->boxes[0].text, box);
+    }
+  }
+
+  void validationOfSelectionToolAndPlaylist() {
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    touch(root / "a.mp4");
+    touch(root / "b.mp4");
+    Window w;
+    QVERIFY(!w.gui._validate());
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("请先选择至少一个视频文件。"));
+
+    w.gui._set_inputs({root / "a.mp4", root / "b.mp4"});
+    fs::remove(root / "b.mp4");
+    QVERIFY(!w.gui._validate());
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("以下文件不存在，请重新选择：\n") + q(root / "b.mp4"));
+    touch(root / "b.mp4");
+
+    // A field pointing nowhere falls back to PATH and keeps its text.
+    w.gui.var_ffmpeg.set(QStringLiteral("/nowhere/ffmpeg"));
+    w.gui.var_playlist_name.set(QStringLiteral("list"));
+    w.gui.var_prefix.set(QStringLiteral(" P "));
+    w.gui.var_random.set(true);
+    w.gui.var_strict.set(true);
+    auto payload = w.gui._validate();
+    QVERIFY(payload);
+    QCOMPARE(payload->ffmpeg, fs::path(FFMPEG_PROGRAM));
+    QCOMPARE(w.gui.var_ffmpeg.get(), QStringLiteral("/nowhere/ffmpeg"));
+    QCOMPARE(w.gui.var_playlist_name.get(), QStringLiteral("list.m3u8"));
+    QCOMPARE(payload->tasks.size(), size_t(2));
+    QCOMPARE(payload->tasks[0].prefix, std::string("P_a"));
+    QCOMPARE(payload->tasks[0].playlist_name, std::string("list.m3u8"));
+    QVERIFY(payload->strict && payload->random_mode && payload->make_m3u8);
+    QCOMPARE(payload->seconds, 10.0);
+
+    w.gui.var_make_m3u8.set(false);
+    w.gui.var_playlist_name.set(QStringLiteral("other"));
+    payload = w.gui._validate();
+    QCOMPARE(w.gui.var_playlist_name.get(), QStringLiteral("other"));
+    QVERIFY(payload->tasks[0].playlist_name.empty());
+
+    const QByteArray saved = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    QVERIFY(!w.gui._validate());
+    qputenv("PATH", saved);
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("找不到 ffmpeg，请先配置后再试。"));
+  }
+
+  void missingFfmpegAtStartUpIsLogged() {
+    const QByteArray saved = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    Window w;
+    qputenv("PATH", saved);
+    QCOMPARE(w.gui.var_ffmpeg.get(), QString());
+    QCOMPARE(w.log(), QStringLiteral("未检测到 ffmpeg，请把 ffmpeg.exe 放到脚本同目录、加入 PATH，或手动选择路径。\n"));
+
+    w.desktop->file_answers.push_back(QStringLiteral("/opt/ffmpeg"));
+    w.gui.pick_ffmpeg();
+    QCOMPARE(w.desktop->dialogs.back().title, QStringLiteral("选择 ffmpeg"));
+    QCOMPARE(w.desktop->dialogs.back().filters[0].label, QStringLiteral("All"));
+    QCOMPARE(w.gui.var_ffmpeg.get(), QStringLiteral("/opt/ffmpeg"));
+  }
+
+  void openOutdir() {
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    touch(root / "a.mp4");
+    touch(root / "b.mp4");
+    Window w;
+    w.gui.open_outdir();
+    QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("提示"));
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("请先选择要切片的文件。"));
+
+    w.gui._set_inputs({root / "a.mp4"});
+    w.gui.open_outdir();
+    QCOMPARE(w.desktop->shown_folders.back(), root / "out_slices");
+    QVERIFY(fs::is_directory(root / "out_slices"));
+    QCOMPARE(w.log(), QString());
+
+    w.gui._set_inputs({root / "a.mp4", root / "b.mp4"});
+    w.desktop->show_folder_error = QStringLiteral("No such file or directory: xdg-open");
+    w.gui.open_outdir();
+    QVERIFY(fs::is_directory(root / "out_slices" / "a"));
+    QCOMPARE(w.desktop->boxes.back().kind, QStringLiteral("error"));
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("无法打开目录：No such file or directory: xdg-open"));
+    QCOMPARE(w.log(), QStringLiteral("已打开第一个输出目录：%1。其余文件会输出到各自的文件名子目录中。\n")
+                          .arg(q(root / "out_slices" / "a")));
+  }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
