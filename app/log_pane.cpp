@@ -10,11 +10,6 @@ namespace {
 
 constexpr int kPollMs = 80;
 
-void append_line(QString& out, const QString& line) {
-  out += line;
-  if (!line.endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
-}
-
 // One insertion at the very end of the document, after anything the user
 // typed, then one scroll to the end.
 void insert_at_end(QPlainTextEdit* txt, const QString& text) {
@@ -30,18 +25,29 @@ void insert_at_end(QPlainTextEdit* txt, const QString& text) {
 }  // namespace
 
 void SimpleSlicerGUI::_log(const QString& text) {
-  QString out;
-  append_line(out, text);
-  insert_at_end(txt, out);
+  insert_at_end(txt, text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n'));
+}
+
+std::size_t SimpleSlicerGUI::_drain_log_queue() {
+  // Lines queued while this tick drains are taken in the same tick.
+  // Joined as UTF-8 first: one conversion per tick instead of one per line.
+  std::string out;
+  std::size_t count = 0;
+  for (;;) {
+    const std::vector<std::string> lines = log_queue.take_all();
+    if (lines.empty()) break;
+    count += lines.size();
+    for (const std::string& line : lines) {
+      out += line;
+      if (line.empty() || line.back() != '\n') out += '\n';
+    }
+  }
+  if (!out.empty()) insert_at_end(txt, utf8_to_qt(out));
+  return count;
 }
 
 void SimpleSlicerGUI::_poll_log() {
-  // Lines queued while this tick drains are taken in the same tick.
-  QString out;
-  for (auto lines = log_queue.take_all(); !lines.empty(); lines = log_queue.take_all()) {
-    for (const std::string& line : lines) append_line(out, utf8_to_qt(line));
-  }
-  if (!out.isEmpty()) insert_at_end(txt, out);
+  _drain_log_queue();
   QTimer::singleShot(kPollMs, this, &SimpleSlicerGUI::_poll_log);
 }
 

@@ -75,6 +75,8 @@ class SimpleSlicerGUI : public QMainWindow {
   void _on_toggle_random();
   void _log(const QString& text);
   void _poll_log();
+  // One pump tick's work: everything queued goes into the log at once.
+  std::size_t _drain_log_queue();
   void _set_inputs(const std::vector<std::filesystem::path>& paths);
   void _refresh_inputs_view();
   void _autodetect_ffmpeg();

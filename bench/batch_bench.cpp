@@ -1,0 +1,97 @@
+// Drives the batch runner without the window.
+//   batch_bench run FOLDER        slice every video in FOLDER (defaults, copy mode)
+//   batch_bench commands FOLDER   print the same ffmpeg commands as shell lines
+//   batch_bench stop CLIP         start a copy-mode job, press Stop, print the
+//                                 time until the child has exited
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "batch/batch_runner.hpp"
+#include "batch/cleanup.hpp"
+#include "ffmpeg/command.hpp"
+#include "ffmpeg/command_display.hpp"
+#include "ffmpeg/tool_location.hpp"
+#include "planning/input_files.hpp"
+#include "planning/output_plan.hpp"
+
+using namespace quillmar;
+namespace fs = std::filesystem;
+
+namespace {
+
+Payload payload_for(const std::vector<fs::path>& inputs) {
+  Payload p;
+  p.tasks = build_slice_tasks(inputs, "", "playlist.m3u8", true);
+  p.seconds = 10;
+  p.ext = "ts";
+  p.ffmpeg = find_ffmpeg("");
+  p.make_m3u8 = true;
+  return p;
+}
+
+struct Waiter {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = false;
+  bool ok = false;
+  std::string summary;
+};
+
+int run(const fs::path& folder) {
+  auto state = std::make_shared<SharedState>();
+  Waiter waiter;
+  state->set_completion([&](bool ok, std::string summary) {
+    std::lock_guard lock(waiter.mutex);
+    waiter.done = true;
+    waiter.ok = ok;
+    waiter.summary = summary;
+    waiter.cv.notify_all();
+  });
+  run_batch(*state, payload_for(collect_video_files(folder).value()));
+  state->log_queue.take_all();
+  std::fprintf(stderr, "%s\n", waiter.summary.c_str());
+  return waiter.ok ? 0 : 1;
+}
+
+int commands(const fs::path& folder) {
+  const Payload p = payload_for(collect_video_files(folder).value());
+  for (const SliceTask& task : p.tasks) {
+    cleanup_previous_outputs(task, p.ext, p.make_m3u8, {});
+    const auto cmd = build_command(task, p.ffmpeg, {}, p.seconds, p.ext, false, true);
+    std::printf("cd %s && %s >/dev/null 2>&1 </dev/null\n", quote_argument(task.outdir.string()).c_str(),
+                format_command(cmd->args).c_str());
+  }
+  return 0;
+}
+
+int stop_latency(const fs::path& clip) {
+  auto state = std::make_shared<SharedState>();
+  Payload p = payload_for({clip});
+  std::thread worker([&] { run_batch(*state, p); });
+  while (!state->proc.get()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto child = state->proc.get();
+  const auto pressed = std::chrono::steady_clock::now();
+  state->stop_flag = true;
+  child->terminate();
+  while (!child->has_exited()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  const auto exited = std::chrono::steady_clock::now();
+  worker.join();
+  std::printf("stop to child exit: %.1f ms\n",
+              std::chrono::duration<double, std::milli>(exited - pressed).count());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "run") == 0) return run(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "commands") == 0) return commands(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "stop") == 0) return stop_latency(argv[2]);
+  std::fprintf(stderr, "usage: batch_bench run|commands FOLDER, batch_bench stop CLIP\n");
+  return 2;
+}

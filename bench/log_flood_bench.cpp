@@ -1,0 +1,64 @@
+// A producer thread floods the log queue with 1,000,000 lines of about 80
+// characters (at 100,000 lines/s unless told) while the UI thread runs pump
+// ticks every 80 ms; reports the pump's rate,
+// its longest tick and the process's peak memory.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QThread>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "app/desktop.hpp"
+#include "app/qt_desktop.hpp"
+#include "app/simple_slicer_gui.hpp"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  SimpleSlicerGUI gui(std::make_unique<QtDesktop>());
+  gui.show();
+  // No event loop runs from here on, so the window's own pump timer stays
+  // idle and every tick below is one measured drain plus a repaint.
+  QApplication::processEvents();
+
+  const std::size_t kLines = argc > 1 ? std::stoul(argv[1]) : 1000000;
+  std::atomic<bool> done{false};
+  const std::size_t rate = argc > 2 ? std::stoul(argv[2]) : 100000;
+  const auto begin = std::chrono::steady_clock::now();
+  std::thread producer([&] {
+    for (std::size_t i = 0; i < kLines; ++i) {
+      gui.log_queue.put("frame=" + std::to_string(i) + " fps=250 q=-1.0 size=N/A time=00:00:10.00 bitrate=N/A speed=12x ...");
+      // A steady producer: `rate` lines per second, in bursts of 1,000.
+      if (i % 1000 == 999) std::this_thread::sleep_until(begin + std::chrono::microseconds(i * 1'000'000 / rate));
+    }
+    done = true;
+  });
+
+  std::size_t shown = 0;
+  qint64 pump_ns = 0, longest_ns = 0;
+  int ticks = 0;
+  while (shown < kLines) {
+    QElapsedTimer tick;
+    tick.start();
+    shown += gui._drain_log_queue();
+    gui.txt->viewport()->repaint();
+    const qint64 ns = tick.nsecsElapsed();
+    pump_ns += ns;
+    longest_ns = std::max(longest_ns, ns);
+    ++ticks;
+    if (std::getenv("TICKS")) std::fprintf(stderr, "tick %d: total %zu, %.1f ms\n", ticks, shown, ns / 1e6);
+    QThread::msleep(80);
+  }
+  producer.join();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("lines %zu, blocks %d, ticks %d\n", shown, gui.txt->document()->blockCount(), ticks);
+  std::printf("pump time %.3f s, %.0f lines/s, longest tick %.1f ms, peak memory %.0f MB\n", pump_ns / 1e9,
+              shown / (pump_ns / 1e9), longest_ns / 1e6, usage.ru_maxrss / 1024.0);
+  return 0;
+}

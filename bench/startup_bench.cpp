@@ -1,0 +1,24 @@
+// Exits as soon as the window has been shown. "empty" shows a bare Qt
+// window built the same way, for comparison.
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <cstring>
+
+#include "app/qt_desktop.hpp"
+#include "app/simple_slicer_gui.hpp"
+
+int main(int argc, char** argv) {
+  const bool empty = argc > 1 && std::strcmp(argv[1], "empty") == 0;
+  QApplication app(argc, argv);
+  std::unique_ptr<QWidget> window;
+  if (empty) {
+    window = std::make_unique<QWidget>();
+    window->resize(980, 760);
+  } else {
+    window = std::make_unique<SimpleSlicerGUI>(std::make_unique<QtDesktop>());
+  }
+  window->show();
+  QTimer::singleShot(0, &app, &QApplication::quit);
+  return QApplication::exec();
+}
