@@ -203,6 +203,49 @@ class EndToEndTest : public QObject {
     QVERIFY(!w.log().contains(QStringLiteral("[2/2]")));
   }
 
+  void stopRightAfterStart() {
+    const fs::path folder = stage({{long_clip, "long.mp4"}, {with_audio, "next.mp4"}});
+    Window w;
+    w.gui._set_inputs({folder / "long.mp4", folder / "next.mp4"});
+    w.gui.var_strict.set(true);
+    w.gui.start();
+    w.gui.stop();
+    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kBatchTimeoutMs));
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 2 个文件。\n请查看日志。"));
+    QVERIFY(w.gui.btn_start->isEnabled());
+    QVERIFY(!fs::exists(folder / "out_slices" / "next" / "next_00000.ts"));
+  }
+
+  void stopAfterTheFirstTask() {
+    const fs::path folder = stage({{with_audio, "first.mp4"}, {long_clip, "second.mp4"}});
+    Window w;
+    w.gui._set_inputs({folder / "first.mp4", folder / "second.mp4"});
+    w.gui.start();
+    QVERIFY(QTest::qWaitFor([&] { return w.log().contains(QStringLiteral("完成：切片已保存到")); }, kBatchTimeoutMs));
+    w.gui.stop();
+    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kBatchTimeoutMs));
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 1 / 2 个文件。\n请查看日志。"));
+    QTRY_VERIFY(w.log().endsWith(QStringLiteral("\n任务已停止，已完成 1 / 2 个文件。\n")));
+    QVERIFY(!w.log().contains(QStringLiteral("失败文件")));
+  }
+
+  void closingTheWindowDuringABatchDoesNotCrash() {
+    const fs::path folder = stage({{long_clip, "long.mp4"}});
+    std::shared_ptr<quillmar::MergedChild> child;
+    {
+      Window w;
+      w.gui._set_inputs({folder / "long.mp4"});
+      w.gui.var_strict.set(true);
+      w.gui.start();
+      QVERIFY(QTest::qWaitFor([&] { return w.gui.proc.get() != nullptr; }, kBatchTimeoutMs));
+      child = w.gui.proc.get();
+    }
+    // The worker outlives the window; ending its child lets it finish.
+    child->terminate();
+    QVERIFY(QTest::qWaitFor([&] { return child->has_exited(); }, kBatchTimeoutMs));
+    QTest::qWait(200);
+  }
+
   void inputInsideOutSlicesSurvivesCleanup() {
     const fs::path folder = stage({{with_audio, "out_slices/v_1.ts"}, {{}, "out_slices/old.m3u8"}});
     Window w;
