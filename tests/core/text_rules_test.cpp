@@ -12,22 +12,22 @@ struct TextCase {
   const char* expected;
 };
 
-class TrimTest : public testing::TestWithParam<TextCase> {};
-TEST_P(TrimTest, RemovesUnicodeWhiteSpaceAtBothEnds) { EXPECT_EQ(trim(GetParam().input), GetParam().expected); }
-INSTANTIATE_TEST_SUITE_P(Table, TrimTest,
-                         testing::Values(TextCase{"  a b  ", "a b"}, TextCase{"\t\n\v\f\ra\r\n", "a"},
+TEST(TextRules, TrimRemovesUnicodeWhiteSpaceAtBothEnds) {
+  for (const TextCase& c : {TextCase{"  a b  ", "a b"}, TextCase{"\t\n\v\f\ra\r\n", "a"},
                                          TextCase{"\u3000全角\u3000", "全角"}, TextCase{"\u00a0x\u00a0", "x"},
                                          TextCase{"\x1c\x1d x \x1e\x1f", "x"}, TextCase{"\u200bx\u200b", "\u200bx\u200b"},
                                          TextCase{"\u2028\u0085x\u2029", "x"}, TextCase{"   ", ""}, TextCase{"", ""},
-                                         TextCase{" \xff\xfe ", "\xff\xfe"}));
+                                         TextCase{" \xff\xfe ", "\xff\xfe"}})
+    EXPECT_EQ(trim(c.input), c.expected) << c.input;
+}
 
-class LowerTest : public testing::TestWithParam<TextCase> {};
-TEST_P(LowerTest, UsesFullDefaultLowerCaseMapping) { EXPECT_EQ(to_lower(GetParam().input), GetParam().expected); }
-INSTANTIATE_TEST_SUITE_P(Table, LowerTest,
-                         testing::Values(TextCase{"ABC.MP4", "abc.mp4"}, TextCase{"ΟΔΟΣ", "οδος"},
+TEST(TextRules, LowerCasingUsesTheFullDefaultMapping) {
+  for (const TextCase& c : {TextCase{"ABC.MP4", "abc.mp4"}, TextCase{"ΟΔΟΣ", "οδος"},
                                          TextCase{"ΟΔΟΣ ΚΑΙ", "οδος και"}, TextCase{"İ", "i\u0307"},
                                          TextCase{"STRAẞE ß", "straße ß"}, TextCase{"Ä\xffÖ", "ä\xffö"},
-                                         TextCase{"视频A", "视频a"}));
+                                         TextCase{"视频A", "视频a"}})
+    EXPECT_EQ(to_lower(c.input), c.expected) << c.input;
+}
 
 TEST(TextRules, InvalidBytesNeverMergeTwoNames) {
   EXPECT_NE(to_lower("a\xff.mp4"), to_lower("a\xfe.mp4"));
