@@ -1,5 +1,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -9,40 +10,67 @@
 namespace {
 
 constexpr int kPollMs = 80;
+// Text goes into the document in slices of about this many characters, so a
+// flood never needs a second copy of itself in memory.
+constexpr qsizetype kSlice = 1 << 20;
 
-// One insertion at the very end of the document, after anything the user
-// typed, then one scroll to the end.
-void insert_at_end(QPlainTextEdit* txt, const QString& text) {
-  QTextCursor cursor(txt->document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.beginEditBlock();
-  cursor.insertText(text);
-  cursor.endEditBlock();
-  QScrollBar* bar = txt->verticalScrollBar();
-  bar->setValue(bar->maximum());
-}
+// One edit at the very end of the document, after anything the user typed,
+// followed by one scroll to the end.
+class EndInsertion {
+ public:
+  explicit EndInsertion(QPlainTextEdit* txt) : txt_(txt), cursor_(txt->document()) {
+    cursor_.movePosition(QTextCursor::End);
+    cursor_.beginEditBlock();
+  }
+  ~EndInsertion() {
+    flush();
+    cursor_.endEditBlock();
+    QScrollBar* bar = txt_->verticalScrollBar();
+    bar->setValue(bar->maximum());
+  }
+
+  // Appends one line and, unless it already ends with one, a line break.
+  void add_line(std::string_view line) {
+    const qsizetype start = pending_.size();
+    pending_.resize(start + static_cast<qsizetype>(line.size()) + 1);
+    QChar* end = decoder_.appendToBuffer(pending_.data() + start,
+                                         QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
+    if (line.empty() || line.back() != '\n') *end++ = QLatin1Char('\n');
+    pending_.truncate(end - pending_.data());
+    if (pending_.size() >= kSlice) flush();
+  }
+
+ private:
+  void flush() {
+    if (pending_.isEmpty()) return;
+    cursor_.insertText(pending_);
+    pending_.clear();
+  }
+
+  QPlainTextEdit* txt_;
+  QTextCursor cursor_;
+  QStringDecoder decoder_{QStringDecoder::Utf8};
+  QString pending_;
+};
 
 }  // namespace
 
 void SimpleSlicerGUI::_log(const QString& text) {
-  insert_at_end(txt, text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n'));
+  EndInsertion insertion(txt);
+  insertion.add_line(text.toStdString());
 }
 
 std::size_t SimpleSlicerGUI::_drain_log_queue() {
   // Lines queued while this tick drains are taken in the same tick.
-  // Joined as UTF-8 first: one conversion per tick instead of one per line.
-  std::string out;
   std::size_t count = 0;
+  std::optional<EndInsertion> insertion;
   for (;;) {
-    const std::vector<std::string> lines = log_queue.take_all();
-    if (lines.empty()) break;
-    count += lines.size();
-    for (const std::string& line : lines) {
-      out += line;
-      if (line.empty() || line.back() != '\n') out += '\n';
-    }
+    const quillmar::LogQueue::Taken taken = log_queue.take();
+    if (taken.count == 0) break;
+    if (!insertion) insertion.emplace(txt);
+    count += taken.count;
+    taken.for_each([&](std::string_view line) { insertion->add_line(line); });
   }
-  if (!out.empty()) insert_at_end(txt, utf8_to_qt(out));
   return count;
 }
 

@@ -95,8 +95,10 @@ SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::Bat
 }
 
 SimpleSlicerGUI::~SimpleSlicerGUI() {
-  // A worker that is still running hands its completion to nobody.
+  // A worker that is still running hands its completion to nobody and no
+  // longer waits for the log to be read.
   shared_->set_completion(nullptr);
+  shared_->log_queue.abandon();
 }
 
 void SimpleSlicerGUI::_build_ui() {

@@ -15,6 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Child output waits in the pipe, not in memory, once this much is pending
+// for the log (about 200,000 lines of ffmpeg's progress).
+constexpr std::size_t kPendingLogLimit = 16u << 20;
+
 JobResult failed(SharedState& state, const std::string& error) {
   state.proc.clear();
   state.log_queue.put("异常：" + valid_utf8(error));
@@ -42,6 +46,7 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
   std::vector<std::string> lines;
   std::array<char, 65536> buffer{};
   for (;;) {
+    state.log_queue.wait_for_room(kPendingLogLimit, state.stop_flag);
     auto n = child->read(buffer.data(), buffer.size());
     if (!n) return failed(state, n.error());
     if (n.value() == 0) break;

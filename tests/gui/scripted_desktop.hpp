@@ -32,15 +32,15 @@ class ScriptedDesktop final : public Desktop {
 
   std::optional<QString> open_file(QWidget*, const QString& title, const std::vector<FileFilter>& filters) override {
     dialogs.push_back({title, filters});
-    return take(file_answers, std::optional<QString>());
+    return take(file_answers);
   }
   QStringList open_files(QWidget*, const QString& title, const std::vector<FileFilter>& filters) override {
     dialogs.push_back({title, filters});
-    return take(files_answers, QStringList());
+    return take(files_answers);
   }
   std::optional<QString> open_folder(QWidget*, const QString& title) override {
     dialogs.push_back({title, {}});
-    return take(folder_answers, std::optional<QString>());
+    return take(folder_answers);
   }
   void information(QWidget*, const QString& title, const QString& text) override {
     boxes.push_back({"information", title, text});
@@ -54,11 +54,14 @@ class ScriptedDesktop final : public Desktop {
   }
 
  private:
+  // An unscripted dialog is cancelled.
   template <typename T>
-  static T take(std::deque<T>& answers, T fallback) {
-    if (answers.empty()) return fallback;
-    T answer = answers.front();
-    answers.pop_front();
+  static T take(std::deque<T>& answers) {
+    T answer{};
+    if (!answers.empty()) {
+      answer = std::move(answers.front());
+      answers.pop_front();
+    }
     return answer;
   }
 };

@@ -1,5 +1,6 @@
-// A stand-in for ffmpeg and ffprobe in tests. Runs its arguments as a small
-// script of steps, in order:
+// A stand-in for ffmpeg and ffprobe in tests. Runs the space-separated steps
+// of $FAKE_CHILD_STEPS, then its arguments, as a small script; anything that
+// is not a step (ffmpeg's own options) is ignored. The steps:
 //   out:TEXT    write TEXT to stdout (C escapes \n \r \t \\ \xHH)
 //   err:TEXT    write TEXT to stderr
 //   lines:N     write N numbered lines of about 80 characters
@@ -21,6 +22,7 @@
 #include <dirent.h>
 #include <limits.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,20 @@ bool starts(const char* arg, const char* prefix, const char** rest) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> steps;
+  if (const char* env = std::getenv("FAKE_CHILD_STEPS")) {
+    std::string all(env);
+    for (std::size_t begin = 0, end; begin < all.size(); begin = end + 1) {
+      end = all.find(' ', begin);
+      if (end == std::string::npos) end = all.size();
+      if (end > begin) steps.push_back(all.substr(begin, end - begin));
+    }
+  }
+  std::vector<char*> args{argv[0]};
+  for (std::string& step : steps) args.push_back(step.data());
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   for (int i = 1; i < argc; ++i) {
     const char* rest = nullptr;
     const char* arg = argv[i];

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "batch/log_queue.hpp"
+
+using namespace quillmar;
+
+TEST(LogQueue, KeepsOrderAndExactBytes) {
+  LogQueue queue;
+  queue.put("one");
+  queue.put_all(std::vector<std::string>{"", std::string("nul\0byte", 8), "end\n"});
+  EXPECT_EQ(queue.take_all(), (std::vector<std::string>{"one", "", std::string("nul\0byte", 8), "end\n"}));
+  EXPECT_TRUE(queue.take_all().empty());
+}
+
+TEST(LogQueue, ProducerWaitsForRoomUntilTakenCancelledOrAbandoned) {
+  LogQueue queue;
+  std::atomic<bool> cancel{false};
+  queue.put(std::string(100, 'x'));
+
+  std::atomic<bool> through{false};
+  std::thread producer([&] {
+    queue.wait_for_room(10, cancel);
+    through = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(through);
+  queue.take();
+  producer.join();
+  EXPECT_TRUE(through);
+
+  queue.put(std::string(100, 'x'));
+  std::thread cancelled([&] { queue.wait_for_room(10, cancel); });
+  cancel = true;
+  cancelled.join();
+
+  cancel = false;
+  std::thread abandoned([&] { queue.wait_for_room(10, cancel); });
+  queue.abandon();
+  abandoned.join();
+}

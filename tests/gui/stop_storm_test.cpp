@@ -1,0 +1,155 @@
+// Presses Stop at random moments of batches run with the fake child, from a
+// fixed seed, and checks that every batch ends cleanly.
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QtTest>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "app/simple_slicer_gui.hpp"
+#include "gui/scripted_desktop.hpp"
+#include "support/temp_dir.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTrials = 300;
+constexpr int kTimeoutMs = 60000;
+
+// Children of this process, and how many of them are zombies.
+std::pair<int, int> own_children() {
+  int children = 0, zombies = 0;
+  const std::string self = std::to_string(::getpid());
+  DIR* proc = ::opendir("/proc");
+  while (dirent* e = ::readdir(proc)) {
+    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state, ppid;
+    rest >> state >> ppid;
+    if (ppid != self) continue;
+    ++children;
+    if (state == "Z") ++zombies;
+  }
+  ::closedir(proc);
+  return {children, zombies};
+}
+
+quillmar::BatchTools slow_probe(unsigned seed) {
+  quillmar::BatchTools tools;
+  tools.find_ffprobe = [](const fs::path&) { return fs::path("ffprobe"); };
+  tools.probe = [seed](const fs::path&, const fs::path&) mutable {
+    std::this_thread::sleep_for(std::chrono::milliseconds(seed++ % 7));
+    return 25.0;
+  };
+  return tools;
+}
+
+}  // namespace
+
+class StopStormTest : public QObject {
+  Q_OBJECT
+
+  TempDir dir;
+  std::vector<fs::path> inputs;
+
+ private slots:
+  void initTestCase() {
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
+      inputs.push_back(dir / name);
+      std::ofstream(inputs.back()) << "x";
+    }
+    qputenv("FAKE_CHILD_STEPS", "out:frame=1\\r sleep:8 out:frame=2\\r\\n lines:200 sleep:8");
+  }
+
+  void stopAtRandomMoments() {
+    std::mt19937 random(20261215);
+    int stopped = 0, completed = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+      auto* desktop = new ScriptedDesktop;
+      SimpleSlicerGUI gui(std::unique_ptr<Desktop>(desktop), slow_probe(random()));
+      gui.var_ffmpeg.set(QStringLiteral(FAKE_CHILD));
+      gui.var_strict.set(random() % 2);
+      gui._set_inputs(inputs);
+      gui.start();
+      QVERIFY(!gui.btn_start->isEnabled());
+
+      const int delay = static_cast<int>(random() % 140) - 20;  // below 0: no wait at all
+      if (delay > 0) QTest::qWait(delay);
+      gui.stop();
+      if (random() % 4 == 0) gui.stop();
+
+      QVERIFY2(QTest::qWaitFor([&] { return !desktop->boxes.empty(); }, kTimeoutMs), qPrintable(QString::number(trial)));
+      QTest::qWait(20);
+      QCOMPARE(desktop->boxes.size(), size_t(1));
+      QVERIFY(gui.btn_start->isEnabled());
+      QVERIFY(!gui.btn_stop->isEnabled());
+      QTRY_VERIFY(gui.txt->toPlainText().contains(QStringLiteral("个文件。\n")));
+
+      const QString log = gui.txt->toPlainText();
+      const auto finished = static_cast<int>(log.count(QStringLiteral("完成：切片已保存到")));
+      const auto& box = desktop->boxes.front();
+      if (box.title == QStringLiteral("完成")) {
+        // Stop came after the worker's last check.
+        QCOMPARE(box.text, QStringLiteral("批量完成：共成功处理 3 个文件。"));
+        QCOMPARE(finished, 3);
+        ++completed;
+      } else {
+        QCOMPARE(box.title, QStringLiteral("结束"));
+        QCOMPARE(box.text, QStringLiteral("任务已停止，已完成 %1 / 3 个文件。\n请查看日志。").arg(finished));
+        QVERIFY(!log.contains(QStringLiteral("失败文件")));
+        ++stopped;
+      }
+      const auto [children, zombies] = own_children();
+      QCOMPARE(children, 0);
+      QCOMPARE(zombies, 0);
+    }
+    qInfo("%d trials: %d stopped, %d completed before Stop", kTrials, stopped, completed);
+    QVERIFY(stopped > 0);
+  }
+
+  void floodThroughARealBatch() {
+    qputenv("FAKE_CHILD_STEPS", "lines:1000000");
+    auto* desktop = new ScriptedDesktop;
+    SimpleSlicerGUI gui{std::unique_ptr<Desktop>(desktop)};
+    gui.var_ffmpeg.set(QStringLiteral(FAKE_CHILD));
+    gui._set_inputs({inputs.front()});
+    gui.start();
+    QVERIFY(QTest::qWaitFor([&] { return !desktop->boxes.empty(); }, 600000));
+    QCOMPARE(desktop->boxes.front().title, QStringLiteral("完成"));
+    // The whole text is not copied out: that alone would double the memory.
+    const auto last_line = [&] { return gui.txt->document()->lastBlock().previous().text(); };
+    QTRY_COMPARE_WITH_TIMEOUT(last_line(), QStringLiteral("批量完成：共成功处理 1 个文件。"), 60000);
+
+    // Every line arrived, in order, between the command line and the result.
+    const QTextDocument* doc = gui.txt->document();
+    QTextBlock block = doc->begin();
+    while (block.isValid() && block.text() != QStringLiteral("执行命令：")) block = block.next();
+    QVERIFY(block.isValid());
+    block = block.next().next();
+    const QString tail = QStringLiteral(" ") + QString(70, QLatin1Char('x'));
+    for (int n = 0; n < 1000000; ++n, block = block.next()) {
+      if (block.text() != QStringLiteral("line %1").arg(n) + tail) QFAIL(qPrintable(QStringLiteral("line %1: ").arg(n) + block.text()));
+    }
+    QVERIFY(block.text().startsWith(QStringLiteral("完成：切片已保存到")));
+
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    qInfo("peak memory %ld MB", usage.ru_maxrss / 1024);
+    QVERIFY(usage.ru_maxrss / 1024 <= 400);
+  }
+};
+
+QTEST_MAIN(StopStormTest)
+#include "stop_storm_test.moc"
