@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "planning/input_files.hpp"
 #include "planning/path_text.hpp"
+#include "support/no_permission_bypass.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;
@@ -30,11 +30,11 @@ TEST(InputFiles, NonUtf8NamesKeepTheirBytes) {
 }
 
 TEST(InputFiles, UnreadableFolderIsAnError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   TempDir dir;
   fs::create_directories(dir / "locked");
   write_file(dir / "locked" / "a.mp4");
   fs::permissions(dir / "locked", fs::perms::none);
+  NoPermissionBypass as_a_user;
   EXPECT_FALSE(collect_video_files(dir / "locked").ok());
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ffmpeg/tool_location.hpp"
+#include "support/no_permission_bypass.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;
@@ -41,6 +42,20 @@ TEST(ToolLocation, CustomPathMissingFallsBackToPath) {
   make_program(dir / "bin" / "ffmpeg");
   EXPECT_EQ(find_ffmpeg("/nowhere/ffmpeg", env_with((dir / "bin").string())), dir / "bin" / "ffmpeg");
   EXPECT_EQ(find_ffmpeg("~quillmar-no-such-user/ffmpeg", env_with((dir / "bin").string())), dir / "bin" / "ffmpeg");
+}
+
+TEST(ToolLocation, RefusedExistenceTestFallsThroughToPath) {
+  TempDir dir;
+  make_program(dir / "locked" / "ffmpeg");
+  make_program(dir / "bin" / "ffmpeg");
+  fs::permissions(dir / "locked", fs::perms::none);
+  fs::path found;
+  {
+    NoPermissionBypass as_a_user;
+    found = find_ffmpeg((dir / "locked" / "ffmpeg").string(), env_with((dir / "bin").string()));
+  }
+  fs::permissions(dir / "locked", fs::perms::owner_all);
+  EXPECT_EQ(found, dir / "bin" / "ffmpeg");
 }
 
 TEST(ToolLocation, TildeIsExpanded) {

@@ -13,6 +13,7 @@
 #include "app/simple_slicer_gui.hpp"
 #include "gui/scripted_desktop.hpp"
 #include "planning/path_text.hpp"
+#include "support/no_permission_bypass.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -320,6 +321,24 @@ class WindowTest : public QObject {
     QVERIFY(!w.gui._validate());
     qputenv("PATH", saved);
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("找不到 ffmpeg，请先配置后再试。"));
+  }
+
+  void unknowableExistenceGetsItsOwnBox() {
+    TempDir dir;
+    touch(dir / "locked" / "a.mp4");
+    Window w;
+    w.gui._set_inputs({dir / "locked" / "a.mp4"});
+    fs::permissions(dir / "locked", fs::perms::none);
+    std::optional<quillmar::Payload> payload;
+    {
+      NoPermissionBypass as_a_user;
+      payload = w.gui._validate();
+    }
+    fs::permissions(dir / "locked", fs::perms::owner_all);
+    QVERIFY(!payload);
+    QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("错误"));
+    QCOMPARE(w.desktop->boxes.back().text,
+             QStringLiteral("无法检查以下文件，请确认访问权限：\n") + q(dir / "locked" / "a.mp4"));
   }
 
   void missingFfmpegAtStartUpIsLogged() {
