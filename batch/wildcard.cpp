@@ -25,7 +25,8 @@ NamePattern NamePattern::numbered_segment(std::string_view prefix, std::string_v
   NamePattern p;
   p.add_wildcard_text(std::string(prefix) + "_");
   p.pieces_.push_back({Kind::digits, {}});
-  p.add_wildcard_text("." + std::string(ext));
+  p.add_wildcard_text(".");
+  p.add_wildcard_text(ext);
   return p;
 }
 

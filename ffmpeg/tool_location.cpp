@@ -141,8 +141,7 @@ fs::path path_string_form(const fs::path& p, Platform platform) {
     out += part;
     first = false;
   }
-  if (out.empty()) out = ".";
-  return path_from_bytes(out);
+  return out.empty() ? fs::path(".") : path_from_bytes(out);
 }
 
 fs::path find_ffmpeg(std::string_view custom, const ToolEnvironment& env) {
