@@ -1,17 +1,83 @@
 #include "planning/text.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
-
+#include <algorithm>
 #include <vector>
 
+#include "planning/unicode_tables.hpp"
 #include "planning/utf8.hpp"
 
 namespace quillmar {
 
+namespace {
+
+bool in_ranges(std::span<const unicode::CodeRange> ranges, char32_t cp) {
+  const auto it = std::upper_bound(ranges.begin(), ranges.end(), cp,
+                                   [](char32_t c, const unicode::CodeRange& r) { return c < r.first; });
+  return it != ranges.begin() && cp <= std::prev(it)->last;
+}
+
+template <typename Table>
+auto find_mapping(Table table, char32_t cp) {
+  const auto it = std::lower_bound(table.begin(), table.end(), cp,
+                                   [](const auto& m, char32_t c) { return m.from < c; });
+  return it != table.end() && it->from == cp ? &*it : nullptr;
+}
+
+constexpr char32_t kCapitalSigma = 0x03A3;
+
+// Unicode's Final_Sigma context: a cased letter before (case-ignorable
+// characters skipped) and none after. Case-ignorable wins over cased, as in
+// ICU.
+enum class CaseType { ignorable, cased, other };
+
+CaseType case_type(char32_t cp) {
+  if (in_ranges(unicode::case_ignorable, cp)) return CaseType::ignorable;
+  return in_ranges(unicode::cased, cp) ? CaseType::cased : CaseType::other;
+}
+
+bool is_final_sigma(const std::vector<char32_t>& cps, std::size_t i) {
+  bool before = false;
+  for (std::size_t k = i; k-- > 0;) {
+    const CaseType t = case_type(cps[k]);
+    if (t == CaseType::ignorable) continue;
+    before = t == CaseType::cased;
+    break;
+  }
+  if (!before) return false;
+  for (std::size_t k = i + 1; k < cps.size(); ++k) {
+    const CaseType t = case_type(cps[k]);
+    if (t == CaseType::ignorable) continue;
+    return t != CaseType::cased;
+  }
+  return true;
+}
+
+void lower_valid_run(std::string_view run, std::string& out) {
+  std::vector<char32_t> cps;
+  for (std::size_t pos = 0; pos < run.size();) cps.push_back(decode_utf8(run, pos));
+  for (std::size_t i = 0; i < cps.size(); ++i) {
+    const char32_t cp = cps[i];
+    if (cp == kCapitalSigma) {
+      append_utf8(out, is_final_sigma(cps, i) ? 0x03C2 : 0x03C3);
+    } else if (const auto* special = find_mapping(unicode::lower_special, cp)) {
+      for (const char32_t c : special->to)
+        if (c) append_utf8(out, c);
+    } else if (const auto* simple = find_mapping(unicode::lower, cp)) {
+      append_utf8(out, simple->to);
+    } else {
+      append_utf8(out, cp);
+    }
+  }
+}
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
 bool is_trim_space(char32_t cp) {
-  if (cp >= 0x1C && cp <= 0x1F) return true;
-  return cp != invalid_code_point && u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE);
+  return (cp >= 0x1C && cp <= 0x1F) || (cp != invalid_code_point && in_ranges(unicode::white_space, cp));
 }
 
 std::string trim(std::string_view text) {
@@ -31,43 +97,6 @@ std::string trim(std::string_view text) {
   return seen ? std::string(text.substr(begin, end - begin)) : std::string();
 }
 
-namespace {
-
-std::string lower_valid_run(std::string_view run) {
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t u16_length = 0;
-  u_strFromUTF8(nullptr, 0, &u16_length, run.data(), static_cast<int32_t>(run.size()), &status);
-  status = U_ZERO_ERROR;
-  std::vector<UChar> source(static_cast<std::size_t>(u16_length) + 1);
-  u_strFromUTF8(source.data(), u16_length + 1, nullptr, run.data(), static_cast<int32_t>(run.size()),
-                &status);
-  if (U_FAILURE(status)) return std::string(run);
-
-  // Full lower-casing can lengthen a string (İ becomes i + U+0307).
-  std::vector<UChar> lowered(static_cast<std::size_t>(u16_length) * 3 + 1);
-  status = U_ZERO_ERROR;
-  const int32_t lowered_length = u_strToLower(lowered.data(), static_cast<int32_t>(lowered.size()),
-                                              source.data(), u16_length, "", &status);
-  if (U_FAILURE(status)) return std::string(run);
-
-  int32_t out_length = 0;
-  status = U_ZERO_ERROR;
-  u_strToUTF8(nullptr, 0, &out_length, lowered.data(), lowered_length, &status);
-  std::string out(static_cast<std::size_t>(out_length), '\0');
-  status = U_ZERO_ERROR;
-  u_strToUTF8(out.data(), out_length, nullptr, lowered.data(), lowered_length, &status);
-  if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return std::string(run);
-  return out;
-}
-
-bool is_ascii(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-}  // namespace
-
 std::string to_lower(std::string_view text) {
   if (is_ascii(text)) {
     std::string out(text);
@@ -75,6 +104,8 @@ std::string to_lower(std::string_view text) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
   }
+  // Ill-formed bytes are copied as they are and split the text into runs
+  // that are lower-cased on their own.
   std::string out;
   out.reserve(text.size());
   std::size_t run_start = 0;
@@ -82,12 +113,12 @@ std::string to_lower(std::string_view text) {
   while (pos < text.size()) {
     const std::size_t start = pos;
     if (decode_utf8(text, pos) == invalid_code_point) {
-      out += lower_valid_run(text.substr(run_start, start - run_start));
+      lower_valid_run(text.substr(run_start, start - run_start), out);
       out.append(text.substr(start, pos - start));
       run_start = pos;
     }
   }
-  out += lower_valid_run(text.substr(run_start));
+  lower_valid_run(text.substr(run_start), out);
   return out;
 }
 
