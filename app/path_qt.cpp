@@ -3,14 +3,16 @@
 #include <QFile>
 
 #include "planning/path_text.hpp"
+#include "planning/platform.hpp"
 
 std::filesystem::path path_from_qt(const QString& text) {
-#ifdef _WIN32
-  return std::filesystem::path(text.toStdWString()).make_preferred();
-#else
-  const QByteArray bytes = QFile::encodeName(text);
-  return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-#endif
+  if constexpr (quillmar::host_platform == quillmar::Platform::windows) {
+    // Dialogs may answer with forward slashes; the string form has backslashes.
+    return std::filesystem::path(text.toStdWString()).make_preferred();
+  } else {
+    const QByteArray bytes = QFile::encodeName(text);
+    return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  }
 }
 
 QString path_to_qt(const std::filesystem::path& path) { return utf8_to_qt(quillmar::path_display(path)); }

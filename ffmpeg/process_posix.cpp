@@ -281,10 +281,6 @@ std::filesystem::path current_program_folder() {
   return ec ? std::filesystem::path() : exe.parent_path();
 }
 
-}  // namespace quillmar
-
-namespace quillmar {
-
 Status open_in_file_manager(const std::filesystem::path& folder) {
 #ifdef __APPLE__
   return start_detached({"open", path_bytes(folder)});

@@ -4,12 +4,9 @@
 #include <system_error>
 #include <vector>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include "ffmpeg/process.hpp"
 #include "planning/home_folder.hpp"
+#include "planning/native.hpp"
 #include "planning/path_text.hpp"
 #include "planning/text.hpp"
 
@@ -25,14 +22,11 @@ bool exists_quietly(const fs::path& p) {
   return fs::exists(p, ec) && !ec;
 }
 
+// Windows rules have no execute permission, wherever they are tried.
 bool is_executable_file(const fs::path& p, Platform platform) {
   std::error_code ec;
   if (!fs::is_regular_file(p, ec) || ec) return false;
-#ifndef _WIN32
-  if (platform == Platform::posix) return ::access(p.c_str(), X_OK) == 0;
-#endif
-  (void)platform;
-  return true;
+  return platform == Platform::windows || native::may_execute(p);
 }
 
 std::vector<std::string> split(std::string_view text, char separator) {

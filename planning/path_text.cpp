@@ -2,27 +2,15 @@
 
 #include <system_error>
 
+#include "planning/native.hpp"
 #include "planning/text.hpp"
 #include "planning/utf8.hpp"
 
 namespace quillmar {
 
-std::string path_bytes(const fs::path& p) {
-#ifdef _WIN32
-  const auto u8 = p.u8string();
-  return std::string(u8.begin(), u8.end());
-#else
-  return p.native();
-#endif
-}
+std::string path_bytes(const fs::path& p) { return native::path_bytes(p); }
 
-fs::path path_from_bytes(std::string_view bytes) {
-#ifdef _WIN32
-  return fs::path(std::u8string(bytes.begin(), bytes.end()));
-#else
-  return fs::path(std::string(bytes));
-#endif
-}
+fs::path path_from_bytes(std::string_view bytes) { return native::path_from_bytes(bytes); }
 
 std::string path_display(const fs::path& p) { return valid_utf8(path_bytes(p)); }
 

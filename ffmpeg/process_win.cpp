@@ -1,0 +1,255 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include <mutex>
+#include <thread>
+
+#include "ffmpeg/command_display.hpp"
+#include "ffmpeg/process.hpp"
+#include "planning/path_text.hpp"
+
+namespace quillmar {
+
+namespace {
+
+std::wstring widen(std::string_view text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+std::string narrow(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::string describe(DWORD error, const std::string& what) {
+  wchar_t* message = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::wstring text = n ? std::wstring(message, n) : L"Windows error " + std::to_wstring(error);
+  if (message) LocalFree(message);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
+  return narrow(text) + ": " + what;
+}
+
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE h) : h_(h) {}
+  Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
+  Handle& operator=(Handle&& other) noexcept {
+    reset(std::exchange(other.h_, nullptr));
+    return *this;
+  }
+  ~Handle() { reset(); }
+  HANDLE get() const { return h_; }
+  void reset(HANDLE h = nullptr) {
+    if (h_ && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    h_ = h;
+  }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+SECURITY_ATTRIBUTES inheritable() { return {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE}; }
+
+// A pipe whose write end the child inherits and whose read end it does not.
+Result<std::pair<Handle, Handle>> make_pipe() {
+  SECURITY_ATTRIBUTES sa = inheritable();
+  HANDLE read = nullptr, write = nullptr;
+  if (!CreatePipe(&read, &write, &sa, 0)) return Error{describe(GetLastError(), "CreatePipe")};
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  return std::pair<Handle, Handle>{Handle(read), Handle(write)};
+}
+
+struct Standard {
+  HANDLE input;
+  HANDLE output;
+  HANDLE error;
+};
+
+// The child gets exactly the three standard handles and no other handle of
+// ours, through an explicit inheritance list.
+Result<PROCESS_INFORMATION> create(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                                   DWORD flags, const Standard& standard) {
+  if (args.empty()) return Error{"empty command"};
+  std::wstring command_line = widen(format_command(args, Platform::windows));
+
+  HANDLE list[3];
+  DWORD count = 0;
+  for (HANDLE h : {standard.input, standard.output, standard.error}) {
+    bool seen = false;
+    for (DWORD i = 0; i < count; ++i) seen = seen || list[i] == h;
+    if (h && h != INVALID_HANDLE_VALUE && !seen) list[count++] = h;
+  }
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<unsigned char> storage(size);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+  if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size))
+    return Error{describe(GetLastError(), "InitializeProcThreadAttributeList")};
+  UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, list, count * sizeof(HANDLE), nullptr,
+                            nullptr);
+
+  STARTUPINFOEXW info{};
+  info.StartupInfo.cb = sizeof info;
+  info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  info.StartupInfo.hStdInput = standard.input;
+  info.StartupInfo.hStdOutput = standard.output;
+  info.StartupInfo.hStdError = standard.error;
+  info.lpAttributeList = attributes;
+
+  PROCESS_INFORMATION process{};
+  const BOOL ok = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+                                 flags | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, nullptr,
+                                 dir.empty() ? nullptr : dir.c_str(), &info.StartupInfo, &process);
+  const DWORD error = GetLastError();
+  DeleteProcThreadAttributeList(attributes);
+  if (!ok) return Error{describe(error, args[0])};
+  CloseHandle(process.hThread);
+  return process;
+}
+
+ExitStatus wait_for(HANDLE process) {
+  WaitForSingleObject(process, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  return static_cast<ExitStatus>(code);  // unsigned: 0xC0000005 is 3221225477
+}
+
+class WindowsMergedChild final : public MergedChild {
+ public:
+  WindowsMergedChild(HANDLE process, Handle output) : process_(process), output_(std::move(output)) {}
+
+  ~WindowsMergedChild() override {
+    output_.reset();
+    std::lock_guard lock(mutex_);
+    if (!waited_) {
+      TerminateProcess(process_.get(), 1);
+      WaitForSingleObject(process_.get(), INFINITE);
+    }
+  }
+
+  Result<std::size_t> read(char* buffer, std::size_t size) override {
+    DWORD n = 0;
+    if (ReadFile(output_.get(), buffer, static_cast<DWORD>(size), &n, nullptr)) return static_cast<std::size_t>(n);
+    const DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE) return std::size_t{0};
+    return Error{describe(error, "ReadFile")};
+  }
+
+  ExitStatus wait() override {
+    const ExitStatus status = wait_for(process_.get());
+    std::lock_guard lock(mutex_);
+    waited_ = true;
+    return status;
+  }
+
+  bool has_exited() override { return WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0; }
+
+  // The process handle stays open until this object goes, so the id it
+  // names can never be another process's.
+  void terminate() override {
+    std::lock_guard lock(mutex_);
+    if (!waited_) TerminateProcess(process_.get(), 1);
+  }
+
+ private:
+  Handle process_;
+  Handle output_;
+  std::mutex mutex_;
+  bool waited_ = false;
+};
+
+Result<Handle> null_device() {
+  SECURITY_ATTRIBUTES sa = inheritable();
+  HANDLE h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Error{describe(GetLastError(), "NUL")};
+  return Handle(h);
+}
+
+void drain(HANDLE pipe, std::string& sink) {
+  char buffer[16384];
+  DWORD n = 0;
+  while (ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) sink.append(buffer, n);
+}
+
+}  // namespace
+
+unsigned long windows_creationflags_no_window() { return CREATE_NO_WINDOW; }
+
+Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn) {
+  auto input = null_device();
+  if (!input) return Error{input.error()};
+  auto pipe = make_pipe();
+  if (!pipe) return Error{pipe.error()};
+  auto& [read_end, write_end] = pipe.value();
+  auto process = create(spawn.args, spawn.working_dir, static_cast<DWORD>(spawn.creation_flags),
+                        {input->get(), write_end.get(), write_end.get()});
+  if (!process) return Error{process.error()};
+  write_end.reset();
+  return std::unique_ptr<MergedChild>(
+      std::make_unique<WindowsMergedChild>(process->hProcess, std::move(read_end)));
+}
+
+Result<CapturedRun> run_captured(const std::vector<std::string>& args) {
+  auto out = make_pipe();
+  if (!out) return Error{out.error()};
+  auto err = make_pipe();
+  if (!err) return Error{err.error()};
+  // Our own standard input, passed on as an inheritable copy.
+  Handle input;
+  if (HANDLE own = GetStdHandle(STD_INPUT_HANDLE); own && own != INVALID_HANDLE_VALUE) {
+    HANDLE copy = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+      input.reset(copy);
+  }
+  auto process = create(args, {}, 0, {input.get(), out->second.get(), err->second.get()});
+  if (!process) return Error{process.error()};
+  Handle handle(process->hProcess);
+  out->second.reset();
+  err->second.reset();
+
+  // Both pipes are drained at once so that neither can fill up and stall the
+  // child.
+  CapturedRun run;
+  std::thread error_reader([&] { drain(err->first.get(), run.err); });
+  drain(out->first.get(), run.out);
+  error_reader.join();
+  run.status = wait_for(handle.get());
+  return run;
+}
+
+Status start_detached(const std::vector<std::string>& args) {
+  auto process = create(args, {}, 0, {nullptr, nullptr, nullptr});
+  if (!process) return Error{process.error()};
+  CloseHandle(process->hProcess);
+  return Done{};
+}
+
+Status open_in_file_manager(const std::filesystem::path& folder) {
+  // No verb: the shell's default action for a folder.
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, nullptr, folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (result <= 32) return Error{describe(static_cast<DWORD>(result), path_display(folder))};
+  return Done{};
+}
+
+std::filesystem::path current_program_folder() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) return std::filesystem::path(buffer.substr(0, n)).parent_path();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace quillmar

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The few file-system facts that differ per platform; implemented in
+// native_posix.cpp and native_win.cpp.
+namespace quillmar::native {
+
+// A path's exact bytes (native on POSIX, UTF-8 on Windows) and back.
+std::string path_bytes(const std::filesystem::path& p);
+std::filesystem::path path_from_bytes(std::string_view bytes);
+
+// The home folder of the current user (empty name) or of the named one.
+std::optional<std::filesystem::path> home_folder_of(const std::string& user);
+
+// Whether the system would let us run this regular file.
+bool may_execute(const std::filesystem::path& file);
+
+}  // namespace quillmar::native
