@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "batch/rand_token.hpp"
 #include "batch/random_names.hpp"
+#include "support/random_name.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;
@@ -15,7 +15,7 @@ TEST(RandToken, DrawsFromTheAlphabet) {
   for (int i = 0; i < 2000; ++i) {
     const auto token = rand_token();
     ASSERT_TRUE(token.ok());
-    ASSERT_TRUE(std::regex_match(token.value(), std::regex("[a-zA-Z0-9]{8}")));
+    ASSERT_TRUE(is_random_name(token.value()));
     seen.insert(token.value());
     for (char c : token.value()) ++counts[ALPHABET.find(c)];
   }
@@ -54,7 +54,7 @@ TEST(RandomizeSegmentNames, RenamesEverySegmentAndRewritesThePlaylist) {
   const std::vector<std::string> originals{"a_00000.ts", "a_00001.ts", "a_00002.ts", "a_100000.ts"};
   ASSERT_EQ(segments.size(), originals.size());
   for (std::size_t i = 0; i < originals.size(); ++i) {
-    EXPECT_TRUE(std::regex_match(segments[i], std::regex("[a-zA-Z0-9]{8}\\.ts"))) << segments[i];
+    EXPECT_TRUE(is_random_name(segments[i], ".ts")) << segments[i];
     EXPECT_EQ(read_file(out / segments[i]), originals[i]);
   }
   EXPECT_TRUE(fs::exists(out / "b_00000.ts"));

@@ -3,7 +3,6 @@
 #include <QPushButton>
 #include <QtTest>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "app/simple_slicer_gui.hpp"
@@ -11,6 +10,7 @@
 #include "gui/clips.hpp"
 #include "gui/scripted_desktop.hpp"
 #include "planning/path_text.hpp"
+#include "support/random_name.hpp"
 
 namespace fs = std::filesystem;
 
@@ -173,7 +173,7 @@ class EndToEndTest : public QObject {
     const auto segments = segment_lines(out / "playlist.m3u8");
     QCOMPARE(segments.size(), size_t(3));
     for (const auto& name : segments) {
-      QVERIFY2(std::regex_match(name, std::regex("[a-zA-Z0-9]{8}\\.ts")), name.c_str());
+      QVERIFY2(is_random_name(name, ".ts"), name.c_str());
       QVERIFY(fs::exists(out / name));
     }
     QCOMPARE(names_in(out).size(), size_t(4));
