@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 
@@ -67,6 +66,7 @@ Args run_through_shell(const std::string& command_line) {
 }  // namespace
 
 TEST(FormatCommand, PosixQuotingRoundTripsThroughTheShell) {
+  if (host_platform == Platform::windows) GTEST_SKIP() << "needs a POSIX shell";
   EXPECT_EQ(run_through_shell(format_command(kAwkward, Platform::posix)), kAwkward);
 }
 

@@ -43,7 +43,7 @@ TEST(RandomizeSegmentNames, RenamesEverySegmentAndRewritesThePlaylist) {
              "#EXTINF:10,\na_100000.ts\n#EXT-X-ENDLIST\n");
   LogQueue log;
   const SliceTask task{dir / "a.mp4", out, "a", "p.m3u8"};
-  ASSERT_TRUE(randomize_segment_names(task, "ts", true, out / "p.m3u8", log).ok());
+  ASSERT_TRUE(randomize_segment_names(task, "ts", true, out / "p.m3u8", log, Platform::posix).ok());
 
   EXPECT_EQ(log.take_all(), (std::vector<std::string>{"开始随机化切片文件名...", "更新 m3u8 文件中的切片引用...",
                                                       "随机文件名处理完成。"}));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "planning/path_text.hpp"
+#include "planning/platform.hpp"
 #include "planning/text.hpp"
 #include "planning/utf8.hpp"
 #include "support/temp_dir.hpp"
@@ -57,6 +58,7 @@ TEST(TextRules, ReplacesIllFormedUtf8WithReplacementCharacter) {
 }
 
 TEST(CaseFreeKey, SameFileByCaseAndByLinkGivesOneKey) {
+  if (host_platform == Platform::windows) GTEST_SKIP() << "needs symbolic links and byte file names";
   TempDir dir;
   write_file(dir / "Clip.mp4");
   std::filesystem::create_symlink(dir / "Clip.mp4", dir / "link.mp4");

@@ -1,0 +1,118 @@
+// The Windows child-process layer, against the Windows fake child.
+#include <gtest/gtest.h>
+
+#include "batch/job_runner.hpp"
+#include "ffmpeg/line_splitter.hpp"
+#include "ffmpeg/process.hpp"
+#include "planning/path_text.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace quillmar;
+using Args = std::vector<std::string>;
+
+namespace {
+
+std::string read_all(MergedChild& child) {
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    auto n = child.read(buffer, sizeof buffer);
+    if (!n || n.value() == 0) return out;
+    out.append(buffer, n.value());
+  }
+}
+
+std::unique_ptr<MergedChild> start(Args args, std::filesystem::path dir = {}) {
+  args.insert(args.begin(), FAKE_CHILD);
+  auto child = start_merged({args, dir, windows_creationflags_no_window()});
+  EXPECT_TRUE(child.ok()) << (child.ok() ? "" : child.error());
+  return std::move(child.value());
+}
+
+}  // namespace
+
+TEST(WindowsChild, MergedOutputWithCrLfAndLoneCr) {
+  auto child = start({"out:one\\r\\n", "err:two\\r", "out:three"});
+  const std::string out = read_all(*child);
+  EXPECT_EQ(out, "one\r\ntwo\rthree");
+  EXPECT_EQ(child->wait(), 0);
+  LineSplitter splitter;
+  std::vector<std::string> lines;
+  splitter.feed(out, lines);
+  splitter.finish(lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST(WindowsChild, ExitCodesAreUnsigned) {
+  auto three = start({"exit:3"});
+  read_all(*three);
+  EXPECT_EQ(three->wait(), 3);
+  auto violation = start({"exit:3221225477"});
+  read_all(*violation);
+  EXPECT_EQ(violation->wait(), 3221225477LL);
+}
+
+TEST(WindowsChild, TerminateEndsWithExitCodeOne) {
+  auto child = start({"out:ready\\n", "sleep:30000"});
+  char buffer[16];
+  ASSERT_TRUE(child->read(buffer, sizeof buffer).ok());
+  EXPECT_FALSE(child->has_exited());
+  child->terminate();
+  read_all(*child);
+  EXPECT_EQ(child->wait(), 1);
+  EXPECT_TRUE(child->has_exited());
+  child->terminate();
+}
+
+TEST(WindowsChild, WorkingFolderWithSpaceAndChinese) {
+  TempDir dir;
+  const auto work = dir / path_from_bytes("工作 目录");
+  std::filesystem::create_directories(work);
+  auto child = start({"cwd"}, work);
+  EXPECT_EQ(read_all(*child), path_bytes(work) + "\n");
+  child->wait();
+}
+
+TEST(WindowsChild, ArgumentsSurviveTheRuntimeParser) {
+  const Args table{"",        "plain",   "two words", "it's",  "say \"hi\"", "back\\slash\\", "\\\"", "a\\\\\"b",
+                   "end\\",   "\"",      "tab\there", "视频 名.mp4", "%PATH%", "C:\\My Videos\\a.mp4", "-x", "^&|<>"};
+  Args args{"args"};
+  args.insert(args.end(), table.begin(), table.end());
+  auto child = start(args);
+  std::string expected;
+  for (const auto& a : table) expected += a + '\0';
+  EXPECT_EQ(read_all(*child), expected);
+  child->wait();
+}
+
+TEST(WindowsChild, StartFailuresAndCapture) {
+  TempDir dir;
+  for (const auto& program : {dir / "missing.exe", dir.path()}) {
+    auto child = start_merged({{path_bytes(program)}, {}, 0});
+    ASSERT_FALSE(child.ok());
+    EXPECT_NE(child.error().find(path_bytes(program)), std::string::npos) << child.error();
+  }
+  auto run = run_captured({FAKE_CHILD, "out:25/1\\r\\n", "err:noise", "exit:4"});
+  ASSERT_TRUE(run.ok());
+  EXPECT_EQ(run->out, "25/1\r\n");
+  EXPECT_EQ(run->err, "noise");
+  EXPECT_EQ(run->status, 4);
+}
+
+TEST(WindowsChild, JobStoppedByTerminateIsStoppedNotFailed) {
+  TempDir dir;
+  SharedState state;
+  const SliceTask task{dir / "a.mp4", dir.path(), "a", ""};
+  std::thread stopper([&] {
+    while (!state.proc.get()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    state.stop_flag = true;
+    state.proc.get()->terminate();
+  });
+  EXPECT_EQ(run_single_job(state, {FAKE_CHILD, "sleep:30000"}, task, "ts", false, {}, false), JobResult::stopped);
+  stopper.join();
+  EXPECT_EQ(state.log_queue.take_all(), (std::vector<std::string>{"当前任务已停止。"}));
+
+  state.stop_flag = false;
+  EXPECT_EQ(run_single_job(state, {FAKE_CHILD, "out:x\\r\\n", "exit:3221225477"}, task, "ts", false, {}, false),
+            JobResult::failed);
+}

@@ -1,0 +1,92 @@
+// The Windows rules as a Windows build applies them by default.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "batch/cleanup.hpp"
+#include "batch/random_names.hpp"
+#include "batch/wildcard.hpp"
+#include "ffmpeg/command.hpp"
+#include "ffmpeg/command_display.hpp"
+#include "ffmpeg/tool_location.hpp"
+#include "planning/home_folder.hpp"
+#include "planning/name_rules.hpp"
+#include "planning/output_plan.hpp"
+#include "planning/path_text.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace quillmar;
+namespace fs = std::filesystem;
+
+TEST(WindowsRules, OutputFoldersAndCommandLineUseBackslashes) {
+  const auto tasks = build_slice_tasks({"C:/My Videos/a.mp4"}, "", "x:list", true);
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(path_bytes(tasks[0].outdir), "C:/My Videos\\out_slices");
+  EXPECT_EQ(tasks[0].playlist_name, "list.m3u8");
+  const auto cmd = build_command({"C:\\My Videos\\a.mp4", "C:\\My Videos\\out_slices", "a", "playlist.m3u8"},
+                                 "C:\\tools\\ffmpeg.exe", "", 10, "ts", false, true,
+                                 [](const fs::path&, const fs::path&) { return 0.0; });
+  EXPECT_EQ(format_command(cmd->args),
+            "C:\\tools\\ffmpeg.exe -y -i \"C:\\My Videos\\a.mp4\" -map 0:v:0 -map 0:a:0? -dn -sn -c:v copy -c:a copy "
+            "-f hls -hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
+            "\"C:\\My Videos\\out_slices\\a_%05d.ts\" \"C:\\My Videos\\out_slices\\playlist.m3u8\"");
+  EXPECT_EQ(build_outdir_preview({"C:\\v\\a.mp4", "C:\\v\\b.mp4"}), "多个目录：分别输出到各自目录下的 out_slices\\文件名");
+  const auto dirs = build_output_dirs({"C:\\v\\a.mp4", "C:\\v\\A.mkv"});
+  EXPECT_EQ(path_bytes(dirs[1]), "C:\\v\\out_slices\\A_2");
+}
+
+TEST(WindowsRules, FfmpegFieldWithForwardSlashesRunsWithBackslashes) {
+  TempDir dir;
+  write_file(dir / "tools" / "ffmpeg.exe");
+  std::string typed = path_bytes(dir / "tools" / "ffmpeg.exe");
+  for (char& c : typed)
+    if (c == '\\') c = '/';
+  ToolEnvironment env;
+  EXPECT_EQ(path_bytes(find_ffmpeg(typed, env)), path_bytes(dir.path()) + "\\tools\\ffmpeg.exe");
+}
+
+TEST(WindowsRules, ProgramSearchTriesTheCurrentFolderFirstAndPathext) {
+  TempDir dir;
+  write_file(dir / "here" / "ffmpeg.exe");
+  write_file(dir / "bin" / "ffmpeg.exe");
+  write_file(dir / "bin" / "ffprobe.EXE");
+  ToolEnvironment env;
+  env.path_variable = path_bytes(dir / "bin");
+  env.pathext = ".COM;.EXE";
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir / "here");
+  const fs::path here = search_program("ffmpeg", env);
+  fs::current_path(saved);
+  EXPECT_EQ(path_bytes(here), ".\\ffmpeg.EXE");
+  EXPECT_EQ(path_bytes(search_program("ffprobe", env)), path_bytes(dir / "bin") + "\\ffprobe.EXE");
+  EXPECT_TRUE(search_program("ffplay", env).empty());
+}
+
+TEST(WindowsRules, FfprobeExeBesideFfmpeg) {
+  TempDir dir;
+  write_file(dir / "ff" / "ffmpeg.exe");
+  write_file(dir / "ff" / "ffprobe.exe");
+  ToolEnvironment env;
+  env.path_variable = "";
+  EXPECT_EQ(find_ffprobe(dir / "ff" / "ffmpeg.exe", env).filename(), fs::path("ffprobe.exe"));
+}
+
+TEST(WindowsRules, HomeExpansionUsesTheProfile) {
+  const char* profile = std::getenv("USERPROFILE");
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(*expand_home("~\\ffmpeg.exe"), fs::path(profile) / "ffmpeg.exe");
+  EXPECT_EQ(*expand_home("~someone"), fs::path(profile).parent_path() / "someone");
+}
+
+TEST(WindowsRules, NamesMatchWithoutCaseAndPlaylistsGetCrLf) {
+  EXPECT_TRUE(wildcard_match("a_*.ts", "A_00001.TS"));
+  TempDir dir;
+  write_file(dir / "out_slices" / "A_00000.TS");
+  write_file(dir / "out_slices" / "b_00000.ts");
+  ASSERT_TRUE(cleanup_previous_outputs({dir / "a.mp4", dir / "out_slices", "a", ""}, "ts", false, {}).ok());
+  EXPECT_FALSE(fs::exists(dir / "out_slices" / "A_00000.TS"));
+  EXPECT_TRUE(fs::exists(dir / "out_slices" / "b_00000.ts"));
+  EXPECT_EQ(rewrite_playlist("#EXTM3U\na_00000.ts\r\n", {{"a_00000.ts", "XXXXXXXX.ts"}}), "#EXTM3U\r\nXXXXXXXX.ts\r\n");
+  UsedNames used;
+  EXPECT_EQ(make_unique_filename("C:sub\\list.m3u8", used), "list.m3u8");
+}
