@@ -1,0 +1,26 @@
+// Slices a clip through the real window and saves a picture of it with the
+// finished log: what a user sees after a run.
+// Usage: run_screenshot CLIP OUT.png
+#include <QApplication>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/simple_slicer_gui.hpp"
+#include "gui/scripted_desktop.hpp"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc != 3) return 2;
+  auto* desktop = new ScriptedDesktop;
+  SimpleSlicerGUI gui{std::unique_ptr<Desktop>(desktop)};
+  gui.show();
+  desktop->files_answers.push_back({QString::fromLocal8Bit(argv[1])});
+  gui.pick_inputs();
+  gui.var_seconds.set(QStringLiteral("4"));
+  gui.start();
+  if (!QTest::qWaitFor([&] { return gui.btn_start->isEnabled(); }, 120000)) return 1;
+  QTest::qWait(300);
+  for (const auto& box : desktop->boxes) qInfo("%s: %s", qPrintable(box.title), qPrintable(box.text));
+  return gui.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+}
