@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ffmpeg/command_display.hpp"
+#include "support/command_line_parsers.hpp"
 
 using namespace quillmar;
 using Args = std::vector<std::string>;
@@ -14,39 +15,6 @@ const Args kAwkward{"",        "plain",   "two words", "it's",    "say \"hi\"", 
                     "\\\"",    "a\\\\\"b", "end\\",     "'",       "\"",         "*?[]",      "~user",
                     "C:\\My Videos\\a.mp4"};
 
-// Reads a command line back the way the Microsoft C runtime splits it.
-Args parse_windows(const std::string& line) {
-  Args args;
-  std::size_t i = 0;
-  const std::size_t n = line.size();
-  while (i < n) {
-    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= n) break;
-    std::string arg;
-    bool quoted = false;
-    while (i < n && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
-      std::size_t backslashes = 0;
-      while (i < n && line[i] == '\\') ++backslashes, ++i;
-      if (i < n && line[i] == '"') {
-        arg.append(backslashes / 2, '\\');
-        if (backslashes % 2) {
-          arg += '"';
-        } else if (quoted && i + 1 < n && line[i + 1] == '"') {
-          arg += '"';
-          ++i;
-        } else {
-          quoted = !quoted;
-        }
-        ++i;
-      } else {
-        arg.append(backslashes, '\\');
-        if (i < n && (quoted || (line[i] != ' ' && line[i] != '\t'))) arg += line[i++];
-      }
-    }
-    args.push_back(arg);
-  }
-  return args;
-}
 
 Args run_through_shell(const std::string& command_line) {
   const std::string script = "printf '%s\\0' " + command_line;

@@ -7,34 +7,14 @@
 #include "ffmpeg/line_splitter.hpp"
 #include "ffmpeg/process.hpp"
 #include "planning/path_text.hpp"
+#include "support/fake_child_run.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;
 using Args = std::vector<std::string>;
 
-namespace {
-
-std::string read_all(MergedChild& child) {
-  std::string out;
-  char buffer[4096];
-  for (;;) {
-    auto n = child.read(buffer, sizeof buffer);
-    if (!n || n.value() == 0) return out;
-    out.append(buffer, n.value());
-  }
-}
-
-std::unique_ptr<MergedChild> start(Args args, std::filesystem::path dir = {}) {
-  args.insert(args.begin(), FAKE_CHILD);
-  auto child = start_merged({args, dir, windows_creationflags_no_window()});
-  EXPECT_TRUE(child.ok()) << (child.ok() ? "" : child.error());
-  return std::move(child.value());
-}
-
-}  // namespace
-
 TEST(MergedChild, BothStreamsArriveInOneSequence) {
-  auto child = start({"out:one\\n", "err:two\\r\\n", "out:three\\rfour"});
+  auto child = start_fake_child({"out:one\\n", "err:two\\r\\n", "out:three\\rfour"});
   EXPECT_EQ(read_all(*child), "one\ntwo\r\nthree\rfour");
   EXPECT_EQ(child->wait(), 0);
 }
@@ -46,7 +26,7 @@ TEST(MergedChild, ArgumentBytesWorkingFolderAndStandardInput) {
   const Args odd{"", "a b", "\xff\xfe", "it's \"x\"", "%05d", "$HOME"};
   Args args{"cwd", "stdin", "fds", "args"};
   args.insert(args.end(), odd.begin(), odd.end());
-  auto child = start(args, work);
+  auto child = start_fake_child(args, work);
   std::string expected = path_bytes(std::filesystem::canonical(work)) + "\nnull\n\n";
   for (const auto& a : odd) expected += a + '\0';
   EXPECT_EQ(read_all(*child), expected);
@@ -54,10 +34,10 @@ TEST(MergedChild, ArgumentBytesWorkingFolderAndStandardInput) {
 }
 
 TEST(MergedChild, ExitCodesAndSignals) {
-  auto three = start({"exit:3"});
+  auto three = start_fake_child({"exit:3"});
   read_all(*three);
   EXPECT_EQ(three->wait(), 3);
-  auto killed = start({"kill:9"});
+  auto killed = start_fake_child({"kill:9"});
   read_all(*killed);
   EXPECT_EQ(killed->wait(), -9);
 }
@@ -73,7 +53,7 @@ TEST(MergedChild, StartFailuresCarryTheSystemsDescription) {
 }
 
 TEST(MergedChild, TerminateEndsTheChildAndIsHarmlessAfterTheEnd) {
-  auto child = start({"out:ready\\n", "sleep:30000"});
+  auto child = start_fake_child({"out:ready\\n", "sleep:30000"});
   char buffer[16];
   ASSERT_TRUE(child->read(buffer, sizeof buffer).ok());
   EXPECT_FALSE(child->has_exited());
@@ -85,7 +65,7 @@ TEST(MergedChild, TerminateEndsTheChildAndIsHarmlessAfterTheEnd) {
 }
 
 TEST(MergedChild, TerminateFromAnotherThreadWhileReading) {
-  auto child = start({"lines:1000", "sleep:30000"});
+  auto child = start_fake_child({"lines:1000", "sleep:30000"});
   std::thread stopper([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     child->terminate();
@@ -97,7 +77,7 @@ TEST(MergedChild, TerminateFromAnotherThreadWhileReading) {
 }
 
 TEST(MergedChild, ChildThatClosesItsEndDoesNotKillUs) {
-  auto child = start({"exit:0"});
+  auto child = start_fake_child({"exit:0"});
   child->wait();
   EXPECT_EQ(read_all(*child), "");
 }

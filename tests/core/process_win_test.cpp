@@ -5,34 +5,14 @@
 #include "ffmpeg/line_splitter.hpp"
 #include "ffmpeg/process.hpp"
 #include "planning/path_text.hpp"
+#include "support/fake_child_run.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;
 using Args = std::vector<std::string>;
 
-namespace {
-
-std::string read_all(MergedChild& child) {
-  std::string out;
-  char buffer[4096];
-  for (;;) {
-    auto n = child.read(buffer, sizeof buffer);
-    if (!n || n.value() == 0) return out;
-    out.append(buffer, n.value());
-  }
-}
-
-std::unique_ptr<MergedChild> start(Args args, std::filesystem::path dir = {}) {
-  args.insert(args.begin(), FAKE_CHILD);
-  auto child = start_merged({args, dir, windows_creationflags_no_window()});
-  EXPECT_TRUE(child.ok()) << (child.ok() ? "" : child.error());
-  return std::move(child.value());
-}
-
-}  // namespace
-
 TEST(WindowsChild, MergedOutputWithCrLfAndLoneCr) {
-  auto child = start({"out:one\\r\\n", "err:two\\r", "out:three"});
+  auto child = start_fake_child({"out:one\\r\\n", "err:two\\r", "out:three"});
   const std::string out = read_all(*child);
   EXPECT_EQ(out, "one\r\ntwo\rthree");
   EXPECT_EQ(child->wait(), 0);
@@ -44,16 +24,16 @@ TEST(WindowsChild, MergedOutputWithCrLfAndLoneCr) {
 }
 
 TEST(WindowsChild, ExitCodesAreUnsigned) {
-  auto three = start({"exit:3"});
+  auto three = start_fake_child({"exit:3"});
   read_all(*three);
   EXPECT_EQ(three->wait(), 3);
-  auto violation = start({"exit:3221225477"});
+  auto violation = start_fake_child({"exit:3221225477"});
   read_all(*violation);
   EXPECT_EQ(violation->wait(), 3221225477LL);
 }
 
 TEST(WindowsChild, TerminateEndsWithExitCodeOne) {
-  auto child = start({"out:ready\\n", "sleep:30000"});
+  auto child = start_fake_child({"out:ready\\n", "sleep:30000"});
   char buffer[16];
   ASSERT_TRUE(child->read(buffer, sizeof buffer).ok());
   EXPECT_FALSE(child->has_exited());
@@ -68,7 +48,7 @@ TEST(WindowsChild, WorkingFolderWithSpaceAndChinese) {
   TempDir dir;
   const auto work = dir / path_from_bytes("工作 目录");
   std::filesystem::create_directories(work);
-  auto child = start({"cwd"}, work);
+  auto child = start_fake_child({"cwd"}, work);
   EXPECT_EQ(read_all(*child), path_bytes(work) + "\n");
   child->wait();
 }
@@ -78,7 +58,7 @@ TEST(WindowsChild, ArgumentsSurviveTheRuntimeParser) {
                    "end\\",   "\"",      "tab\there", "视频 名.mp4", "%PATH%", "C:\\My Videos\\a.mp4", "-x", "^&|<>"};
   Args args{"args"};
   args.insert(args.end(), table.begin(), table.end());
-  auto child = start(args);
+  auto child = start_fake_child(args);
   std::string expected;
   for (const auto& a : table) expected += a + '\0';
   EXPECT_EQ(read_all(*child), expected);
