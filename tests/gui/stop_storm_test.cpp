@@ -21,6 +21,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kTrials = 300;
+
+// Sanitizers' shadow memory and redzones make a memory bound meaningless.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 constexpr int kTimeoutMs = 60000;
 
 // Children of this process, and how many of them are zombies.
@@ -147,7 +154,7 @@ class StopStormTest : public QObject {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     qInfo("peak memory %ld MB", usage.ru_maxrss / 1024);
-    QVERIFY(usage.ru_maxrss / 1024 <= 400);
+    if (!kSanitized) QVERIFY(usage.ru_maxrss / 1024 <= 400);
   }
 };
 
