@@ -28,16 +28,15 @@ std::string escape_percent(const std::string& text) {
 
 Result<long long> keyframe_interval(double fps, double seconds) {
   if (!(fps > kMinRate)) return 0LL;
+  const Error out_of_range{"关键帧间隔超出范围：帧率 " + duration_text(fps) + " × 时长 " + duration_text(seconds)};
   const double product = fps * seconds;
-  if (!std::isfinite(product) || product > kMaxInterval + 0.5)
-    return Error{"关键帧间隔超出范围：帧率 " + duration_text(fps) + " × 时长 " + duration_text(seconds)};
-  // nearbyint rounds in the current mode, which is to-nearest-even by default.
+  if (!std::isfinite(product) || product > kMaxInterval + 0.5) return out_of_range;
+  // nearbyint rounds in the current mode; to-nearest rounds halves to even.
   const int saved = std::fegetround();
   std::fesetround(FE_TONEAREST);
   const double rounded = std::nearbyint(product);
   std::fesetround(saved);
-  if (rounded > kMaxInterval)
-    return Error{"关键帧间隔超出范围：帧率 " + duration_text(fps) + " × 时长 " + duration_text(seconds)};
+  if (rounded > kMaxInterval) return out_of_range;
   return static_cast<long long>(rounded);
 }
 
