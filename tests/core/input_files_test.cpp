@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "planning/home_folder.hpp"
 #include "planning/input_files.hpp"
 #include "planning/path_text.hpp"
 #include "support/no_permission_bypass.hpp"
@@ -45,7 +46,8 @@ TEST(InputFiles, DedupeByCaseLinkAndHome) {
   const auto kept = dedupe_paths({dir / "a.mp4", "", dir / "A.MP4", dir / "link.mp4", dir / "b.mp4"});
   EXPECT_EQ(kept, (std::vector<fs::path>{dir / "a.mp4", dir / "b.mp4"}));
 
+  // Without HOME the account's home folder is used.
   const char* home = std::getenv("HOME");
-  ASSERT_NE(home, nullptr);
-  EXPECT_EQ(dedupe_paths({"~/x.mp4"}), (std::vector<fs::path>{fs::path(home) / "x.mp4"}));
+  const fs::path expected = home ? fs::path(home) : *expand_home("~");
+  EXPECT_EQ(dedupe_paths({"~/x.mp4"}), (std::vector<fs::path>{expected / "x.mp4"}));
 }

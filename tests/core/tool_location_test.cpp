@@ -61,10 +61,14 @@ TEST(ToolLocation, RefusedExistenceTestFallsThroughToPath) {
 TEST(ToolLocation, TildeIsExpanded) {
   TempDir home;
   make_program(home / "tools" / "ffmpeg");
-  const std::string saved = std::getenv("HOME");
+  const char* saved = std::getenv("HOME");
+  const std::string previous = saved ? saved : "";
   ::setenv("HOME", home.path().c_str(), 1);
   const auto found = find_ffmpeg("~/tools/ffmpeg", env_with(""));
-  ::setenv("HOME", saved.c_str(), 1);
+  if (saved)
+    ::setenv("HOME", previous.c_str(), 1);
+  else
+    ::unsetenv("HOME");
   EXPECT_EQ(found, home / "tools" / "ffmpeg");
   EXPECT_FALSE(find_ffmpeg("~root", env_with("")).empty());
 }
