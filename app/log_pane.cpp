@@ -3,8 +3,8 @@
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTimer>
+#include <optional>
 
-#include "app/path_qt.hpp"
 #include "app/simple_slicer_gui.hpp"
 
 namespace {

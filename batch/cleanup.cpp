@@ -38,12 +38,11 @@ Status cleanup_previous_outputs(const SliceTask& task, std::string_view ext, boo
   const fs::path parent = task.outdir.parent_path();
   const bool dedicated = file_name_bytes(parent) == OUTDIR_NAME;
   const fs::path legacy_outdir = dedicated ? parent : task.outdir;
-  const std::string extension(ext);
-  const auto own_segments = NamePattern::wildcard(task.prefix + "_*." + extension);
+  const auto own_segments = NamePattern::segment(task.prefix, ext);
   const auto playlists = NamePattern::wildcard("*.m3u8");
 
   if (dedicated) {
-    remove_matching(task.outdir, NamePattern::wildcard("*." + extension), inputs, platform);
+    remove_matching(task.outdir, NamePattern::wildcard("*." + std::string(ext)), inputs, platform);
     remove_matching(task.outdir, playlists, inputs, platform);
     remove_matching(legacy_outdir, own_segments, inputs, platform);
     remove_matching(legacy_outdir, playlists, inputs, platform);

@@ -1,7 +1,6 @@
 #include "batch/rand_token.hpp"
 
 #include <array>
-#include <stdexcept>
 
 #include "batch/random_source.hpp"
 

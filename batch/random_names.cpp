@@ -128,7 +128,7 @@ Status randomize_segment_names(const SliceTask& task, std::string_view ext, bool
     return found;
   };
   std::vector<std::string> segments = collect(NamePattern::numbered_segment(task.prefix, ext));
-  if (segments.empty()) segments = collect(NamePattern::wildcard(task.prefix + "_*." + std::string(ext)));
+  if (segments.empty()) segments = collect(NamePattern::segment(task.prefix, ext));
   if (platform == Platform::windows) {
     std::stable_sort(segments.begin(), segments.end(),
                      [](const std::string& a, const std::string& b) { return to_lower(a) < to_lower(b); });

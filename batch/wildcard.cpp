@@ -21,6 +21,14 @@ NamePattern NamePattern::wildcard(std::string_view pattern) {
   return p;
 }
 
+NamePattern NamePattern::segment(std::string_view prefix, std::string_view ext) {
+  NamePattern p;
+  p.add_wildcard_text(prefix);
+  p.add_wildcard_text("_*.");
+  p.add_wildcard_text(ext);
+  return p;
+}
+
 NamePattern NamePattern::numbered_segment(std::string_view prefix, std::string_view ext) {
   NamePattern p;
   p.add_wildcard_text(std::string(prefix) + "_");

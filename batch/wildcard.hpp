@@ -14,6 +14,8 @@ class NamePattern {
  public:
   // "*" is the only wildcard character; everything else is literal.
   static NamePattern wildcard(std::string_view pattern);
+  // {prefix}_*.{ext}: every segment of a prefix, whatever its counter.
+  static NamePattern segment(std::string_view prefix, std::string_view ext);
   // {prefix}_{five or more digits}.{ext}; "*" in prefix or ext stays a wildcard.
   static NamePattern numbered_segment(std::string_view prefix, std::string_view ext);
 
