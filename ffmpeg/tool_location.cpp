@@ -1,6 +1,6 @@
 #include "ffmpeg/tool_location.hpp"
 
-#include <cstdlib>
+#include <algorithm>
 #include <system_error>
 #include <vector>
 
@@ -97,11 +97,10 @@ fs::path search_windows(std::string_view name, const ToolEnvironment& env) {
 
 ToolEnvironment ToolEnvironment::current() {
   ToolEnvironment env;
-  const char* path = std::getenv("PATH");
-  env.has_path_variable = path != nullptr;
-  env.path_variable = path ? path : "";
-  const char* pathext = std::getenv("PATHEXT");
-  env.pathext = pathext ? pathext : "";
+  const auto path = native::environment_variable("PATH");
+  env.has_path_variable = path.has_value();
+  env.path_variable = path.value_or("");
+  env.pathext = native::environment_variable("PATHEXT").value_or("");
   env.program_folder = current_program_folder();
   return env;
 }
@@ -112,24 +111,31 @@ fs::path search_program(std::string_view name, const ToolEnvironment& env) {
 
 fs::path path_string_form(const fs::path& p, Platform platform) {
   std::string bytes = path_bytes(p);
+  // A literal path is handed to the file system exactly as written.
+  if (platform == Platform::windows && bytes.starts_with("\\\\?\\")) return p;
   if (platform == Platform::windows)
     for (char& c : bytes)
       if (c == '/') c = '\\';
   const char separator = platform == Platform::windows ? '\\' : '/';
 
-  std::string root;
+  std::string out;
   std::size_t i = 0;
-  if (platform == Platform::windows && bytes.size() >= 2 && bytes[1] == ':') {
-    root = bytes.substr(0, 2);
-    i = 2;
-  }
-  if (i < bytes.size() && bytes[i] == separator) {
-    root += separator;
-    while (i < bytes.size() && bytes[i] == separator) ++i;
-  }
-  std::string out = root;
   bool first = true;
-  for (const std::string& part : split(std::string_view(bytes).substr(i), separator)) {
+  if (platform == Platform::windows && bytes.starts_with("\\\\")) {
+    // \\server\share or \\.\device: the server name is taken as it is.
+    i = std::min(bytes.find_first_not_of(separator), bytes.size());
+    const std::size_t end = std::min(bytes.find(separator, i), bytes.size());
+    out = "\\\\" + bytes.substr(i, end - i);
+    first = i == end;
+    i = end;
+  } else {
+    if (platform == Platform::windows && bytes.size() >= 2 && bytes[1] == ':') {
+      out = bytes.substr(0, 2);
+      i = 2;
+    }
+    if (i < bytes.size() && bytes[i] == separator) out += separator;
+  }
+  for (const std::string& part : split(i < bytes.size() ? std::string_view(bytes).substr(i) : "", separator)) {
     if (part.empty() || part == ".") continue;
     if (!first) out += separator;
     out += part;

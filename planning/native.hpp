@@ -16,6 +16,11 @@ std::filesystem::path path_from_bytes(std::string_view bytes);
 // The home folder of the current user (empty name) or of the named one.
 std::optional<std::filesystem::path> home_folder_of(const std::string& user);
 
+// An environment variable's value as path bytes, or nothing when it is unset.
+// Windows keeps the environment in UTF-16; the narrow copy the C runtime
+// offers is in the ANSI code page and loses every other character.
+std::optional<std::string> environment_variable(const char* name);
+
 // Whether the system would let us run this regular file.
 bool may_execute(const std::filesystem::path& file);
 

@@ -25,6 +25,12 @@ std::optional<std::filesystem::path> home_folder_of(const std::string& user) {
   return std::filesystem::path(found->pw_dir);
 }
 
+std::optional<std::string> environment_variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
 bool may_execute(const std::filesystem::path& file) { return ::access(file.c_str(), X_OK) == 0; }
 
 }  // namespace quillmar::native

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <string>
 
 #include "planning/native.hpp"
 
@@ -27,6 +28,13 @@ std::optional<std::filesystem::path> home_folder_of(const std::string& user) {
   }
   if (user.empty() || path_bytes(home.filename()) == user) return home;
   return home.parent_path() / path_from_bytes(user);
+}
+
+std::optional<std::string> environment_variable(const char* name) {
+  const std::wstring wide(name, name + std::char_traits<char>::length(name));  // names are ASCII
+  const wchar_t* value = _wgetenv(wide.c_str());
+  if (!value) return std::nullopt;
+  return path_bytes(std::filesystem::path(value));
 }
 
 // Windows has no execute permission; the program search goes by PATHEXT.

@@ -120,6 +120,14 @@ TEST(PathStringForm, NormalisesSeparatorsButKeepsDotDot) {
   for (const Case& c : {Case{"/a//b/./c/", Platform::posix, "/a/b/c"}, Case{"a/../b", Platform::posix, "a/../b"},
                         Case{"./x", Platform::posix, "x"}, Case{".", Platform::posix, "."},
                         Case{"C:/tools/ffmpeg.exe", Platform::windows, "C:\\tools\\ffmpeg.exe"},
-                        Case{"C:\\\\a\\.\\b\\", Platform::windows, "C:\\a\\b"}})
+                        Case{"C:\\\\a\\.\\b\\", Platform::windows, "C:\\a\\b"},
+                        // A share and the literal-path prefix keep their leading pair.
+                        Case{"\\\\nas\\tools\\ffmpeg.exe", Platform::windows, "\\\\nas\\tools\\ffmpeg.exe"},
+                        Case{"//nas/tools//./ffmpeg.exe", Platform::windows, "\\\\nas\\tools\\ffmpeg.exe"},
+                        Case{"\\\\nas\\share\\", Platform::windows, "\\\\nas\\share"},
+                        Case{"\\\\?\\C:\\tools\\ffmpeg.exe", Platform::windows, "\\\\?\\C:\\tools\\ffmpeg.exe"},
+                        Case{"\\\\?\\UNC\\nas\\x\\ffmpeg.exe", Platform::windows, "\\\\?\\UNC\\nas\\x\\ffmpeg.exe"},
+                        Case{"\\\\.\\C:\\a\\.\\b", Platform::windows, "\\\\.\\C:\\a\\b"},
+                        Case{"//a/b", Platform::posix, "/a/b"}})
     EXPECT_EQ(path_string_form(c.in, c.platform).string(), c.out) << c.in;
 }

@@ -62,6 +62,39 @@ TEST(WindowsRules, ProgramSearchTriesTheCurrentFolderFirstAndPathext) {
   EXPECT_TRUE(search_program("ffplay", env).empty());
 }
 
+// PATH and PATHEXT come from the UTF-16 environment: a folder outside the
+// ANSI code page still finds its programs.
+TEST(WindowsRules, EnvironmentIsReadAsUtf16) {
+  TempDir dir;
+  const fs::path folder = dir / path_from_bytes("用户 Zoë");
+  write_file(folder / "ffmpeg.exe");
+  write_file(folder / "ffprobe.exe");
+  const std::wstring saved_path = _wgetenv(L"PATH");
+  const wchar_t* saved_ext = _wgetenv(L"PATHEXT");
+  const std::wstring saved_pathext = saved_ext ? saved_ext : L"";
+  _wputenv_s(L"PATH", folder.c_str());
+  _wputenv_s(L"PATHEXT", L".EXE");
+  const ToolEnvironment env = ToolEnvironment::current();
+  _wputenv_s(L"PATH", saved_path.c_str());
+  _wputenv_s(L"PATHEXT", saved_pathext.c_str());
+
+  EXPECT_EQ(env.path_variable, path_bytes(folder));
+  EXPECT_EQ(env.pathext, ".EXE");
+  EXPECT_EQ(find_ffmpeg("", env), folder / "ffmpeg.EXE");
+  EXPECT_EQ(find_ffprobe(folder / "ffmpeg.exe", env), folder / "ffprobe.EXE");
+}
+
+// A share or a literal path names the file typed, not another one.
+TEST(WindowsRules, NetworkAndLiteralPathsKeepTheirPrefix) {
+  TempDir dir;
+  write_file(dir / "tools" / "ffmpeg.exe");
+  const std::string literal = "\\\\?\\" + path_bytes(dir / "tools" / "ffmpeg.exe");
+  ToolEnvironment env;
+  env.path_variable = "";
+  EXPECT_EQ(path_bytes(find_ffmpeg(literal, env)), literal);
+  EXPECT_EQ(path_bytes(path_string_form("//nas/tools/ffmpeg.exe")), "\\\\nas\\tools\\ffmpeg.exe");
+}
+
 TEST(WindowsRules, FfprobeExeBesideFfmpeg) {
   TempDir dir;
   write_file(dir / "ff" / "ffmpeg.exe");
