@@ -17,8 +17,11 @@ namespace fs = std::filesystem;
 Result<bool> is_video_file(const fs::path& path) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
-  if (status.type() == fs::file_type::not_found) return false;
-  if (ec) return Error{valid_utf8(ec.message()) + ": " + path_display(path)};
+  // A link that loops, dangles or runs through a file is no video; only a
+  // refused permission leaves the question open.
+  if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+    return Error{valid_utf8(ec.message()) + ": " + path_display(path)};
+  if (ec) return false;
   if (!fs::is_regular_file(status)) return false;
   const std::string suffix = to_lower(split_name(file_name_bytes(path)).suffix);
   return std::find(VIDEO_SUFFIXES.begin(), VIDEO_SUFFIXES.end(), suffix) != VIDEO_SUFFIXES.end();

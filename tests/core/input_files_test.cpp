@@ -39,6 +39,28 @@ TEST(InputFiles, UnreadableFolderIsAnError) {
   EXPECT_FALSE(collect_video_files(dir / "locked").ok());
 }
 
+// Entries whose status cannot be read are simply not videos; only a refused
+// permission ends the folder pick.
+TEST(InputFiles, EntriesThatCannotBeFollowedAreNotVideos) {
+  TempDir dir;
+  write_file(dir / "good.mp4");
+  write_file(dir / "plain");
+  fs::create_symlink("loop.mp4", dir / "loop.mp4");
+  fs::create_symlink("missing.mp4", dir / "dangling.mp4");
+  fs::create_symlink(dir / "plain" / "x.mp4", dir / "not-a-folder.mp4");
+  fs::create_symlink(dir / std::string(300, 'n') / "x.mp4", dir / "too-long.mp4");
+  const auto found = collect_video_files(dir.path());
+  ASSERT_TRUE(found.ok()) << found.error();
+  EXPECT_EQ(*found, std::vector<fs::path>{dir / "good.mp4"});
+
+  fs::create_directories(dir / "locked");
+  write_file(dir / "locked" / "a.mp4");
+  fs::create_symlink(dir / "locked" / "a.mp4", dir / "behind-lock.mp4");
+  fs::permissions(dir / "locked", fs::perms::none);
+  NoPermissionBypass as_a_user;
+  EXPECT_FALSE(collect_video_files(dir.path()).ok());
+}
+
 TEST(InputFiles, DedupeByCaseLinkAndHome) {
   TempDir dir;
   write_file(dir / "a.mp4");
