@@ -1,6 +1,7 @@
 #include "batch/random_names.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -43,12 +44,20 @@ std::string normalize_line_ends(std::string_view text) {
 
 bool is_blank(std::string_view line) { return trim(line).empty(); }
 
+// "{system description}: {path}" for a stream operation that just failed; the
+// C library's errno still holds its reason.
+Error stream_error(const fs::path& path) {
+  const int reason = errno;
+  return Error{valid_utf8(std::generic_category().message(reason ? reason : EIO)) + ": " + path_display(path)};
+}
+
 Result<std::string> read_file(const fs::path& path) {
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{"无法读取 " + path_display(path)};
+  if (!in) return stream_error(path);
   std::ostringstream content;
   content << in.rdbuf();
-  if (in.bad()) return Error{"无法读取 " + path_display(path)};
+  if (in.bad()) return stream_error(path);
   return content.str();
 }
 
@@ -60,13 +69,15 @@ Status replace_file(const fs::path& path, const std::string& content) {
   fs::path temporary = path;
   temporary += path_from_bytes(".tmp-" + token.value());
   {
+    errno = 0;
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     out.flush();
     if (!out) {
+      const Error error = stream_error(path);
       std::error_code ignored;
       fs::remove(temporary, ignored);
-      return Error{"无法写入 " + path_display(path)};
+      return error;
     }
   }
   std::error_code ec;
