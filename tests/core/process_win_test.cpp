@@ -96,3 +96,14 @@ TEST(WindowsChild, JobStoppedByTerminateIsStoppedNotFailed) {
   EXPECT_EQ(run_single_job(state, {FAKE_CHILD, "out:x\\r\\n", "exit:3221225477"}, task, "ts", false, {}, false),
             JobResult::failed);
 }
+
+// The shell's default action on a folder; Wine answers with its explorer.
+TEST(WindowsShell, OpensAFolderWithAChineseName) {
+  TempDir dir;
+  const std::filesystem::path folder = dir / path_from_bytes("输出 out_slices");
+  std::filesystem::create_directories(folder);
+  const Status shown = open_in_file_manager(folder);
+  EXPECT_TRUE(shown.ok()) << (shown.ok() ? "" : shown.error());
+  const Status missing = open_in_file_manager(dir / "missing");
+  EXPECT_FALSE(missing.ok());
+}

@@ -1,51 +1,17 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QTemporaryDir>
+#include <QAccessible>
 #include <QtTest>
-#include <cstdlib>
-#include <fstream>
+#include <functional>
 
-#include "app/simple_slicer_gui.hpp"
-#include "gui/scripted_desktop.hpp"
+#include "gui/window_fixture.hpp"
 #include "planning/path_text.hpp"
-#include "support/no_permission_bypass.hpp"
+#include "planning/platform.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-struct Window {
-  ScriptedDesktop* desktop = new ScriptedDesktop;
-  SimpleSlicerGUI gui{std::unique_ptr<Desktop>(desktop)};
-
-  QString log() const { return gui.txt->toPlainText(); }
-  QPushButton* button(const QString& text) const {
-    for (auto* b : gui.findChildren<QPushButton*>())
-      if (b->text() == text) return b;
-    return nullptr;
-  }
-};
-
-void touch(const fs::path& path) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << "x";
-}
-
-QStringList list_rows(const QListWidget* list) {
-  QStringList rows;
-  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
-  return rows;
-}
-
-QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
-
-}  // namespace
 
 class WindowTest : public QObject {
   Q_OBJECT
@@ -53,7 +19,7 @@ class WindowTest : public QObject {
  private slots:
   void initTestCase() {
     // Start-up must find this ffmpeg, not whatever the machine has.
-    ::setenv("PATH", fs::path(FFMPEG_PROGRAM).parent_path().c_str(), 1);
+    put_ffmpeg_on_path();
   }
 
   void initialState() {
@@ -74,7 +40,7 @@ class WindowTest : public QObject {
     QCOMPARE(w.gui.var_make_m3u8.get(), true);
     QCOMPARE(w.gui.var_playlist_name.get(), QStringLiteral("playlist.m3u8"));
     QCOMPARE(w.gui.var_strict.get(), false);
-    QCOMPARE(w.gui.var_ffmpeg.get(), QStringLiteral(FFMPEG_PROGRAM));
+    QCOMPARE(w.gui.var_ffmpeg.get(), q(ffmpeg_on_path()));
     QCOMPARE(w.gui.lbl_input_count->text(), QStringLiteral("已选 0 个文件"));
     QCOMPARE(w.gui.lst_inputs->count(), 0);
     QVERIFY(w.gui.ent_prefix->isEnabled());
@@ -152,19 +118,18 @@ class WindowTest : public QObject {
   }
 
   void singleAndMultiplePicks() {
-    QTemporaryDir dir;
-    const fs::path root = dir.path().toStdString();
+    TempDir dir;
+    const fs::path root = dir.path();
     touch(root / "a.mp4");
     touch(root / "b.mkv");
-    fs::create_symlink(root / "a.mp4", root / "link.mp4");
     Window w;
 
-    w.desktop->files_answers.push_back({q(root / "b.mkv"), q(root / "a.mp4"), q(root / "B.MKV"), q(root / "link.mp4")});
+    w.desktop->files_answers.push_back({q(root / "b.mkv"), q(root / "a.mp4"), q(root / "B.MKV")});
     w.gui.pick_inputs();
     QCOMPARE(w.desktop->dialogs.back().title, QStringLiteral("选择多个视频文件"));
     QCOMPARE(w.desktop->dialogs.back().filters.size(), size_t(2));
     QCOMPARE(w.desktop->dialogs.back().filters[0].label, QStringLiteral("Video"));
-    QCOMPARE(w.desktop->dialogs.back().filters[1].patterns, QStringLiteral("*.*"));
+    QCOMPARE(w.desktop->dialogs.back().filters[1].label, QStringLiteral("All"));
     QCOMPARE(list_rows(w.gui.lst_inputs), (QStringList{q(root / "b.mkv"), q(root / "a.mp4")}));
     QCOMPARE(w.gui.var_input_summary.get(), QStringLiteral("已选择 2 个文件"));
     QCOMPARE(w.gui.lbl_input_count->text(), QStringLiteral("已选 2 个文件"));
@@ -188,29 +153,9 @@ class WindowTest : public QObject {
     QCOMPARE(w.log(), QString());
   }
 
-  void folderPick() {
+  void folderWithoutVideosLeavesEverythingAlone() {
     TempDir dir;
     const fs::path root = dir.path();
-    for (const char* name : {"b.MP4", "A.mkv", "c.txt", ".mp4"}) touch(root / name);
-    fs::create_directories(root / "d.mp4");
-    fs::create_symlink(root / "b.MP4", root / "c-link.mp4");
-    touch(root / quillmar::path_from_bytes("z\xff.mp4"));
-    Window w;
-
-    w.desktop->folder_answers.push_back(q(root));
-    w.gui.pick_input_dir();
-    QCOMPARE(w.desktop->dialogs.back().title, QStringLiteral("选择视频目录"));
-    QCOMPARE(w.gui.selected_inputs.size(), size_t(3));
-    QCOMPARE(list_rows(w.gui.lst_inputs),
-             (QStringList{q(root / "A.mkv"), q(root / "b.MP4"), q(root) + QStringLiteral("/z\uFFFD.mp4")}));
-    QCOMPARE(quillmar::file_name_bytes(w.gui.selected_inputs[2]), std::string("z\xff.mp4"));
-    QCOMPARE(w.gui.lbl_input_count->text(), QStringLiteral("已选 3 个文件"));
-    QCOMPARE(w.log(), QStringLiteral("已从目录载入 4 个视频文件：%1\n").arg(q(root)));
-  }
-
-  void folderWithoutVideosLeavesEverythingAlone() {
-    QTemporaryDir dir;
-    const fs::path root = dir.path().toStdString();
     touch(root / "keep.mp4");
     touch(root / "empty" / "sub" / "deep.mp4");
     Window w;
@@ -257,8 +202,8 @@ class WindowTest : public QObject {
     QFETCH(QString, seconds);
     QFETCH(QString, ext);
     QFETCH(QString, box);
-    QTemporaryDir dir;
-    const fs::path root = dir.path().toStdString();
+    TempDir dir;
+    const fs::path root = dir.path();
     touch(root / "a.mp4");
     Window w;
     w.gui._set_inputs({root / "a.mp4"});
@@ -279,8 +224,8 @@ class WindowTest : public QObject {
   }
 
   void validationOfSelectionToolAndPlaylist() {
-    QTemporaryDir dir;
-    const fs::path root = dir.path().toStdString();
+    TempDir dir;
+    const fs::path root = dir.path();
     touch(root / "a.mp4");
     touch(root / "b.mp4");
     Window w;
@@ -301,7 +246,7 @@ class WindowTest : public QObject {
     w.gui.var_strict.set(true);
     auto payload = w.gui._validate();
     QVERIFY(payload);
-    QCOMPARE(payload->ffmpeg, fs::path(FFMPEG_PROGRAM));
+    QCOMPARE(payload->ffmpeg, ffmpeg_on_path());
     QCOMPARE(w.gui.var_ffmpeg.get(), QStringLiteral("/nowhere/ffmpeg"));
     QCOMPARE(w.gui.var_playlist_name.get(), QStringLiteral("list.m3u8"));
     QCOMPARE(payload->tasks.size(), size_t(2));
@@ -323,24 +268,6 @@ class WindowTest : public QObject {
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("找不到 ffmpeg，请先配置后再试。"));
   }
 
-  void unknowableExistenceGetsItsOwnBox() {
-    TempDir dir;
-    touch(dir / "locked" / "a.mp4");
-    Window w;
-    w.gui._set_inputs({dir / "locked" / "a.mp4"});
-    fs::permissions(dir / "locked", fs::perms::none);
-    std::optional<quillmar::Payload> payload;
-    {
-      NoPermissionBypass as_a_user;
-      payload = w.gui._validate();
-    }
-    fs::permissions(dir / "locked", fs::perms::owner_all);
-    QVERIFY(!payload);
-    QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("错误"));
-    QCOMPARE(w.desktop->boxes.back().text,
-             QStringLiteral("无法检查以下文件，请确认访问权限：\n") + q(dir / "locked" / "a.mp4"));
-  }
-
   void missingFfmpegAtStartUpIsLogged() {
     const QByteArray saved = qgetenv("PATH");
     qputenv("PATH", "/nonexistent");
@@ -352,13 +279,14 @@ class WindowTest : public QObject {
     w.desktop->file_answers.push_back(QStringLiteral("/opt/ffmpeg"));
     w.gui.pick_ffmpeg();
     QCOMPARE(w.desktop->dialogs.back().title, QStringLiteral("选择 ffmpeg"));
-    QCOMPARE(w.desktop->dialogs.back().filters[0].label, QStringLiteral("All"));
+    const bool windows = quillmar::host_platform == quillmar::Platform::windows;
+    QCOMPARE(w.desktop->dialogs.back().filters[0].label, windows ? QStringLiteral("Executable") : QStringLiteral("All"));
     QCOMPARE(w.gui.var_ffmpeg.get(), QStringLiteral("/opt/ffmpeg"));
   }
 
   void openOutdir() {
-    QTemporaryDir dir;
-    const fs::path root = dir.path().toStdString();
+    TempDir dir;
+    const fs::path root = dir.path();
     touch(root / "a.mp4");
     touch(root / "b.mp4");
     Window w;
@@ -380,6 +308,105 @@ class WindowTest : public QObject {
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("无法打开目录：No such file or directory: xdg-open"));
     QCOMPARE(w.log(), QStringLiteral("已打开第一个输出目录：%1。其余文件会输出到各自的文件名子目录中。\n")
                           .arg(q(root / "out_slices" / "a")));
+  }
+
+  // A whole batch through the window with the fake child standing in for
+  // ffmpeg: output reaches the log, exit codes and Stop reach the box.
+  void batchWithTheFakeChild_data() {
+    QTest::addColumn<QByteArray>("steps");
+    QTest::addColumn<bool>("press_stop");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("ok") << QByteArray("out:frame=1\\r out:frame=2\\r\\n touch:a_00000.ts touch:playlist.m3u8") << false
+                        << "完成" << "批量完成：共成功处理 1 个文件。" << "frame=1\nframe=2\n";
+    QTest::newRow("exit code") << QByteArray("exit:3") << false << "结束"
+                               << "批量完成：成功 0 个，失败 1 个。\n请查看日志。" << "失败：ffmpeg 退出码 3\n";
+    QTest::newRow("stop") << QByteArray("out:started\\n sleep:60000") << true << "结束"
+                          << "任务已停止，已完成 0 / 1 个文件。\n请查看日志。" << "当前任务已停止。\n";
+  }
+
+  void batchWithTheFakeChild() {
+    QFETCH(QByteArray, steps);
+    QFETCH(bool, press_stop);
+    QFETCH(QString, title);
+    QFETCH(QString, box);
+    QFETCH(QString, line);
+    TempDir dir;
+    touch(dir / "a.mp4");
+    qputenv("FAKE_CHILD_STEPS", steps);
+    Window w;
+    w.gui.var_ffmpeg.set(QStringLiteral(FAKE_CHILD));
+    w.gui._set_inputs({dir / "a.mp4"});
+    w.gui.start();
+    QVERIFY(!w.gui.btn_start->isEnabled());
+    if (press_stop) {
+      QTRY_VERIFY(w.log().contains(QStringLiteral("started")));
+      w.gui.stop();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!w.desktop->boxes.empty(), 30000);
+    qunsetenv("FAKE_CHILD_STEPS");
+    QCOMPARE(w.desktop->boxes[0].title, title);
+    QCOMPARE(w.desktop->boxes[0].text, box);
+    QVERIFY(w.gui.btn_start->isEnabled());
+    QTRY_VERIFY(w.log().contains(box.section(QLatin1Char('\n'), 0, 0)));
+    QVERIFY2(w.log().contains(line), qPrintable(w.log()));
+    QVERIFY(w.log().contains(QStringLiteral("执行命令：\n") + q(quillmar::path_string_form(FAKE_CHILD)) +
+                             QStringLiteral(" -y -i ")));
+  }
+
+  // Every control a user reaches carries the name shown beside it.
+  void everyControlIsNamedForAssistiveTechnology() {
+    Window w;
+    w.gui.show();
+    QStringList named;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+      const QAccessible::Role role = node->role();
+      if (role == QAccessible::Grouping || role == QAccessible::EditableText || role == QAccessible::List ||
+          role == QAccessible::PushButton || role == QAccessible::CheckBox)
+        named << QStringLiteral("%1 %2").arg(role, 2, 16, QLatin1Char('0')).arg(node->text(QAccessible::Name));
+      for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(&w.gui));
+    const auto row = [](QAccessible::Role role, const char* name) {
+      return QStringLiteral("%1 %2").arg(role, 2, 16, QLatin1Char('0')).arg(QString::fromUtf8(name));
+    };
+    const QStringList expected{
+        row(QAccessible::Grouping, "输入文件"),        row(QAccessible::EditableText, "输入来源"),
+        row(QAccessible::PushButton, "单文件"),         row(QAccessible::PushButton, "多选文件"),
+        row(QAccessible::PushButton, "选目录"),         row(QAccessible::PushButton, "清空"),
+        row(QAccessible::List, "输入文件"),            row(QAccessible::Grouping, "基本设置"),
+        row(QAccessible::EditableText, "输出目录"),     row(QAccessible::PushButton, "打开"),
+        row(QAccessible::EditableText, "时长(秒)"),     row(QAccessible::EditableText, "扩展名"),
+        row(QAccessible::EditableText, "输出前缀"),     row(QAccessible::CheckBox, "随机文件名（每片随机 8 位）"),
+        row(QAccessible::Grouping, "可选：生成 m3u8"), row(QAccessible::CheckBox, "生成 m3u8 播放列表"),
+        row(QAccessible::EditableText, "文件名"),
+        row(QAccessible::CheckBox, "严格按秒切片（每片精准时长+关键帧对齐+重编码，切片速度较慢，更适合网页HLS）"),
+        row(QAccessible::Grouping, "ffmpeg"),          row(QAccessible::EditableText, "ffmpeg"),
+        row(QAccessible::PushButton, "选择"),           row(QAccessible::PushButton, "开始切片"),
+        row(QAccessible::PushButton, "停止"),           row(QAccessible::PushButton, "打开输出目录"),
+        row(QAccessible::PushButton, "清空日志"),       row(QAccessible::Grouping, "日志"),
+        row(QAccessible::EditableText, "日志")};
+    QCOMPARE(named, expected);
+  }
+
+  // The input list shows exactly seven rows, whatever the font.
+  void inputListShowsSevenRows() {
+    Window w;
+    w.gui.show();
+    std::vector<fs::path> ten;
+    for (int i = 0; i < 10; ++i) ten.push_back(QStringLiteral("/v/clip%1.mp4").arg(i).toStdString());
+    w.gui._set_inputs(ten);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.gui));
+    const QRect viewport = w.gui.lst_inputs->viewport()->rect();
+    int whole = 0, partial = 0;
+    for (int i = 0; i < w.gui.lst_inputs->count(); ++i) {
+      const QRect item = w.gui.lst_inputs->visualItemRect(w.gui.lst_inputs->item(i));
+      if (viewport.contains(item)) ++whole;
+      else if (viewport.intersects(item)) ++partial;
+    }
+    QCOMPARE(whole, 7);
+    QCOMPARE(partial, 0);
   }
 };
 

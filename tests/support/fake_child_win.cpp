@@ -1,16 +1,21 @@
 // The Windows stand-in for ffmpeg in tests; the same steps as the POSIX one
-// where they make sense:
+// where they make sense. The space-separated steps of %FAKE_CHILD_STEPS% run
+// first, then the arguments:
 //   out:TEXT    write TEXT to stdout (escapes \n \r \\ \xHH)
 //   err:TEXT    write TEXT to stderr
+//   lines:N     write N numbered lines of about 80 characters
 //   sleep:MS    sleep
+//   touch:NAME  create an empty file in the working folder
 //   cwd         write the working folder (UTF-8) and a newline
 //   args        write every argument after "args" (UTF-8) followed by NUL, then stop
 //   exit:N      exit with code N (decimal, up to 4294967295)
 // Arguments come from the C runtime's parser of the real command line.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,6 +24,14 @@ std::string utf8(const std::wstring& text) {
   const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
   return out;
 }
 
@@ -48,12 +61,35 @@ void write(DWORD which, const std::string& data) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = utf8(argv[i]);
+  std::vector<std::string> args;
+  if (const wchar_t* env = _wgetenv(L"FAKE_CHILD_STEPS")) {
+    const std::string all = utf8(env);
+    for (std::size_t begin = 0, end; begin < all.size(); begin = end + 1) {
+      end = std::min(all.find(' ', begin), all.size());
+      if (end > begin) args.push_back(all.substr(begin, end - begin));
+    }
+  }
+  for (int i = 1; i < argc; ++i) args.push_back(utf8(argv[i]));
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg.rfind("out:", 0) == 0) {
       write(STD_OUTPUT_HANDLE, unescape(arg.substr(4)));
     } else if (arg.rfind("err:", 0) == 0) {
       write(STD_ERROR_HANDLE, unescape(arg.substr(4)));
+    } else if (arg.rfind("lines:", 0) == 0) {
+      const unsigned long count = std::stoul(arg.substr(6));
+      std::string chunk;
+      for (unsigned long n = 0; n < count; ++n) {
+        chunk += "line " + std::to_string(n) + " " + std::string(70, 'x') + "\n";
+        if (chunk.size() > 60000) {
+          write(STD_OUTPUT_HANDLE, chunk);
+          chunk.clear();
+        }
+      }
+      write(STD_OUTPUT_HANDLE, chunk);
+    } else if (arg.rfind("touch:", 0) == 0) {
+      CloseHandle(CreateFileW(wide(arg.substr(6)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     } else if (arg.rfind("sleep:", 0) == 0) {
       Sleep(static_cast<DWORD>(std::stoul(arg.substr(6))));
     } else if (arg == "cwd") {
@@ -61,7 +97,7 @@ int wmain(int argc, wchar_t** argv) {
       const DWORD n = GetCurrentDirectoryW(MAX_PATH * 4, buffer);
       write(STD_OUTPUT_HANDLE, utf8(std::wstring(buffer, n)) + "\n");
     } else if (arg == "args") {
-      for (int k = i + 1; k < argc; ++k) write(STD_OUTPUT_HANDLE, utf8(argv[k]) + std::string(1, '\0'));
+      for (std::size_t k = i + 1; k < args.size(); ++k) write(STD_OUTPUT_HANDLE, args[k] + std::string(1, '\0'));
       return 0;
     } else if (arg.rfind("exit:", 0) == 0) {
       ExitProcess(static_cast<UINT>(std::stoul(arg.substr(5))));

@@ -1,0 +1,95 @@
+// Window behaviour that rests on POSIX file-system facts: links, names that
+// are not UTF-8, and permissions.
+#include <QFileDialog>
+#include <QListView>
+#include <QtTest>
+
+#include "app/qt_desktop.hpp"
+#include "app/video_filetypes.hpp"
+
+#include "gui/window_fixture.hpp"
+#include "planning/path_text.hpp"
+#include "support/no_permission_bypass.hpp"
+#include "support/temp_dir.hpp"
+
+namespace fs = std::filesystem;
+
+class WindowPosixTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { put_ffmpeg_on_path(); }
+
+  void aLinkAndItsTargetAreOneInput() {
+    TempDir dir;
+    const fs::path root = dir.path();
+    touch(root / "a.mp4");
+    fs::create_symlink(root / "a.mp4", root / "link.mp4");
+    Window w;
+    w.desktop->files_answers.push_back({q(root / "link.mp4"), q(root / "a.mp4")});
+    w.gui.pick_inputs();
+    QCOMPARE(list_rows(w.gui.lst_inputs), QStringList{q(root / "link.mp4")});
+  }
+
+  void folderPick() {
+    TempDir dir;
+    const fs::path root = dir.path();
+    for (const char* name : {"b.MP4", "A.mkv", "c.txt", ".mp4"}) touch(root / name);
+    fs::create_directories(root / "d.mp4");
+    fs::create_symlink(root / "b.MP4", root / "c-link.mp4");
+    touch(root / quillmar::path_from_bytes("z\xff.mp4"));
+    Window w;
+
+    w.desktop->folder_answers.push_back(q(root));
+    w.gui.pick_input_dir();
+    QCOMPARE(w.desktop->dialogs.back().title, QStringLiteral("选择视频目录"));
+    QCOMPARE(w.gui.selected_inputs.size(), size_t(3));
+    QCOMPARE(list_rows(w.gui.lst_inputs),
+             (QStringList{q(root / "A.mkv"), q(root / "b.MP4"), q(root) + QStringLiteral("/z\uFFFD.mp4")}));
+    QCOMPARE(quillmar::file_name_bytes(w.gui.selected_inputs[2]), std::string("z\xff.mp4"));
+    QCOMPARE(w.gui.lbl_input_count->text(), QStringLiteral("已选 3 个文件"));
+    QCOMPARE(w.log(), QStringLiteral("已从目录载入 4 个视频文件：%1\n").arg(q(root)));
+  }
+
+  void unknowableExistenceGetsItsOwnBox() {
+    TempDir dir;
+    touch(dir / "locked" / "a.mp4");
+    Window w;
+    w.gui._set_inputs({dir / "locked" / "a.mp4"});
+    fs::permissions(dir / "locked", fs::perms::none);
+    std::optional<quillmar::Payload> payload;
+    {
+      NoPermissionBypass as_a_user;
+      payload = w.gui._validate();
+    }
+    fs::permissions(dir / "locked", fs::perms::owner_all);
+    QVERIFY(!payload);
+    QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("错误"));
+    QCOMPARE(w.desktop->boxes.back().text,
+             QStringLiteral("无法检查以下文件，请确认访问权限：\n") + q(dir / "locked" / "a.mp4"));
+  }
+
+  // Qt's own dialog under "All" lists names without a dot too: programs such
+  // as ffmpeg, and a video named without a suffix.
+  void allFilterListsNamesWithoutADot_data() {
+    QTest::addColumn<QString>("filters");
+    QTest::newRow("inputs") << file_dialog_filter(video_filetypes());
+    QTest::newRow("ffmpeg") << file_dialog_filter(ffmpeg_filetypes());
+  }
+
+  void allFilterListsNamesWithoutADot() {
+    QFETCH(QString, filters);
+    TempDir dir;
+    for (const char* name : {"ffmpeg", "clip", "a.mp4"}) touch(dir / name);
+    QFileDialog dialog(nullptr, QStringLiteral("t"), q(dir.path()), filters);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.selectNameFilter(file_dialog_filter({all_files_filter()}));
+    dialog.show();
+    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    QVERIFY(view);
+    QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 3);
+  }
+};
+
+QTEST_MAIN(WindowPosixTest)
+#include "window_posix_test.moc"
