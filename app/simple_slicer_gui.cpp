@@ -46,6 +46,8 @@ QCheckBox* check(const QString& text) {
 
 QGroupBox* group(const QString& title) {
   auto* g = new QGroupBox(title);
+  // Screen readers would otherwise name a group inside a group by its parent.
+  g->setAccessibleName(title);
   auto* box = new QVBoxLayout(g);
   box->setContentsMargins(0, 0, 0, 0);
   box->setSpacing(0);
@@ -137,7 +139,11 @@ void SimpleSlicerGUI::_build_ui() {
     lst_inputs->setFocusPolicy(Qt::NoFocus);
     lst_inputs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lst_inputs->setUniformItemSizes(true);
-    const int row_height = QFontMetrics(lst_inputs->font()).lineSpacing() + 2;
+    lst_inputs->setAccessibleName(QStringLiteral("输入文件"));
+    // Seven of the view's own rows, measured on a stand-in row.
+    lst_inputs->addItem(QStringLiteral("X"));
+    const int row_height = lst_inputs->sizeHintForRow(0) + lst_inputs->spacing() * 2;
+    lst_inputs->clear();
     lst_inputs->setFixedHeight(row_height * 7 + lst_inputs->frameWidth() * 2);
     layout::add_block(body(inputs), lst_inputs, kPad, 0, kPad);
   }
