@@ -5,25 +5,21 @@
 
 #include "ffmpeg/process.hpp"
 
-namespace {
-
-QString filter_string(const std::vector<FileFilter>& filters) {
+QString file_dialog_filter(const std::vector<FileFilter>& filters) {
   QStringList parts;
   for (const FileFilter& f : filters) parts << QStringLiteral("%1 (%2)").arg(f.label, f.patterns);
   return parts.join(QStringLiteral(";;"));
 }
 
-}  // namespace
-
 std::optional<QString> QtDesktop::open_file(QWidget* parent, const QString& title,
                                             const std::vector<FileFilter>& filters) {
-  const QString chosen = QFileDialog::getOpenFileName(parent, title, QString(), filter_string(filters));
+  const QString chosen = QFileDialog::getOpenFileName(parent, title, QString(), file_dialog_filter(filters));
   if (chosen.isEmpty()) return std::nullopt;
   return chosen;
 }
 
 QStringList QtDesktop::open_files(QWidget* parent, const QString& title, const std::vector<FileFilter>& filters) {
-  return QFileDialog::getOpenFileNames(parent, title, QString(), filter_string(filters));
+  return QFileDialog::getOpenFileNames(parent, title, QString(), file_dialog_filter(filters));
 }
 
 std::optional<QString> QtDesktop::open_folder(QWidget* parent, const QString& title) {

@@ -2,6 +2,9 @@
 
 #include "app/desktop.hpp"
 
+// The filters as a Qt file dialog reads them: "Label (patterns);;…".
+QString file_dialog_filter(const std::vector<FileFilter>& filters);
+
 // Qt's own dialogs and message boxes, and the platform's file manager.
 class QtDesktop final : public Desktop {
  public:

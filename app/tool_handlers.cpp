@@ -1,5 +1,6 @@
 #include "app/path_qt.hpp"
 #include "app/simple_slicer_gui.hpp"
+#include "app/video_filetypes.hpp"
 #include "ffmpeg/tool_location.hpp"
 #include "planning/path_text.hpp"
 #include "planning/text.hpp"
@@ -15,9 +16,6 @@ void SimpleSlicerGUI::_autodetect_ffmpeg() {
 }
 
 void SimpleSlicerGUI::pick_ffmpeg() {
-  const std::vector<FileFilter> filters{quillmar::host_platform == quillmar::Platform::windows
-                                            ? FileFilter{QStringLiteral("Executable"), QStringLiteral("*.exe")}
-                                            : FileFilter{QStringLiteral("All"), QStringLiteral("*.*")}};
-  const auto chosen = desktop_->open_file(this, QStringLiteral("选择 ffmpeg"), filters);
+  const auto chosen = desktop_->open_file(this, QStringLiteral("选择 ffmpeg"), ffmpeg_filetypes());
   if (chosen) var_ffmpeg.set(*chosen);
 }
