@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "ffmpeg/posix_spawn_support.hpp"
 #include "ffmpeg/process.hpp"
 #include "planning/path_text.hpp"
 #include "planning/utf8.hpp"
@@ -53,7 +54,8 @@ class SpawnAttributes {
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes_, &none);
     posix_spawnattr_setsigdefault(&attributes_, &all);
-    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes_, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                                              spawn_support::extra_spawn_flags()));
   }
   ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
   posix_spawnattr_t* get() { return &attributes_; }
@@ -84,9 +86,9 @@ class Fd {
 };
 
 Result<std::pair<Fd, Fd>> make_pipe() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return Error{describe(errno, "pipe")};
-  return std::pair<Fd, Fd>{Fd(fds[0]), Fd(fds[1])};
+  auto fds = spawn_support::cloexec_pipe();
+  if (!fds) return Error{fds.error() + ": pipe"};
+  return std::pair<Fd, Fd>{Fd(fds->first), Fd(fds->second)};
 }
 
 std::vector<char*> argv_of(const std::vector<std::string>& args) {
@@ -114,6 +116,7 @@ ExitStatus decode_status(int status) {
 Result<pid_t> spawn(const std::vector<std::string>& args, FileActions& actions, bool search_path) {
   if (args.empty()) return Error{"empty command"};
   ignore_sigpipe_once();
+  spawn_support::close_stray_descriptors(actions.get());
   SpawnAttributes attributes;
   auto argv = argv_of(args);
   pid_t pid = -1;
@@ -209,7 +212,6 @@ Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn_reque
   posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDERR_FILENO);
-  posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
 
   auto pid = spawn(spawn_request.args, actions, false);
   if (!pid) return Error{pid.error()};
@@ -226,7 +228,6 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& args) {
   FileActions actions;
   posix_spawn_file_actions_adddup2(actions.get(), out_pipe->second.get(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(actions.get(), err_pipe->second.get(), STDERR_FILENO);
-  posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
   auto pid = spawn(args, actions, false);
   if (!pid) return Error{pid.error()};
   out_pipe->second.reset();
@@ -267,7 +268,6 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& args) {
 Status start_detached(const std::vector<std::string>& args) {
   FileActions actions;
   posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
   auto pid = spawn(args, actions, true);
   if (!pid) return Error{pid.error()};
   // Its exit status is never read; a thread only reaps it.
@@ -275,11 +275,7 @@ Status start_detached(const std::vector<std::string>& args) {
   return Done{};
 }
 
-std::filesystem::path current_program_folder() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : exe.parent_path();
-}
+std::filesystem::path current_program_folder() { return spawn_support::own_program_file().parent_path(); }
 
 Status open_in_file_manager(const std::filesystem::path& folder) {
 #ifdef __APPLE__

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -31,6 +32,22 @@ TEST(MergedChild, ArgumentBytesWorkingFolderAndStandardInput) {
   for (const auto& a : odd) expected += a + '\0';
   EXPECT_EQ(read_all(*child), expected);
   EXPECT_EQ(child->wait(), 0);
+}
+
+// A descriptor of ours that is not marked close-on-exec (as a library might
+// leave one) still does not reach the child.
+TEST(MergedChild, InheritsNoStrayDescriptor) {
+  const int stray = ::dup(STDOUT_FILENO);
+  ASSERT_GT(stray, 2);
+  auto child = start_fake_child({"fds"});
+  const std::string out = read_all(*child);
+  ::close(stray);
+  EXPECT_EQ(out, "\n");
+  EXPECT_EQ(child->wait(), 0);
+}
+
+TEST(ProgramFolder, IsTheFolderOfTheRunningProgram) {
+  EXPECT_EQ(current_program_folder(), std::filesystem::canonical("/proc/self/exe").parent_path());
 }
 
 TEST(MergedChild, ExitCodesAndSignals) {

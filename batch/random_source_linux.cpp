@@ -1,3 +1,4 @@
+// Linux: the kernel's getrandom, any length in one call.
 #include <sys/random.h>
 
 #include <cerrno>

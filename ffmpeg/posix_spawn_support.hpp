@@ -1,0 +1,29 @@
+#pragma once
+
+#include <spawn.h>
+
+#include <filesystem>
+#include <utility>
+
+#include "planning/result.hpp"
+
+// Where POSIX systems differ in starting a child cleanly. spawn_linux.cpp uses
+// calls only Linux has; spawn_portable.cpp serves every other POSIX system
+// (and Linux too in a build that asks for it, so it is tested here).
+namespace quillmar::spawn_support {
+
+// A pipe whose ends close on exec: {read end, write end}.
+Result<std::pair<int, int>> cloexec_pipe();
+
+// Spawn flags to add to the defaults.
+short extra_spawn_flags();
+
+// Appended after every other file action: the child keeps no descriptor
+// above standard error.
+void close_stray_descriptors(posix_spawn_file_actions_t* actions);
+
+// The running program's own file with links resolved; empty where the system
+// cannot tell.
+std::filesystem::path own_program_file();
+
+}  // namespace quillmar::spawn_support

@@ -1,0 +1,30 @@
+// Linux (glibc) fast paths: one call each.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "ffmpeg/posix_spawn_support.hpp"
+
+namespace quillmar::spawn_support {
+
+Result<std::pair<int, int>> cloexec_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return Error{std::strerror(errno)};
+  return std::pair{fds[0], fds[1]};
+}
+
+short extra_spawn_flags() { return 0; }
+
+void close_stray_descriptors(posix_spawn_file_actions_t* actions) {
+  posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
+}
+
+std::filesystem::path own_program_file() {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/exe", ec);
+}
+
+}  // namespace quillmar::spawn_support

@@ -1,0 +1,103 @@
+// Every POSIX system: calls that macOS, the BSDs and Linux all have.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
+
+#include "ffmpeg/posix_spawn_support.hpp"
+
+namespace quillmar::spawn_support {
+
+namespace {
+
+bool inherited_on_exec(int fd) {
+  const int flags = ::fcntl(fd, F_GETFD);
+  return flags >= 0 && !(flags & FD_CLOEXEC);
+}
+
+// Descriptors that would survive exec. Listed from /dev/fd where the system
+// has it, else tried one by one up to the process's limit.
+std::vector<int> inheritable_descriptors() {
+  std::vector<int> found;
+  if (DIR* d = ::opendir("/dev/fd")) {
+    const int own = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+      char* end = nullptr;
+      const long fd = std::strtol(e->d_name, &end, 10);
+      if (*end == '\0' && fd > STDERR_FILENO && fd != own && fd <= INT_MAX && inherited_on_exec(static_cast<int>(fd)))
+        found.push_back(static_cast<int>(fd));
+    }
+    ::closedir(d);
+    return found;
+  }
+  const long limit = ::sysconf(_SC_OPEN_MAX);
+  for (long fd = STDERR_FILENO + 1; fd < (limit > 0 ? limit : 1024); ++fd)
+    if (inherited_on_exec(static_cast<int>(fd))) found.push_back(static_cast<int>(fd));
+  return found;
+}
+
+}  // namespace
+
+// Another thread may spawn between pipe() and fcntl(); the child it starts
+// still closes these ends, since every spawn closes stray descriptors.
+Result<std::pair<int, int>> cloexec_pipe() {
+  int fds[2];
+  if (::pipe(fds) != 0) return Error{std::strerror(errno)};
+  for (const int fd : fds) {
+    if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+      const int error = errno;
+      ::close(fds[0]);
+      ::close(fds[1]);
+      return Error{std::strerror(error)};
+    }
+  }
+  return std::pair{fds[0], fds[1]};
+}
+
+#ifdef __APPLE__
+// Every descriptor not set up by a file action closes on exec.
+short extra_spawn_flags() { return POSIX_SPAWN_CLOEXEC_DEFAULT; }
+
+void close_stray_descriptors(posix_spawn_file_actions_t*) {}
+
+std::filesystem::path own_program_file() {
+  uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::string path(size, '\0');
+  if (_NSGetExecutablePath(path.data(), &size) != 0) return {};
+  std::error_code ec;
+  const auto resolved = std::filesystem::canonical(path.c_str(), ec);
+  return ec ? std::filesystem::path() : resolved;
+}
+#else
+short extra_spawn_flags() { return 0; }
+
+void close_stray_descriptors(posix_spawn_file_actions_t* actions) {
+  for (const int fd : inheritable_descriptors()) posix_spawn_file_actions_addclose(actions, fd);
+}
+
+// The process file systems that name the running program: Linux and its
+// emulations, then FreeBSD's and NetBSD's. Elsewhere nothing, so the search
+// beside the program finds nothing.
+std::filesystem::path own_program_file() {
+  for (const char* link : {"/proc/self/exe", "/proc/curproc/file", "/proc/curproc/exe"}) {
+    std::error_code ec;
+    const auto resolved = std::filesystem::canonical(link, ec);
+    if (!ec) return resolved;
+  }
+  return {};
+}
+#endif
+
+}  // namespace quillmar::spawn_support
