@@ -4,6 +4,7 @@
 #include <exception>
 #include <system_error>
 
+#include "batch/output_check.hpp"
 #include "batch/random_names.hpp"
 #include "ffmpeg/line_splitter.hpp"
 #include "planning/path_text.hpp"
@@ -62,6 +63,11 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
   if (state.stop_flag) return stopped(state);
   if (status != 0) {
     state.log_queue.put("失败：ffmpeg 退出码 " + std::to_string(status));
+    return JobResult::failed;
+  }
+  // Exit status 0 is not proof: the files must be there.
+  if (auto made = check_outputs(task, ext, make_m3u8 ? playlist_path : fs::path()); !made) {
+    state.log_queue.put("失败：" + valid_utf8(made.error()));
     return JobResult::failed;
   }
   if (random_mode) {

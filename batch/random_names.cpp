@@ -1,14 +1,13 @@
 #include "batch/random_names.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "batch/folder_entries.hpp"
+#include "batch/playlist_uri.hpp"
+#include "batch/text_file.hpp"
 #include "batch/rand_token.hpp"
 #include "batch/wildcard.hpp"
 #include "planning/path_text.hpp"
@@ -43,52 +42,6 @@ std::string normalize_line_ends(std::string_view text) {
 }
 
 bool is_blank(std::string_view line) { return trim(line).empty(); }
-
-// "{system description}: {path}" for a stream operation that just failed; the
-// C library's errno still holds its reason.
-Error stream_error(const fs::path& path) {
-  const int reason = errno;
-  return Error{valid_utf8(std::generic_category().message(reason ? reason : EIO)) + ": " + path_display(path)};
-}
-
-Result<std::string> read_file(const fs::path& path) {
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return stream_error(path);
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return stream_error(path);
-  return content.str();
-}
-
-// Written beside the target and moved over it, so the playlist is never left
-// half-written.
-Status replace_file(const fs::path& path, const std::string& content) {
-  const auto token = rand_token(8);
-  if (!token) return Error{token.error()};
-  fs::path temporary = path;
-  temporary += path_from_bytes(".tmp-" + token.value());
-  {
-    errno = 0;
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    if (!out) {
-      const Error error = stream_error(path);
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return error;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return Error{valid_utf8(ec.message()) + ": " + path_display(path)};
-  }
-  return Done{};
-}
 
 }  // namespace
 
@@ -163,15 +116,18 @@ Status randomize_segment_names(const SliceTask& task, std::string_view ext, bool
     std::error_code ec;
     fs::rename(task.outdir / path_from_bytes(old_name), task.outdir / path_from_bytes(new_name), ec);
     if (ec) return Error{valid_utf8(ec.message()) + ": " + path_display(task.outdir / path_from_bytes(old_name))};
-    mapping[valid_utf8(old_name)] = new_name;
+    // The playlist names segments as URI references; the plain name is
+    // matched too, for a playlist that holds it as it is.
+    mapping[valid_utf8(old_name)] = uri_path_segment(new_name);
+    mapping[uri_path_segment(old_name)] = uri_path_segment(new_name);
   }
 
   std::error_code ec;
   if (make_m3u8 && !playlist_path.empty() && fs::exists(playlist_path, ec)) {
     log.put("更新 m3u8 文件中的切片引用...");
-    auto content = read_file(playlist_path);
+    auto content = read_file_contents(playlist_path);
     if (!content) return Error{content.error()};
-    if (auto written = replace_file(playlist_path, rewrite_playlist(content.value(), mapping, platform)); !written)
+    if (auto written = replace_file_contents(playlist_path, rewrite_playlist(content.value(), mapping, platform)); !written)
       return written;
   }
   log.put("随机文件名处理完成。");

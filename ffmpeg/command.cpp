@@ -56,7 +56,7 @@ Result<SliceCommand> build_command(const SliceTask& task, const std::filesystem:
 
   auto& a = command.args;
   a = {path_bytes(ffmpeg), "-y", "-i", path_bytes(task.input_path),
-       "-map", "0:v:0", "-map", "0:a:0?", "-dn", "-sn"};
+       "-map", "0:V:0", "-map", "0:a:0?", "-dn", "-sn"};
   if (strict) {
     a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "23"});
     auto gop = keyframe_interval(probe(ffprobe, task.input_path), seconds);

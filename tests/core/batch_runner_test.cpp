@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "batch/batch_runner.hpp"
+#include "support/environment.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;
@@ -17,8 +18,8 @@ struct Completion {
   std::string summary;
 };
 
-// The fake child ignores ffmpeg's options; an input named "exit:N" makes it
-// exit with N.
+// The fake child writes the segment that ffmpeg's options name; an input
+// named "exit:N" makes it exit with N first.
 struct Batch {
   TempDir dir;
   SharedState state;
@@ -35,7 +36,9 @@ struct Batch {
     payload.ext = "ts";
     payload.ffmpeg = FAKE_CHILD;
     payload.make_m3u8 = false;
+    set_environment("FAKE_CHILD_STEPS", "mimic");
   }
+  ~Batch() { set_environment("FAKE_CHILD_STEPS", ""); }
 
   void add(const std::string& input, const std::string& stem) {
     payload.tasks.push_back({input, dir / "out_slices" / stem, stem, ""});

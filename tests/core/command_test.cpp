@@ -28,7 +28,7 @@ TEST(BuildCommand, DefaultsCopyIntoHlsAndDisplayAsDocumented) {
   ASSERT_TRUE(cmd.ok());
   EXPECT_EQ(cmd->playlist_path, std::filesystem::path("/v/out_slices/playlist.m3u8"));
   EXPECT_EQ(format_command(cmd->args, Platform::posix),
-            "/usr/bin/ffmpeg -y -i /v/a.mp4 -map 0:v:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls "
+            "/usr/bin/ffmpeg -y -i /v/a.mp4 -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls "
             "-hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
             "/v/out_slices/a_%05d.ts /v/out_slices/playlist.m3u8");
 }

@@ -27,7 +27,7 @@ struct Job {
 
 TEST(RunSingleJob, StreamsLinesAndReportsSuccess) {
   Job job;
-  EXPECT_EQ(job.run({"out:progress\\r", "err:done\\r\\n", "out:bad \\xff\\n", "touch:p.m3u8"}, true), JobResult::ok);
+  EXPECT_EQ(job.run({"out:progress\\r", "err:done\\r\\n", "out:bad \\xff\\n", "touch:a_00000.ts", "touch:p.m3u8"}, true), JobResult::ok);
   EXPECT_EQ(job.state.log_queue.take_all(),
             (Lines{"progress", "done", "bad \uFFFD", "完成：切片已保存到 " + job.dir.path().string(), "m3u8：p.m3u8"}));
   EXPECT_EQ(job.state.proc.get(), nullptr);
@@ -35,7 +35,7 @@ TEST(RunSingleJob, StreamsLinesAndReportsSuccess) {
 
 TEST(RunSingleJob, NoPlaylistLineWithoutAPlaylist) {
   Job job;
-  EXPECT_EQ(job.run({"touch:p.m3u8"}, false), JobResult::ok);
+  EXPECT_EQ(job.run({"touch:a_00000.ts", "touch:p.m3u8"}, false), JobResult::ok);
   EXPECT_EQ(job.state.log_queue.take_all(), (Lines{"完成：切片已保存到 " + job.dir.path().string()}));
 }
 

@@ -27,7 +27,7 @@ TEST(WindowsRules, OutputFoldersAndCommandLineUseBackslashes) {
                                  "C:\\tools\\ffmpeg.exe", "", 10, "ts", false, true,
                                  [](const fs::path&, const fs::path&) { return 0.0; });
   EXPECT_EQ(format_command(cmd->args),
-            "C:\\tools\\ffmpeg.exe -y -i \"C:\\My Videos\\a.mp4\" -map 0:v:0 -map 0:a:0? -dn -sn -c:v copy -c:a copy "
+            "C:\\tools\\ffmpeg.exe -y -i \"C:\\My Videos\\a.mp4\" -map 0:V:0 -map 0:a:0? -dn -sn -c:v copy -c:a copy "
             "-f hls -hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
             "\"C:\\My Videos\\out_slices\\a_%05d.ts\" \"C:\\My Videos\\out_slices\\playlist.m3u8\"");
   EXPECT_EQ(build_outdir_preview({"C:\\v\\a.mp4", "C:\\v\\b.mp4"}), "多个目录：分别输出到各自目录下的 out_slices\\文件名");

@@ -117,7 +117,7 @@ class EndToEndTest : public QObject {
     QVERIFY(log.contains("\n" + QString(96, '-') + "\n[1/1] 开始处理：a.mp4\n"));
     QVERIFY(log.contains("播放列表：playlist.m3u8\n执行命令：\n" FFMPEG_PROGRAM " -y -i " +
                          QString::fromStdString((folder / "a.mp4").string()) +
-                         " -map 0:v:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls -hls_time 10.0"));
+                         " -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls -hls_time 10.0"));
     QVERIFY(log.contains("完成：切片已保存到 " + dir + "\nm3u8：playlist.m3u8\n"));
     QVERIFY(!w.gui.btn_stop->isEnabled());
   }

@@ -77,7 +77,7 @@ class StopStormTest : public QObject {
       inputs.push_back(dir / name);
       std::ofstream(inputs.back()) << "x";
     }
-    qputenv("FAKE_CHILD_STEPS", "out:frame=1\\r sleep:8 out:frame=2\\r\\n lines:200 sleep:8");
+    qputenv("FAKE_CHILD_STEPS", "out:frame=1\\r sleep:8 out:frame=2\\r\\n lines:200 sleep:8 mimic");
   }
 
   void stopAtRandomMoments() {
@@ -127,7 +127,7 @@ class StopStormTest : public QObject {
   }
 
   void floodThroughARealBatch() {
-    qputenv("FAKE_CHILD_STEPS", "lines:1000000");
+    qputenv("FAKE_CHILD_STEPS", "lines:1000000 mimic");
     auto* desktop = new ScriptedDesktop;
     SimpleSlicerGUI gui{std::unique_ptr<Desktop>(desktop)};
     gui.var_ffmpeg.set(QStringLiteral(FAKE_CHILD));

@@ -11,6 +11,8 @@
 //   fds         write the open descriptor numbers above 2, space-separated
 //   stdin       write "null" if standard input is at its end at once
 //   touch:NAME  create an empty file in the working folder
+//   mimic       write what ffmpeg's arguments ask for: the first segment and,
+//               for the HLS muxer, a playlist naming it
 //   kill:SIG    kill itself with a signal
 //   exit:N      exit with code N
 #include <signal.h>
@@ -56,6 +58,40 @@ void write_all(int fd, const std::string& data) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n <= 0) std::exit(99);
     done += static_cast<std::size_t>(n);
+  }
+}
+
+// The first segment name of a pattern: the counter becomes 00000, and the
+// segment muxer's "%%" a single "%".
+std::string first_segment(std::string pattern, bool doubled_percent) {
+  if (doubled_percent)
+    for (std::size_t at = 0; (at = pattern.find("%%", at)) != std::string::npos; ++at) pattern.erase(at, 1);
+  const std::size_t counter = pattern.rfind("%05d");
+  if (counter != std::string::npos) pattern.replace(counter, 4, "00000");
+  return pattern;
+}
+
+void create(const std::string& path, const std::string& content) {
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
+  }
+}
+
+void mimic(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "-hls_segment_filename") == 0 && i + 2 < argc) {
+      const std::string segment = first_segment(argv[i + 1], false);
+      create(segment, "");
+      const std::size_t slash = segment.rfind('/');
+      create(argv[i + 2], "#EXTM3U\n#EXTINF:1.0,\n" + segment.substr(slash == std::string::npos ? 0 : slash + 1) +
+                              "\n#EXT-X-ENDLIST\n");
+      return;
+    }
+    if (std::strcmp(argv[i], "-segment_format") == 0) {
+      create(first_segment(argv[argc - 1], true), "");
+      return;
+    }
   }
 }
 
@@ -127,6 +163,8 @@ int main(int argc, char** argv) {
       if (::read(0, &c, 1) == 0) write_all(1, "null\n");
     } else if (starts(arg, "touch:", &rest)) {
       if (FILE* f = std::fopen(rest, "wb")) std::fclose(f);
+    } else if (std::strcmp(arg, "mimic") == 0) {
+      mimic(argc, argv);
     } else if (starts(arg, "kill:", &rest)) {
       ::kill(::getpid(), std::atoi(rest));
       ::pause();

@@ -6,6 +6,8 @@
 //   lines:N     write N numbered lines of about 80 characters
 //   sleep:MS    sleep
 //   touch:NAME  create an empty file in the working folder
+//   mimic       write what ffmpeg's arguments ask for: the first segment and,
+//               for the HLS muxer, a playlist naming it
 //   cwd         write the working folder (UTF-8) and a newline
 //   args        write every argument after "args" (UTF-8) followed by NUL, then stop
 //   exit:N      exit with code N (decimal, up to 4294967295)
@@ -53,6 +55,41 @@ std::string unescape(const std::string& s) {
   return out;
 }
 
+// The first segment name of a pattern: the counter becomes 00000, and the
+// segment muxer's "%%" a single "%".
+std::string first_segment(std::string pattern, bool doubled_percent) {
+  if (doubled_percent)
+    for (std::size_t at = 0; (at = pattern.find("%%", at)) != std::string::npos; ++at) pattern.erase(at, 1);
+  const std::size_t counter = pattern.rfind("%05d");
+  if (counter != std::string::npos) pattern.replace(counter, 4, "00000");
+  return pattern;
+}
+
+void create(const std::string& path, const std::string& content) {
+  HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+void mimic(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == "-hls_segment_filename" && i + 2 < args.size()) {
+      const std::string segment = first_segment(args[i + 1], false);
+      create(segment, "");
+      const std::size_t slash = segment.find_last_of("/\\");
+      create(args[i + 2], "#EXTM3U\n#EXTINF:1.0,\n" + segment.substr(slash == std::string::npos ? 0 : slash + 1) +
+                              "\n#EXT-X-ENDLIST\n");
+      return;
+    }
+    if (args[i] == "-segment_format") {
+      create(first_segment(args.back(), true), "");
+      return;
+    }
+  }
+}
+
 void write(DWORD which, const std::string& data) {
   DWORD written = 0;
   WriteFile(GetStdHandle(which), data.data(), static_cast<DWORD>(data.size()), &written, nullptr);
@@ -89,7 +126,9 @@ int wmain(int argc, wchar_t** argv) {
       }
       write(STD_OUTPUT_HANDLE, chunk);
     } else if (arg.rfind("touch:", 0) == 0) {
-      CloseHandle(CreateFileW(wide(arg.substr(6)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+      create(arg.substr(6), "");
+    } else if (arg == "mimic") {
+      mimic(args);
     } else if (arg.rfind("sleep:", 0) == 0) {
       Sleep(static_cast<DWORD>(std::stoul(arg.substr(6))));
     } else if (arg == "cwd") {

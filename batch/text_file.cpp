@@ -1,0 +1,64 @@
+#include "batch/text_file.hpp"
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "batch/rand_token.hpp"
+#include "planning/path_text.hpp"
+#include "planning/utf8.hpp"
+
+namespace quillmar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "{system description}: {path}" for a stream operation that just failed; the
+// C library's errno still holds its reason.
+Error stream_error(const fs::path& path) {
+  const int reason = errno;
+  return Error{valid_utf8(std::generic_category().message(reason ? reason : EIO)) + ": " + path_display(path)};
+}
+
+}  // namespace
+
+Result<std::string> read_file_contents(const fs::path& path) {
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return stream_error(path);
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return stream_error(path);
+  return content.str();
+}
+
+Status replace_file_contents(const fs::path& path, const std::string& content) {
+  const auto token = rand_token(8);
+  if (!token) return Error{token.error()};
+  fs::path temporary = path;
+  temporary += path_from_bytes(".tmp-" + token.value());
+  {
+    errno = 0;
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.flush();
+    if (!out) {
+      const Error error = stream_error(path);
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      return error;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, path, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return Error{valid_utf8(ec.message()) + ": " + path_display(path)};
+  }
+  return Done{};
+}
+
+}  // namespace quillmar
