@@ -55,6 +55,14 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
                                     "输出目录：" + path_display(task.outdir),
                                     "切片前缀：" + valid_utf8(task.prefix)};
     if (p.make_m3u8) header.push_back("播放列表：" + valid_utf8(task.playlist_name));
+    const auto placeholder = p.make_m3u8 ? hls_placeholder(task, p.ext) : std::nullopt;
+    if (placeholder) {
+      header.push_back("失败：名称中的“" + valid_utf8(*placeholder) +
+                       "”会被 ffmpeg 的 HLS 封装器当作编号，切片无法按计划命名；请修改前缀或播放列表名，或关闭“生成 m3u8”。");
+      log.put_all(header);
+      failed_names.push_back(name_of(task));
+      continue;
+    }
     header.push_back("执行命令：");
     header.push_back(valid_utf8(format_command(command->args)));
     log.put_all(header);

@@ -24,7 +24,22 @@ std::string escape_percent(const std::string& text) {
   return out;
 }
 
+std::optional<std::string> first_placeholder(std::string_view name) {
+  for (std::size_t at = name.find('%'); at != std::string_view::npos; at = name.find('%', at + 1)) {
+    std::size_t end = at + 1;
+    while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+    if (end < name.size() && (name[end] == 'd' || (name[end] == 'v' && end == at + 1)))
+      return std::string(name.substr(at, end + 1 - at));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> hls_placeholder(const SliceTask& task, std::string_view ext) {
+  if (auto found = first_placeholder(task.prefix + "_." + std::string(ext))) return found;
+  return first_placeholder(task.playlist_name);
+}
 
 Result<long long> keyframe_interval(double fps, double seconds) {
   if (!(fps > kMinRate)) return 0LL;
@@ -47,8 +62,10 @@ Result<SliceCommand> build_command(const SliceTask& task, const std::filesystem:
   const std::string seconds_text = duration_text(seconds);
   const std::string pattern_name = task.prefix + "_%05d." + std::string(ext);
   const std::string outdir = path_bytes(task.outdir / "");
+  // ffmpeg runs in the output folder. The HLS muxer gets bare names there,
+  // so a "%" in the folder's path is never read as a number.
   const std::string pattern =
-      make_m3u8 ? path_bytes(task.outdir / path_from_bytes(pattern_name))
+      make_m3u8 ? pattern_name
                 : escape_percent(outdir) + escape_percent(task.prefix) + "_%05d." + escape_percent(std::string(ext));
 
   SliceCommand command;
@@ -72,8 +89,7 @@ Result<SliceCommand> build_command(const SliceTask& task, const std::filesystem:
   }
   if (make_m3u8) {
     a.insert(a.end(), {"-f", "hls", "-hls_time", seconds_text, "-hls_playlist_type", "vod", "-hls_flags",
-                       "independent_segments", "-hls_segment_filename", pattern,
-                       path_bytes(command.playlist_path)});
+                       "independent_segments", "-hls_segment_filename", pattern, task.playlist_name});
   } else {
     a.insert(a.end(), {"-f", "segment", "-segment_time", seconds_text, "-reset_timestamps", "1",
                        "-segment_format", "mpegts", pattern});

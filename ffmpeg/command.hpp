@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,11 @@ struct SliceCommand {
 // Key-frame interval for strict mode: fps × seconds rounded half to even, 0
 // when no rate was found; an error when it does not fit a 32-bit integer.
 Result<long long> keyframe_interval(double fps, double seconds);
+
+// The HLS muxer reads "%v" and "%<digits>d" in its file names as numbers and
+// has no escape for them. The first such sequence in the task's segment or
+// playlist name, if any: those files would not come out under their names.
+std::optional<std::string> hls_placeholder(const SliceTask& task, std::string_view ext);
 
 // The ffmpeg argument list for one task in the chosen mode; strict mode asks
 // `probe` for the input's frame rate.

@@ -30,7 +30,7 @@ TEST(BuildCommand, DefaultsCopyIntoHlsAndDisplayAsDocumented) {
   EXPECT_EQ(format_command(cmd->args, Platform::posix),
             "/usr/bin/ffmpeg -y -i /v/a.mp4 -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls "
             "-hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
-            "/v/out_slices/a_%05d.ts /v/out_slices/playlist.m3u8");
+            "a_%05d.ts playlist.m3u8");
 }
 
 TEST(BuildCommand, StrictWithProbedRate) {
@@ -66,7 +66,24 @@ TEST(BuildCommand, PercentSignsAreDoubledOnlyForTheSegmentMuxer) {
   const auto segment = build_command(task, "ffmpeg", "", 10, "t%s", false, false, fixed_rate(0));
   EXPECT_EQ(segment->args.back(), "/v/5%%/out_slices/100%% x_%05d.t%%s");
   const auto hls = build_command(task, "ffmpeg", "", 10, "t%s", false, true, fixed_rate(0));
-  EXPECT_EQ(hls->args[hls->args.size() - 2], "/v/5%/out_slices/100% x_%05d.t%s");
+  EXPECT_EQ(hls->args[hls->args.size() - 2], "100% x_%05d.t%s");
+  EXPECT_EQ(hls->args.back(), "p.m3u8");
+}
+
+TEST(BuildCommand, HlsPlaceholdersInNamesAreFound) {
+  struct Case {
+    const char* prefix;
+    const char* ext;
+    const char* playlist;
+    const char* found;
+  };
+  for (const Case& c : {Case{"a", "ts", "p.m3u8", ""}, Case{"100% x", "t%s", "p%.m3u8", ""},
+                        Case{"a%d", "ts", "p.m3u8", "%d"}, Case{"a%03d", "ts", "p.m3u8", "%03d"},
+                        Case{"a", "t%v", "p.m3u8", "%v"}, Case{"a", "ts", "p%v.m3u8", "%v"},
+                        Case{"a%5v", "ts", "p.m3u8", ""}, Case{"50%", "d", "p.m3u8", ""}}) {
+    const auto found = hls_placeholder({"/v/a.mp4", "/v/%d/out_slices", c.prefix, c.playlist}, c.ext);
+    EXPECT_EQ(found.value_or(""), c.found) << c.prefix << " " << c.ext << " " << c.playlist;
+  }
 }
 
 TEST(KeyframeInterval, RoundsHalfToEven) {

@@ -66,6 +66,38 @@ class OutputChecksTest : public QObject {
     QVERIFY(!log.contains(QStringLiteral("完成：切片已保存到")));
     QVERIFY(log.contains(QStringLiteral("失败：未生成切片文件：")));
   }
+
+  // The HLS muxer reads "%d" and "%v" in its file names as numbers. A folder
+  // holding them slices normally; a prefix holding them would give files under
+  // other names, so the job fails before ffmpeg runs.
+  void hlsPlaceholders() {
+    const fs::path input = clips.with_audio("pct.mp4", 3);
+    QVERIFY(!input.empty());
+    const fs::path folder = clips.root / "x%d %v";
+    fs::create_directories(folder);
+    fs::copy_file(input, folder / "a.mp4");
+    {
+      Window w;
+      w.gui.var_random.set(true);
+      const QString log = run_one(w, folder / "a.mp4");
+      QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
+      QVERIFY2(log.contains(QStringLiteral("随机文件名处理完成。")), qPrintable(log));
+      std::size_t segments = 0;
+      for (const auto& e : fs::directory_iterator(folder / "out_slices")) segments += e.path().extension() == ".ts";
+      QCOMPARE(segments, std::size_t(1));
+    }
+    for (const QString& prefix : {QStringLiteral("a%d"), QStringLiteral("b%03d"), QStringLiteral("c%v")}) {
+      Window w;
+      w.gui.var_prefix.set(prefix);
+      const QString log = run_one(w, folder / "a.mp4");
+      QVERIFY2(failed_alone(w), qPrintable(log));
+      QVERIFY2(log.contains(QStringLiteral("会被 ffmpeg 的 HLS 封装器当作编号")), qPrintable(log));
+      QVERIFY(!log.contains(QStringLiteral("执行命令：")));
+    }
+    for (const auto& e : fs::directory_iterator(folder / "out_slices"))
+      QVERIFY2(!e.path().filename().string().starts_with("a0") && !e.path().filename().string().starts_with("b000"),
+               e.path().c_str());
+  }
 };
 
 QTEST_MAIN(OutputChecksTest)
