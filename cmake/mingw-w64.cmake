@@ -1,15 +1,9 @@
-# Cross build for 64-bit Windows with Debian's mingw-w64; tests run under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-# The -posix compilers give std::thread and std::mutex.
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Self-contained programs: no MinGW runtime DLLs to find under Wine.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Cross build of the program for 64-bit Windows with the same compilers as Qt;
+# programs share the MinGW runtime DLLs with Qt's, one copy of each. Tests run
+# under Wine.
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-qt.cmake)
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+# Qt for Windows lives outside the MinGW root (scripts/build-qt-windows).
+if(QUILLMAR_QT_PREFIX)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${QUILLMAR_QT_PREFIX})
+endif()

@@ -48,7 +48,7 @@ class OutputChecksTest : public QObject {
       Window w;
       w.gui.var_strict.set(strict);
       const QString log = run_one(w, cover);
-      QVERIFY2(failed_alone(w), qPrintable(log));
+      QVERIFY2(failed_alone(w), qUtf8Printable(log));
       QVERIFY(log.contains(QStringLiteral("失败：ffmpeg 退出码 ")));
       QVERIFY(!log.contains(QStringLiteral("-g 900000")));
     }
@@ -62,7 +62,7 @@ class OutputChecksTest : public QObject {
     Window w;
     w.gui.var_prefix.set(QString(250, QLatin1Char('p')));
     const QString log = run_one(w, input);
-    QVERIFY2(failed_alone(w), qPrintable(log));
+    QVERIFY2(failed_alone(w), qUtf8Printable(log));
     QVERIFY(!log.contains(QStringLiteral("完成：切片已保存到")));
     QVERIFY(log.contains(QStringLiteral("失败：未生成切片文件：")));
   }
@@ -81,7 +81,7 @@ class OutputChecksTest : public QObject {
       w.gui.var_random.set(true);
       const QString log = run_one(w, folder / "a.mp4");
       QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
-      QVERIFY2(log.contains(QStringLiteral("随机文件名处理完成。")), qPrintable(log));
+      QVERIFY2(log.contains(QStringLiteral("随机文件名处理完成。")), qUtf8Printable(log));
       std::size_t segments = 0;
       for (const auto& e : fs::directory_iterator(folder / "out_slices")) segments += e.path().extension() == ".ts";
       QCOMPARE(segments, std::size_t(1));
@@ -90,8 +90,8 @@ class OutputChecksTest : public QObject {
       Window w;
       w.gui.var_prefix.set(prefix);
       const QString log = run_one(w, folder / "a.mp4");
-      QVERIFY2(failed_alone(w), qPrintable(log));
-      QVERIFY2(log.contains(QStringLiteral("会被 ffmpeg 的 HLS 封装器当作编号")), qPrintable(log));
+      QVERIFY2(failed_alone(w), qUtf8Printable(log));
+      QVERIFY2(log.contains(QStringLiteral("会被 ffmpeg 的 HLS 封装器当作编号")), qUtf8Printable(log));
       QVERIFY(!log.contains(QStringLiteral("执行命令：")));
     }
     for (const auto& e : fs::directory_iterator(folder / "out_slices"))

@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
   gui.start();
   if (!QTest::qWaitFor([&] { return gui.btn_start->isEnabled(); }, 120000)) return 1;
   QTest::qWait(300);
-  for (const auto& box : desktop->boxes) qInfo("%s: %s", qPrintable(box.title), qPrintable(box.text));
+  for (const auto& box : desktop->boxes) qInfo("%s: %s", qUtf8Printable(box.title), qUtf8Printable(box.text));
   return gui.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }

@@ -350,7 +350,7 @@ class WindowTest : public QObject {
     QCOMPARE(w.desktop->boxes[0].text, box);
     QVERIFY(w.gui.btn_start->isEnabled());
     QTRY_VERIFY(w.log().contains(box.section(QLatin1Char('\n'), 0, 0)));
-    QVERIFY2(w.log().contains(line), qPrintable(w.log()));
+    QVERIFY2(w.log().contains(line), qUtf8Printable(w.log().right(600)));
     QVERIFY(w.log().contains(QStringLiteral("执行命令：\n") + q(quillmar::path_string_form(FAKE_CHILD)) +
                              QStringLiteral(" -y -i ")));
   }
