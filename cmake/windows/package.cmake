@@ -1,0 +1,19 @@
+# The portable Windows folder that scripts/package-windows zips: the program,
+# the Qt DLLs and plugins it loads, Qt's own dialog translations, the MinGW
+# runtime, a short guide and the licences.
+install(TARGETS quillmar RUNTIME DESTINATION .)
+install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> DESTINATION .)
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  install(FILES ${dll_path} DESTINATION .)
+endforeach()
+# Debian's .qm files are platform-free.
+install(FILES /usr/share/qt6/translations/qtbase_zh_CN.qm /usr/share/qt6/translations/qtbase_zh_TW.qm
+              /usr/share/qt6/translations/qtbase_en.qm
+        DESTINATION translations)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/qt.conf ${CMAKE_CURRENT_LIST_DIR}/说明.txt DESTINATION .)
+install(FILES /usr/share/common-licenses/LGPL-3 DESTINATION licenses RENAME Qt-LGPL-3.0.txt)
+install(FILES /usr/share/common-licenses/GPL-3 DESTINATION licenses RENAME GPL-3.0.txt)
