@@ -8,6 +8,7 @@
 #include "batch/payload.hpp"
 #include "batch/shared_state.hpp"
 #include "ffmpeg/probe.hpp"
+#include "ffmpeg/stream_facts.hpp"
 
 namespace quillmar {
 
@@ -18,6 +19,8 @@ inline const std::string kRule96Dashes(96, '-');
 struct BatchTools {
   std::function<std::filesystem::path(const std::filesystem::path&)> find_ffprobe;
   FpsProbe probe;
+  // Copy mode's look at the input's codecs; left out, nothing is checked.
+  StreamProbe probe_streams;
 
   static BatchTools real();
 };

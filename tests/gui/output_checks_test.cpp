@@ -98,6 +98,58 @@ class OutputChecksTest : public QObject {
       QVERIFY2(!e.path().filename().string().starts_with("a0") && !e.path().filename().string().starts_with("b000"),
                e.path().c_str());
   }
+
+  // Stream copy into MPEG-TS turns codecs it cannot carry into data streams
+  // without a word from ffmpeg; such jobs fail before ffmpeg runs, naming the
+  // codec. Strict slicing re-encodes them and succeeds.
+  void copyModeRefusesCodecsTsCannotCarry_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("codecs");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("vp9 opus webm") << "v.webm" << "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=duration=3"
+                                   << "-c:v libvpx-vp9 -deadline realtime -c:a libopus" << "vp9";
+    QTest::newRow("h264 pcm mov") << "p.mov" << "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=duration=3"
+                                  << "-c:v libx264 -preset ultrafast -c:a pcm_s16le" << "pcm_s16le";
+  }
+
+  void copyModeRefusesCodecsTsCannotCarry() {
+    QFETCH(QString, name);
+    QFETCH(QString, source);
+    QFETCH(QString, codecs);
+    QFETCH(QString, refused);
+    const fs::path input = clips.make(name.toStdString(), source.toStdString(), codecs.toStdString());
+    QVERIFY(!input.empty());
+    {
+      Window w;
+      const QString log = run_one(w, input);
+      QVERIFY2(failed_alone(w), qUtf8Printable(log.right(600)));
+      QVERIFY2(log.contains(QStringLiteral("复制模式无法把 %1 写入 MPEG-TS 切片").arg(refused)), qUtf8Printable(log.right(600)));
+      QVERIFY(log.contains(QStringLiteral("严格按秒切片")));
+      QVERIFY(!log.contains(QStringLiteral("执行命令：")));
+    }
+    Window strict;
+    strict.gui.var_strict.set(true);
+    run_one(strict, input);
+    QCOMPARE(strict.desktop->boxes.back().title, QStringLiteral("完成"));
+  }
+
+  // A phone clip's rotation is lost in .ts segments: copy mode warns and
+  // still slices; strict mode, which turns the picture, does not warn.
+  void rotationLostInCopyModeIsWarned() {
+    const fs::path plain = clips.with_audio("upright.mp4", 3);
+    QVERIFY(!plain.empty());
+    const fs::path rotated = clips.make("rotated.mp4", "-i " + quillmar::quote_argument(plain.string()),
+                                        "-c copy -metadata:s:v rotate=90");
+    QVERIFY(!rotated.empty());
+    for (const bool strict : {false, true}) {
+      Window w;
+      w.gui.var_strict.set(strict);
+      const QString log = run_one(w, rotated);
+      QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("完成"));
+      QCOMPARE(log.contains(QStringLiteral("旋转")), !strict);
+    }
+  }
 };
 
 QTEST_MAIN(OutputChecksTest)
