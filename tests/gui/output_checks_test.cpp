@@ -4,6 +4,7 @@
 
 #include "gui/clips.hpp"
 #include "gui/window_fixture.hpp"
+#include "planning/path_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -149,6 +150,41 @@ class OutputChecksTest : public QObject {
       QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("完成"));
       QCOMPARE(log.contains(QStringLiteral("旋转")), !strict);
     }
+  }
+
+  // Names that ffmpeg writes into the playlist as they are would break it:
+  // "#" starts a comment, "%20" decodes to another name, a line break splits
+  // the entry. The playlist holds URI references instead, and a real player
+  // (hls.js in headless Chromium over HTTP) plays every one to the end, with
+  // random names too.
+  void awkwardNamesPlayToTheEnd_data() {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("random");
+    QTest::newRow("hash first") << "#a" << false;
+    QTest::newRow("hash inside") << "a#b" << false;
+    QTest::newRow("percent") << "a%20b" << false;
+    QTest::newRow("line break") << "new\nline" << false;
+    QTest::newRow("spaces and Chinese") << "第 1 集 ?" << false;
+    QTest::newRow("random names") << "#r%20\nx" << true;
+  }
+
+  void awkwardNamesPlayToTheEnd() {
+    QFETCH(QString, prefix);
+    QFETCH(bool, random);
+    static int counter = 0;
+    const std::string name = QStringLiteral("play%1").arg(++counter).toStdString();
+    const fs::path folder = clips.root / name;
+    fs::create_directories(folder);
+    fs::copy_file(clips.with_audio(name + ".mp4", 3), folder / "a.mp4");
+    Window w;
+    w.gui.var_prefix.set(prefix);
+    w.gui.var_seconds.set(QStringLiteral("1"));
+    w.gui.var_random.set(random);
+    const QString log = run_one(w, folder / "a.mp4");
+    QVERIFY2(w.desktop->boxes.back().title == QStringLiteral("完成"), qUtf8Printable(log.right(600)));
+    const std::string player = quillmar::format_command(
+        {NODE_PROGRAM, PLAYER_SCRIPT, quillmar::path_bytes(folder / "out_slices"), "playlist.m3u8"});
+    QCOMPARE(std::system(player.c_str()), 0);
   }
 };
 
