@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStringDecoder>
@@ -11,20 +12,25 @@ namespace {
 
 constexpr int kPollMs = 80;
 // Text goes into the document in slices of about this many characters, so a
-// flood never needs a second copy of itself in memory.
+// flood never needs a second copy of itself in memory; smaller ones while
+// assistive technology is told of every change.
 constexpr qsizetype kSlice = 1 << 20;
+constexpr qsizetype kAccessibleSlice = 1 << 18;
 
 // One edit at the very end of the document, after anything the user typed,
-// followed by one scroll to the end.
+// followed by one scroll to the end. While assistive technology listens, the
+// editor hands every change's whole text to it; each slice is then a change
+// of its own, so no change is larger than a slice.
 class EndInsertion {
  public:
-  explicit EndInsertion(QPlainTextEdit* txt) : txt_(txt), cursor_(txt->document()) {
+  explicit EndInsertion(QPlainTextEdit* txt)
+      : txt_(txt), cursor_(txt->document()), one_block_(!QAccessible::isActive()) {
     cursor_.movePosition(QTextCursor::End);
-    cursor_.beginEditBlock();
+    if (one_block_) cursor_.beginEditBlock();
   }
   ~EndInsertion() {
     flush();
-    cursor_.endEditBlock();
+    if (one_block_) cursor_.endEditBlock();
     QScrollBar* bar = txt_->verticalScrollBar();
     bar->setValue(bar->maximum());
   }
@@ -37,7 +43,7 @@ class EndInsertion {
                                          QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
     if (line.empty() || line.back() != '\n') *end++ = QLatin1Char('\n');
     pending_.truncate(end - pending_.data());
-    if (pending_.size() >= kSlice) flush();
+    if (pending_.size() >= (one_block_ ? kSlice : kAccessibleSlice)) flush();
   }
 
  private:
@@ -49,6 +55,7 @@ class EndInsertion {
 
   QPlainTextEdit* txt_;
   QTextCursor cursor_;
+  const bool one_block_;
   QStringDecoder decoder_{QStringDecoder::Utf8};
   QString pending_;
 };

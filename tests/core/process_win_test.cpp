@@ -1,4 +1,7 @@
 // The Windows child-process layer, against the Windows fake child.
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
 #include "batch/job_runner.hpp"
@@ -104,6 +107,21 @@ TEST(WindowsShell, OpensAFolderWithAChineseName) {
   std::filesystem::create_directories(folder);
   const Status shown = open_in_file_manager(folder);
   EXPECT_TRUE(shown.ok()) << (shown.ok() ? "" : shown.error());
+  // Wine opens the folder in a file manager window of its own, started as our
+  // child; it would outlive the test and hold the test's output open.
+  Sleep(500);
+  if (HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0); snapshot != INVALID_HANDLE_VALUE) {
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+      if (entry.th32ParentProcessID != GetCurrentProcessId()) continue;
+      if (HANDLE child = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID)) {
+        TerminateProcess(child, 0);
+        CloseHandle(child);
+      }
+    }
+    CloseHandle(snapshot);
+  }
   const Status missing = open_in_file_manager(dir / "missing");
   EXPECT_FALSE(missing.ok());
 }
