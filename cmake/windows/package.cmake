@@ -15,5 +15,6 @@ install(FILES /usr/share/qt6/translations/qtbase_zh_CN.qm /usr/share/qt6/transla
               /usr/share/qt6/translations/qtbase_en.qm
         DESTINATION translations)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/qt.conf ${CMAKE_CURRENT_LIST_DIR}/说明.txt DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses RENAME Quillmar-MIT.txt)
 install(FILES /usr/share/common-licenses/LGPL-3 DESTINATION licenses RENAME Qt-LGPL-3.0.txt)
 install(FILES /usr/share/common-licenses/GPL-3 DESTINATION licenses RENAME GPL-3.0.txt)
