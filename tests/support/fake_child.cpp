@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_child_outputs.hpp"
+
 namespace {
 
 std::string unescape(const char* s) {
@@ -61,16 +63,6 @@ void write_all(int fd, const std::string& data) {
   }
 }
 
-// The first segment name of a pattern: the counter becomes 00000, and the
-// segment muxer's "%%" a single "%".
-std::string first_segment(std::string pattern, bool doubled_percent) {
-  if (doubled_percent)
-    for (std::size_t at = 0; (at = pattern.find("%%", at)) != std::string::npos; ++at) pattern.erase(at, 1);
-  const std::size_t counter = pattern.rfind("%05d");
-  if (counter != std::string::npos) pattern.replace(counter, 4, "00000");
-  return pattern;
-}
-
 void create(const std::string& path, const std::string& content) {
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(content.data(), 1, content.size(), f);
@@ -84,8 +76,7 @@ void mimic(int argc, char** argv) {
       const std::string segment = first_segment(argv[i + 1], false);
       create(segment, "");
       const std::size_t slash = segment.rfind('/');
-      create(argv[i + 2], "#EXTM3U\n#EXTINF:1.0,\n" + segment.substr(slash == std::string::npos ? 0 : slash + 1) +
-                              "\n#EXT-X-ENDLIST\n");
+      create(argv[i + 2], playlist_of(segment.substr(slash == std::string::npos ? 0 : slash + 1)));
       return;
     }
     if (std::strcmp(argv[i], "-segment_format") == 0) {

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_child_outputs.hpp"
+
 namespace {
 
 std::string utf8(const std::wstring& text) {
@@ -55,16 +57,6 @@ std::string unescape(const std::string& s) {
   return out;
 }
 
-// The first segment name of a pattern: the counter becomes 00000, and the
-// segment muxer's "%%" a single "%".
-std::string first_segment(std::string pattern, bool doubled_percent) {
-  if (doubled_percent)
-    for (std::size_t at = 0; (at = pattern.find("%%", at)) != std::string::npos; ++at) pattern.erase(at, 1);
-  const std::size_t counter = pattern.rfind("%05d");
-  if (counter != std::string::npos) pattern.replace(counter, 4, "00000");
-  return pattern;
-}
-
 void create(const std::string& path, const std::string& content) {
   HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
@@ -79,8 +71,7 @@ void mimic(const std::vector<std::string>& args) {
       const std::string segment = first_segment(args[i + 1], false);
       create(segment, "");
       const std::size_t slash = segment.find_last_of("/\\");
-      create(args[i + 2], "#EXTM3U\n#EXTINF:1.0,\n" + segment.substr(slash == std::string::npos ? 0 : slash + 1) +
-                              "\n#EXT-X-ENDLIST\n");
+      create(args[i + 2], playlist_of(segment.substr(slash == std::string::npos ? 0 : slash + 1)));
       return;
     }
     if (args[i] == "-segment_format") {
