@@ -8,7 +8,6 @@
 #include "batch/text_file.hpp"
 #include "batch/wildcard.hpp"
 #include "planning/path_text.hpp"
-#include "planning/utf8.hpp"
 
 namespace quillmar {
 
