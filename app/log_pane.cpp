@@ -1,9 +1,10 @@
-#include <QAccessible>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTimer>
+#include <chrono>
 #include <optional>
 
 #include "app/simple_slicer_gui.hpp"
@@ -11,26 +12,28 @@
 namespace {
 
 constexpr int kPollMs = 80;
-// Text goes into the document in slices of about this many characters, so a
-// flood never needs a second copy of itself in memory; smaller ones while
-// assistive technology is told of every change.
-constexpr qsizetype kSlice = 1 << 20;
-constexpr qsizetype kAccessibleSlice = 1 << 18;
+// A tick stops once it has spent this long, leaving the rest of a flood to
+// the ticks that follow right after the event loop's turn, so the window
+// keeps answering input, repaints and assistive technology.
+constexpr std::chrono::milliseconds kTickBudget{30};
+// Lines between two looks at the clock: well under a millisecond's work.
+constexpr std::size_t kLinesPerClockCheck = 256;
+// Text goes into the document in slices of about this many characters
+// (some 3,000 lines, a few milliseconds' work). Each slice is a change of its
+// own, laid out, and handed whole to assistive technology when it listens,
+// within the tick that made it; so a flood never needs a second copy of
+// itself in memory and a tick ends close to its budget.
+constexpr qsizetype kSlice = 1 << 18;
 
-// One edit at the very end of the document, after anything the user typed,
-// followed by one scroll to the end. While assistive technology listens, the
-// editor hands every change's whole text to it; each slice is then a change
-// of its own, so no change is larger than a slice.
+// Insertions at the very end of the document, after anything the user
+// typed, followed by one scroll to the end.
 class EndInsertion {
  public:
-  explicit EndInsertion(QPlainTextEdit* txt)
-      : txt_(txt), cursor_(txt->document()), one_block_(!QAccessible::isActive()) {
+  explicit EndInsertion(QPlainTextEdit* txt) : txt_(txt), cursor_(txt->document()) {
     cursor_.movePosition(QTextCursor::End);
-    if (one_block_) cursor_.beginEditBlock();
   }
   ~EndInsertion() {
     flush();
-    if (one_block_) cursor_.endEditBlock();
     QScrollBar* bar = txt_->verticalScrollBar();
     bar->setValue(bar->maximum());
   }
@@ -43,7 +46,7 @@ class EndInsertion {
                                          QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
     if (line.empty() || line.back() != '\n') *end++ = QLatin1Char('\n');
     pending_.truncate(end - pending_.data());
-    if (pending_.size() >= (one_block_ ? kSlice : kAccessibleSlice)) flush();
+    if (pending_.size() >= kSlice) flush();
   }
 
  private:
@@ -55,7 +58,6 @@ class EndInsertion {
 
   QPlainTextEdit* txt_;
   QTextCursor cursor_;
-  const bool one_block_;
   QStringDecoder decoder_{QStringDecoder::Utf8};
   QString pending_;
 };
@@ -67,23 +69,30 @@ void SimpleSlicerGUI::_log(const QString& text) {
   insertion.add_line(text.toStdString());
 }
 
-std::size_t SimpleSlicerGUI::_drain_log_queue() {
-  // Lines queued while this tick drains are taken in the same tick.
+std::size_t SimpleSlicerGUI::_drain_log_queue(std::chrono::nanoseconds budget) {
+  // Lines queued while this tick drains are taken in the same tick, until
+  // the budget is spent; what is left waits, in order, for the next tick.
+  QElapsedTimer clock;
+  clock.start();
   std::size_t count = 0;
   std::optional<EndInsertion> insertion;
   for (;;) {
-    const quillmar::LogQueue::Taken taken = log_queue.take();
-    if (taken.count == 0) break;
+    if (log_backlog_.count == 0) log_backlog_ = log_queue.take();
+    if (log_backlog_.count == 0) break;
     if (!insertion) insertion.emplace(txt);
-    count += taken.count;
-    taken.for_each([&](std::string_view line) { insertion->add_line(line); });
+    while (const auto line = log_backlog_.next()) {
+      insertion->add_line(*line);
+      if (++count % kLinesPerClockCheck == 0 && clock.nsecsElapsed() >= budget.count()) return count;
+    }
   }
   return count;
 }
 
 void SimpleSlicerGUI::_poll_log() {
-  _drain_log_queue();
-  QTimer::singleShot(kPollMs, this, &SimpleSlicerGUI::_poll_log);
+  _drain_log_queue(kTickBudget);
+  // With lines left over, the next tick comes at once; one millisecond
+  // rather than none, so that timers which fell due meanwhile run first.
+  QTimer::singleShot(log_backlog_.count > 0 ? 1 : kPollMs, this, &SimpleSlicerGUI::_poll_log);
 }
 
 void SimpleSlicerGUI::clear_log() { txt->clear(); }

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -75,8 +76,9 @@ class SimpleSlicerGUI : public QMainWindow {
   void _on_toggle_random();
   void _log(const QString& text);
   void _poll_log();
-  // One pump tick's work: everything queued goes into the log at once.
-  std::size_t _drain_log_queue();
+  // One pump tick's work: what is queued goes into the log, oldest first,
+  // until the queue is empty or `budget` is spent; returns the line count.
+  std::size_t _drain_log_queue(std::chrono::nanoseconds budget);
   void _set_inputs(const std::vector<std::filesystem::path>& paths);
   void _refresh_inputs_view();
   void _autodetect_ffmpeg();
@@ -91,4 +93,6 @@ class SimpleSlicerGUI : public QMainWindow {
 
   std::unique_ptr<Desktop> desktop_;
   quillmar::BatchTools batch_tools_;
+  // Lines taken from the queue that a tick had no time left to show.
+  quillmar::LogQueue::Taken log_backlog_;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,20 +32,25 @@ class LogQueue {
   }
 
   // Everything that was queued, taken under one lock; its lines are read
-  // outside the lock, oldest first.
+  // outside the lock, oldest first, and may be read over several turns.
   struct Taken {
     std::string packed;
-    std::size_t count = 0;
+    std::size_t count = 0;  // lines not read yet
+    std::size_t read = 0;   // bytes of `packed` read so far
+
+    std::optional<std::string_view> next() {
+      if (read == packed.size()) return std::nullopt;
+      std::uint32_t length = 0;
+      std::memcpy(&length, packed.data() + read, sizeof length);
+      const std::string_view line(packed.data() + read + sizeof length, length);
+      read += sizeof length + length;
+      --count;
+      return line;
+    }
 
     template <typename Each>
-    void for_each(Each&& each) const {
-      for (std::size_t pos = 0; pos < packed.size();) {
-        std::uint32_t length = 0;
-        std::memcpy(&length, packed.data() + pos, sizeof length);
-        pos += sizeof length;
-        each(std::string_view(packed.data() + pos, length));
-        pos += length;
-      }
+    void for_each(Each&& each) {
+      while (const auto line = next()) each(*line);
     }
   };
 

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   while (shown < kLines) {
     QElapsedTimer tick;
     tick.start();
-    shown += gui._drain_log_queue();
+    shown += gui._drain_log_queue(std::chrono::milliseconds(30));  // the window's tick budget
     gui.txt->viewport()->repaint();
     const qint64 ns = tick.nsecsElapsed();
     pump_ns += ns;

@@ -15,6 +15,21 @@ TEST(LogQueue, KeepsOrderAndExactBytes) {
   EXPECT_TRUE(queue.take_all().empty());
 }
 
+TEST(LogQueue, TakenLinesCanBeReadOverSeveralTurns) {
+  LogQueue queue;
+  queue.put_all(std::vector<std::string>{"a", "", "c"});
+  LogQueue::Taken taken = queue.take();
+  EXPECT_EQ(taken.next(), "a");
+  EXPECT_EQ(taken.count, 2u);
+  queue.put("later");
+  std::vector<std::string> rest;
+  taken.for_each([&](std::string_view line) { rest.emplace_back(line); });
+  EXPECT_EQ(rest, (std::vector<std::string>{"", "c"}));
+  EXPECT_EQ(taken.count, 0u);
+  EXPECT_FALSE(taken.next());
+  EXPECT_EQ(queue.take_all(), std::vector<std::string>{"later"});
+}
+
 TEST(LogQueue, ProducerWaitsForRoomUntilTakenCancelledOrAbandoned) {
   LogQueue queue;
   std::atomic<bool> cancel{false};

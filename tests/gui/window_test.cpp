@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QAccessible>
+#include <QTextBlock>
 #include <QtTest>
 #include <functional>
 
@@ -96,6 +97,22 @@ class WindowTest : public QObject {
     QTRY_COMPARE(w.log(), QStringLiteral("one\ntwo\n\n中文\n"));
     w.gui._log(QStringLiteral("direct"));
     QCOMPARE(w.log(), QStringLiteral("one\ntwo\n\n中文\ndirect\n"));
+  }
+
+  void floodIsShownOverSeveralTicksInOrder() {
+    Window w;
+    constexpr int kLines = 5000;
+    for (int n = 0; n < kLines; ++n) w.gui.log_queue.put("line " + std::to_string(n));
+    // A tick whose time is spent shows a first part and leaves the rest.
+    const std::size_t first = w.gui._drain_log_queue(std::chrono::nanoseconds(0));
+    QVERIFY(first > 0 && first < kLines);
+    QCOMPARE(w.gui.txt->document()->blockCount(), static_cast<int>(first) + 1);
+    w.gui.log_queue.put("queued later");
+    // The rest follows at the next ticks, before anything queued later.
+    QTRY_COMPARE(w.gui.txt->document()->blockCount(), kLines + 2);
+    QTextBlock block = w.gui.txt->document()->begin();
+    for (int n = 0; n < kLines; ++n, block = block.next()) QCOMPARE(block.text(), QStringLiteral("line %1").arg(n));
+    QCOMPARE(block.text(), QStringLiteral("queued later"));
   }
 
   void newLinesGoAfterTypedText() {

@@ -1,0 +1,109 @@
+// A real batch, shown on screen, whose ffmpeg (the fake child) writes
+// 1,000,000 lines of about 80 characters at full speed. Reports whether every
+// line reached the log in order, the longest time the UI thread left its
+// event loop unserved, and the process's peak memory. bench/a11y-flood runs
+// it with assistive technology listening and without.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/desktop.hpp"
+#include "app/simple_slicer_gui.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Only the final box matters here; it ends the run.
+class EndingDesktop final : public Desktop {
+ public:
+  QString title;
+  std::optional<QString> open_file(QWidget*, const QString&, const std::vector<FileFilter>&) override { return {}; }
+  QStringList open_files(QWidget*, const QString&, const std::vector<FileFilter>&) override { return {}; }
+  std::optional<QString> open_folder(QWidget*, const QString&) override { return {}; }
+  void information(QWidget*, const QString& t, const QString&) override { finish(t); }
+  void warning(QWidget*, const QString& t, const QString&) override { finish(t); }
+  void error(QWidget*, const QString& t, const QString&) override { finish(t); }
+  quillmar::Status show_folder(const fs::path&) override { return quillmar::Done{}; }
+
+ private:
+  void finish(const QString& t) { title = t; }
+};
+
+// Counts the log's lines between the command line and the job's result and
+// checks that they are the fake child's lines 0, 1, 2, ... in order.
+long lines_in_order(const QTextDocument* doc, long expected) {
+  QTextBlock block = doc->begin();
+  while (block.isValid() && block.text() != QStringLiteral("执行命令：")) block = block.next();
+  if (!block.isValid()) return -1;
+  block = block.next().next();
+  const QString tail = QStringLiteral(" ") + QString(70, QLatin1Char('x'));
+  long n = 0;
+  for (; n < expected && block.isValid(); ++n, block = block.next()) {
+    if (block.text() != QStringLiteral("line %1").arg(n) + tail) return n;
+  }
+  return block.text().startsWith(QStringLiteral("完成：切片已保存到")) ? n : -n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: batch_flood_bench FAKE_CHILD WORK_FOLDER [LINES]\n");
+    return 2;
+  }
+  const long lines = argc > 3 ? std::stol(argv[3]) : 1000000;
+  const fs::path input = fs::path(argv[2]) / "clip.mp4";
+  std::ofstream(input) << "x";
+  qputenv("FAKE_CHILD_STEPS", QByteArray("lines:") + QByteArray::number(lines) + " mimic");
+
+  auto* desktop = new EndingDesktop;
+  SimpleSlicerGUI gui{std::unique_ptr<Desktop>(desktop)};
+  gui.var_ffmpeg.set(QString::fromLocal8Bit(argv[1]));
+  gui._set_inputs({input});
+  gui.show();
+
+  // A heartbeat every 10 ms: the longest gap between two beats is the
+  // longest the window could not answer input, repaint or a screen reader.
+  QElapsedTimer since_beat;
+  qint64 longest_gap_ns = 0;
+  QTimer heartbeat;
+  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+    longest_gap_ns = std::max(longest_gap_ns, since_beat.nsecsElapsed());
+    since_beat.restart();
+  });
+  QTimer::singleShot(200, [&] {
+    since_beat.start();
+    heartbeat.start(10);
+    gui.start();
+  });
+  // The box comes when the batch ends; the run ends when the log has caught
+  // up with it.
+  QTimer caught_up;
+  QObject::connect(&caught_up, &QTimer::timeout, [&] {
+    if (!desktop->title.isEmpty() &&
+        gui.txt->document()->lastBlock().previous().text().startsWith(QStringLiteral("批量")))
+      QCoreApplication::quit();
+  });
+  caught_up.start(50);
+  QElapsedTimer wall;
+  wall.start();
+  QApplication::exec();
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const long in_order = lines_in_order(gui.txt->document(), lines);
+  std::printf("result %s, lines in order %ld of %ld, batch %.1f s, longest UI stall %.0f ms, peak memory %.0f MB\n",
+              qUtf8Printable(desktop->title), in_order, lines, wall.nsecsElapsed() / 1e9, longest_gap_ns / 1e6,
+              usage.ru_maxrss / 1024.0);
+  return in_order == lines ? 0 : 1;
+}
