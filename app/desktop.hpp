@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "planning/result.hpp"
+#include "base/result.hpp"
 
 class QWidget;
 

@@ -3,8 +3,8 @@
 #include "app/path_qt.hpp"
 #include "app/simple_slicer_gui.hpp"
 #include "planning/output_plan.hpp"
-#include "planning/path_text.hpp"
-#include "planning/utf8.hpp"
+#include "base/path_text.hpp"
+#include "base/utf8.hpp"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "planning/path_text.hpp"
-#include "planning/platform.hpp"
+#include "base/path_text.hpp"
+#include "base/platform.hpp"
 
 std::filesystem::path path_from_qt(const QString& text) {
   if constexpr (quillmar::host_platform == quillmar::Platform::windows) {

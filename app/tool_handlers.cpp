@@ -2,8 +2,8 @@
 #include "app/simple_slicer_gui.hpp"
 #include "app/video_filetypes.hpp"
 #include "ffmpeg/tool_location.hpp"
-#include "planning/path_text.hpp"
-#include "planning/text.hpp"
+#include "base/path_text.hpp"
+#include "base/text.hpp"
 
 void SimpleSlicerGUI::_autodetect_ffmpeg() {
   if (!quillmar::trim(var_ffmpeg.get().toStdString()).empty()) return;

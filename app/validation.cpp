@@ -4,10 +4,10 @@
 #include "app/path_qt.hpp"
 #include "app/simple_slicer_gui.hpp"
 #include "ffmpeg/tool_location.hpp"
-#include "planning/duration.hpp"
+#include "base/duration.hpp"
 #include "planning/name_rules.hpp"
 #include "planning/output_plan.hpp"
-#include "planning/text.hpp"
+#include "base/text.hpp"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/desktop.hpp"
-#include "planning/platform.hpp"
+#include "base/platform.hpp"
 
 // Any file. Qt reads "*.*" as "a name with a dot", which outside Windows would
 // hide programs such as ffmpeg and videos named without a suffix.

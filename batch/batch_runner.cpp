@@ -7,11 +7,11 @@
 #include "batch/cleanup.hpp"
 #include "batch/job_runner.hpp"
 #include "ffmpeg/command.hpp"
-#include "ffmpeg/command_display.hpp"
+#include "base/command_line.hpp"
 #include "ffmpeg/tool_location.hpp"
-#include "planning/duration.hpp"
-#include "planning/path_text.hpp"
-#include "planning/utf8.hpp"
+#include "base/duration.hpp"
+#include "base/path_text.hpp"
+#include "base/utf8.hpp"
 
 namespace quillmar {
 

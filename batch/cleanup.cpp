@@ -6,8 +6,8 @@
 #include "batch/folder_entries.hpp"
 #include "batch/wildcard.hpp"
 #include "planning/name_rules.hpp"
-#include "planning/path_text.hpp"
-#include "planning/utf8.hpp"
+#include "base/path_text.hpp"
+#include "base/utf8.hpp"
 
 namespace quillmar {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "planning/platform.hpp"
-#include "planning/result.hpp"
+#include "base/platform.hpp"
+#include "base/result.hpp"
 #include "planning/slice_task.hpp"
 
 namespace quillmar {

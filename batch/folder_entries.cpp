@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "planning/path_text.hpp"
+#include "base/path_text.hpp"
 
 namespace quillmar {
 

@@ -7,8 +7,8 @@
 #include "batch/output_check.hpp"
 #include "batch/random_names.hpp"
 #include "ffmpeg/line_splitter.hpp"
-#include "planning/path_text.hpp"
-#include "planning/utf8.hpp"
+#include "base/path_text.hpp"
+#include "base/utf8.hpp"
 
 namespace quillmar {
 

@@ -7,7 +7,7 @@
 #include "batch/playlist_uri.hpp"
 #include "batch/text_file.hpp"
 #include "batch/wildcard.hpp"
-#include "planning/path_text.hpp"
+#include "base/path_text.hpp"
 
 namespace quillmar {
 

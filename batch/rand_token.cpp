@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "batch/random_source.hpp"
+#include "base/random_source.hpp"
 
 namespace quillmar {
 

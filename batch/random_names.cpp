@@ -10,9 +10,9 @@
 #include "batch/text_file.hpp"
 #include "batch/rand_token.hpp"
 #include "batch/wildcard.hpp"
-#include "planning/path_text.hpp"
-#include "planning/text.hpp"
-#include "planning/utf8.hpp"
+#include "base/path_text.hpp"
+#include "base/text.hpp"
+#include "base/utf8.hpp"
 
 namespace quillmar {
 

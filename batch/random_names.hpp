@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "batch/log_queue.hpp"
-#include "planning/platform.hpp"
-#include "planning/result.hpp"
+#include "base/platform.hpp"
+#include "base/result.hpp"
 #include "planning/slice_task.hpp"
 
 namespace quillmar {

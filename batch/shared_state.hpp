@@ -7,7 +7,7 @@
 #include <string>
 
 #include "batch/log_queue.hpp"
-#include "ffmpeg/process.hpp"
+#include "base/process.hpp"
 
 namespace quillmar {
 

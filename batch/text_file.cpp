@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "batch/rand_token.hpp"
-#include "planning/path_text.hpp"
-#include "planning/utf8.hpp"
+#include "base/path_text.hpp"
+#include "base/utf8.hpp"
 
 namespace quillmar {
 

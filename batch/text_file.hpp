@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "planning/result.hpp"
+#include "base/result.hpp"
 
 namespace quillmar {
 

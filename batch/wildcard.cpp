@@ -1,6 +1,6 @@
 #include "batch/wildcard.hpp"
 
-#include "planning/text.hpp"
+#include "base/text.hpp"
 
 namespace quillmar {
 

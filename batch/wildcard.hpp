@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "planning/platform.hpp"
+#include "base/platform.hpp"
 
 namespace quillmar {
 

@@ -13,7 +13,7 @@
 #include "batch/batch_runner.hpp"
 #include "batch/cleanup.hpp"
 #include "ffmpeg/command.hpp"
-#include "ffmpeg/command_display.hpp"
+#include "base/command_line.hpp"
 #include "ffmpeg/tool_location.hpp"
 #include "planning/input_files.hpp"
 #include "planning/output_plan.hpp"

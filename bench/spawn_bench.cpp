@@ -4,7 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "ffmpeg/process.hpp"
+#include "base/process.hpp"
 
 extern char** environ;
 

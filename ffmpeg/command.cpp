@@ -3,8 +3,8 @@
 #include <cfenv>
 #include <cmath>
 
-#include "planning/duration.hpp"
-#include "planning/path_text.hpp"
+#include "base/duration.hpp"
+#include "base/path_text.hpp"
 
 namespace quillmar {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ffmpeg/probe.hpp"
-#include "planning/result.hpp"
+#include "base/result.hpp"
 #include "planning/slice_task.hpp"
 
 namespace quillmar {

@@ -1,6 +1,6 @@
 #include "ffmpeg/line_splitter.hpp"
 
-#include "planning/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace quillmar {
 

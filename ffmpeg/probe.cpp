@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "ffmpeg/process.hpp"
-#include "planning/duration.hpp"
-#include "planning/path_text.hpp"
-#include "planning/text.hpp"
-#include "planning/utf8.hpp"
+#include "base/process.hpp"
+#include "base/duration.hpp"
+#include "base/path_text.hpp"
+#include "base/text.hpp"
+#include "base/utf8.hpp"
 
 namespace quillmar {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "ffmpeg/process.hpp"
-#include "planning/path_text.hpp"
-#include "planning/text.hpp"
+#include "base/process.hpp"
+#include "base/path_text.hpp"
+#include "base/text.hpp"
 
 namespace quillmar {
 

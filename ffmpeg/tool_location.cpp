@@ -4,11 +4,11 @@
 #include <system_error>
 #include <vector>
 
-#include "ffmpeg/process.hpp"
-#include "planning/home_folder.hpp"
-#include "planning/native.hpp"
-#include "planning/path_text.hpp"
-#include "planning/text.hpp"
+#include "base/program_folder.hpp"
+#include "base/home_folder.hpp"
+#include "base/native.hpp"
+#include "base/path_text.hpp"
+#include "base/text.hpp"
 
 namespace quillmar {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "planning/platform.hpp"
+#include "base/platform.hpp"
 
 namespace quillmar {
 

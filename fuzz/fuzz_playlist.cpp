@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "batch/random_names.hpp"
-#include "planning/text.hpp"
-#include "planning/utf8.hpp"
+#include "base/text.hpp"
+#include "base/utf8.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ffmpeg/command_display.hpp"
+#include "base/command_line.hpp"
 #include "support/command_line_parsers.hpp"
 
 using Args = std::vector<std::string>;

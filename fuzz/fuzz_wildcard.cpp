@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "batch/wildcard.hpp"
-#include "planning/text.hpp"
+#include "base/text.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "planning/home_folder.hpp"
-#include "planning/path_text.hpp"
-#include "planning/text.hpp"
-#include "planning/utf8.hpp"
+#include "base/home_folder.hpp"
+#include "base/path_text.hpp"
+#include "base/text.hpp"
+#include "base/utf8.hpp"
 
 namespace quillmar {
 

@@ -1,6 +1,6 @@
 #include "planning/name_rules.hpp"
 
-#include "planning/text.hpp"
+#include "base/text.hpp"
 
 namespace quillmar {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "planning/platform.hpp"
+#include "base/platform.hpp"
 
 namespace quillmar {
 

@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "planning/name_rules.hpp"
-#include "planning/path_text.hpp"
-#include "planning/text.hpp"
+#include "base/path_text.hpp"
+#include "base/text.hpp"
 
 namespace quillmar {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/cleanup.hpp"
-#include "planning/path_text.hpp"
+#include "base/path_text.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "ffmpeg/command_display.hpp"
+#include "base/command_line.hpp"
 #include "support/command_line_parsers.hpp"
 
 using namespace quillmar;

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "ffmpeg/command.hpp"
-#include "ffmpeg/command_display.hpp"
+#include "base/command_line.hpp"
 
 using namespace quillmar;
 using Args = std::vector<std::string>;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "planning/duration.hpp"
+#include "base/duration.hpp"
 
 using namespace quillmar;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "planning/home_folder.hpp"
+#include "base/home_folder.hpp"
 #include "planning/input_files.hpp"
-#include "planning/path_text.hpp"
+#include "base/path_text.hpp"
 #include "support/no_permission_bypass.hpp"
 #include "support/temp_dir.hpp"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/random_names.hpp"
-#include "planning/path_text.hpp"
+#include "base/path_text.hpp"
 #include "support/no_permission_bypass.hpp"
 #include "support/temp_dir.hpp"
 

@@ -6,8 +6,9 @@
 
 #include "batch/job_runner.hpp"
 #include "ffmpeg/line_splitter.hpp"
-#include "ffmpeg/process.hpp"
-#include "planning/path_text.hpp"
+#include "base/file_manager.hpp"
+#include "base/process.hpp"
+#include "base/path_text.hpp"
 #include "support/fake_child_run.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "planning/path_text.hpp"
-#include "planning/platform.hpp"
-#include "planning/text.hpp"
-#include "planning/utf8.hpp"
+#include "base/path_text.hpp"
+#include "base/platform.hpp"
+#include "base/text.hpp"
+#include "base/utf8.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;

@@ -6,8 +6,8 @@
 
 #include <random>
 
-#include "planning/text.hpp"
-#include "planning/utf8.hpp"
+#include "base/text.hpp"
+#include "base/utf8.hpp"
 
 using namespace quillmar;
 

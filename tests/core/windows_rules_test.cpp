@@ -7,12 +7,12 @@
 #include "batch/random_names.hpp"
 #include "batch/wildcard.hpp"
 #include "ffmpeg/command.hpp"
-#include "ffmpeg/command_display.hpp"
+#include "base/command_line.hpp"
 #include "ffmpeg/tool_location.hpp"
-#include "planning/home_folder.hpp"
+#include "base/home_folder.hpp"
 #include "planning/name_rules.hpp"
 #include "planning/output_plan.hpp"
-#include "planning/path_text.hpp"
+#include "base/path_text.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;

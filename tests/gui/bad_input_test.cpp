@@ -10,7 +10,7 @@
 #include "app/simple_slicer_gui.hpp"
 #include "gui/clips.hpp"
 #include "gui/scripted_desktop.hpp"
-#include "planning/path_text.hpp"
+#include "base/path_text.hpp"
 #include "support/no_permission_bypass.hpp"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "ffmpeg/command_display.hpp"
+#include "base/command_line.hpp"
 #include "support/temp_dir.hpp"
 
 // Small test videos made with ffmpeg's lavfi sources, once per test program.

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "app/simple_slicer_gui.hpp"
-#include "ffmpeg/process.hpp"
+#include "base/process.hpp"
 #include "gui/clips.hpp"
 #include "gui/scripted_desktop.hpp"
-#include "planning/path_text.hpp"
+#include "base/path_text.hpp"
 #include "support/random_name.hpp"
 
 namespace fs = std::filesystem;

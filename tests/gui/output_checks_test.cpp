@@ -4,7 +4,7 @@
 
 #include "gui/clips.hpp"
 #include "gui/window_fixture.hpp"
-#include "planning/path_text.hpp"
+#include "base/path_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;

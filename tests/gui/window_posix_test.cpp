@@ -8,7 +8,7 @@
 #include "app/video_filetypes.hpp"
 
 #include "gui/window_fixture.hpp"
-#include "planning/path_text.hpp"
+#include "base/path_text.hpp"
 #include "support/no_permission_bypass.hpp"
 #include "support/temp_dir.hpp"
 

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "gui/window_fixture.hpp"
-#include "planning/path_text.hpp"
-#include "planning/platform.hpp"
+#include "base/path_text.hpp"
+#include "base/platform.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;

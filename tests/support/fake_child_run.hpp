@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ffmpeg/process.hpp"
+#include "base/process.hpp"
 
 // Everything a child writes until it closes its output.
 inline std::string read_all(quillmar::MergedChild& child) {

@@ -11,10 +11,10 @@
 #include <system_error>
 #include <thread>
 
-#include "ffmpeg/posix_spawn_support.hpp"
-#include "ffmpeg/process.hpp"
-#include "planning/path_text.hpp"
-#include "planning/utf8.hpp"
+#include "base/posix_spawn_support.hpp"
+#include "base/process.hpp"
+#include "base/path_text.hpp"
+#include "base/utf8.hpp"
 
 extern char** environ;
 
@@ -273,16 +273,6 @@ Status start_detached(const std::vector<std::string>& args) {
   // Its exit status is never read; a thread only reaps it.
   std::thread([p = pid.value()] { reap(p); }).detach();
   return Done{};
-}
-
-std::filesystem::path current_program_folder() { return spawn_support::own_program_file().parent_path(); }
-
-Status open_in_file_manager(const std::filesystem::path& folder) {
-#ifdef __APPLE__
-  return start_detached({"open", path_bytes(folder)});
-#else
-  return start_detached({"xdg-open", path_bytes(folder)});
-#endif
 }
 
 }  // namespace quillmar

@@ -1,10 +1,10 @@
-#include "planning/path_text.hpp"
+#include "base/path_text.hpp"
 
 #include <system_error>
 
-#include "planning/native.hpp"
-#include "planning/text.hpp"
-#include "planning/utf8.hpp"
+#include "base/native.hpp"
+#include "base/text.hpp"
+#include "base/utf8.hpp"
 
 namespace quillmar {
 

@@ -1,6 +1,6 @@
-#include "planning/home_folder.hpp"
+#include "base/home_folder.hpp"
 
-#include "planning/native.hpp"
+#include "base/native.hpp"
 
 namespace quillmar {
 

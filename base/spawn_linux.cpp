@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "ffmpeg/posix_spawn_support.hpp"
+#include "base/posix_spawn_support.hpp"
 
 namespace quillmar::spawn_support {
 

@@ -1,10 +1,10 @@
-#include "planning/text.hpp"
+#include "base/text.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "planning/unicode_tables.hpp"
-#include "planning/utf8.hpp"
+#include "base/unicode_tables.hpp"
+#include "base/utf8.hpp"
 
 namespace quillmar {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "planning/result.hpp"
+#include "base/result.hpp"
 
 // Where POSIX systems differ in starting a child cleanly. spawn_linux.cpp uses
 // calls only Linux has; spawn_portable.cpp serves every other POSIX system

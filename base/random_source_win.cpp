@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <bcrypt.h>
 
-#include "batch/random_source.hpp"
+#include "base/random_source.hpp"
 
 namespace quillmar {
 

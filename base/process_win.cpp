@@ -4,9 +4,10 @@
 #include <mutex>
 #include <thread>
 
-#include "ffmpeg/command_display.hpp"
-#include "ffmpeg/process.hpp"
-#include "planning/path_text.hpp"
+#include "base/command_line.hpp"
+#include "base/process.hpp"
+#include "base/path_text.hpp"
+#include "base/windows_error.hpp"
 
 namespace quillmar {
 
@@ -18,24 +19,6 @@ std::wstring widen(std::string_view text) {
   std::wstring out(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
   return out;
-}
-
-std::string narrow(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::string describe(DWORD error, const std::string& what) {
-  wchar_t* message = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-  std::wstring text = n ? std::wstring(message, n) : L"Windows error " + std::to_wstring(error);
-  if (message) LocalFree(message);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  return narrow(text) + ": " + what;
 }
 
 class Handle {
@@ -64,7 +47,7 @@ SECURITY_ATTRIBUTES inheritable() { return {sizeof(SECURITY_ATTRIBUTES), nullptr
 Result<std::pair<Handle, Handle>> make_pipe() {
   SECURITY_ATTRIBUTES sa = inheritable();
   HANDLE read = nullptr, write = nullptr;
-  if (!CreatePipe(&read, &write, &sa, 0)) return Error{describe(GetLastError(), "CreatePipe")};
+  if (!CreatePipe(&read, &write, &sa, 0)) return Error{describe_windows_error(GetLastError(), "CreatePipe")};
   SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
   return std::pair<Handle, Handle>{Handle(read), Handle(write)};
 }
@@ -94,7 +77,7 @@ Result<PROCESS_INFORMATION> create(const std::vector<std::string>& args, const s
   std::vector<unsigned char> storage(size);
   auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
   if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size))
-    return Error{describe(GetLastError(), "InitializeProcThreadAttributeList")};
+    return Error{describe_windows_error(GetLastError(), "InitializeProcThreadAttributeList")};
   UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, list, count * sizeof(HANDLE), nullptr,
                             nullptr);
 
@@ -112,7 +95,7 @@ Result<PROCESS_INFORMATION> create(const std::vector<std::string>& args, const s
                                  dir.empty() ? nullptr : dir.c_str(), &info.StartupInfo, &process);
   const DWORD error = GetLastError();
   DeleteProcThreadAttributeList(attributes);
-  if (!ok) return Error{describe(error, args[0])};
+  if (!ok) return Error{describe_windows_error(error, args[0])};
   CloseHandle(process.hThread);
   return process;
 }
@@ -142,7 +125,7 @@ class WindowsMergedChild final : public MergedChild {
     if (ReadFile(output_.get(), buffer, static_cast<DWORD>(size), &n, nullptr)) return static_cast<std::size_t>(n);
     const DWORD error = GetLastError();
     if (error == ERROR_BROKEN_PIPE) return std::size_t{0};
-    return Error{describe(error, "ReadFile")};
+    return Error{describe_windows_error(error, "ReadFile")};
   }
 
   ExitStatus wait() override {
@@ -171,7 +154,7 @@ class WindowsMergedChild final : public MergedChild {
 Result<Handle> null_device() {
   SECURITY_ATTRIBUTES sa = inheritable();
   HANDLE h = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return Error{describe(GetLastError(), "NUL")};
+  if (h == INVALID_HANDLE_VALUE) return Error{describe_windows_error(GetLastError(), "NUL")};
   return Handle(h);
 }
 
@@ -232,24 +215,6 @@ Status start_detached(const std::vector<std::string>& args) {
   if (!process) return Error{process.error()};
   CloseHandle(process->hProcess);
   return Done{};
-}
-
-Status open_in_file_manager(const std::filesystem::path& folder) {
-  // No verb: the shell's default action for a folder.
-  const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, nullptr, folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (result <= 32) return Error{describe(static_cast<DWORD>(result), path_display(folder))};
-  return Done{};
-}
-
-std::filesystem::path current_program_folder() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return {};
-    if (n < buffer.size()) return std::filesystem::path(buffer.substr(0, n)).parent_path();
-    buffer.resize(buffer.size() * 2);
-  }
 }
 
 }  // namespace quillmar

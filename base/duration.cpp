@@ -1,4 +1,4 @@
-#include "planning/duration.hpp"
+#include "base/duration.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "planning/text.hpp"
+#include "base/text.hpp"
 
 namespace quillmar {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "planning/result.hpp"
+#include "base/result.hpp"
 
 namespace quillmar {
 

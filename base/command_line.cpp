@@ -1,4 +1,4 @@
-#include "ffmpeg/command_display.hpp"
+#include "base/command_line.hpp"
 
 #include <string_view>
 

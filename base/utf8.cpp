@@ -1,4 +1,4 @@
-#include "planning/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace quillmar {
 

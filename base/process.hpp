@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "planning/result.hpp"
+#include "base/result.hpp"
 
 namespace quillmar {
 
@@ -55,11 +55,5 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& args);
 
 // Starts a program found on PATH and never waits for it; leaves no zombie.
 Status start_detached(const std::vector<std::string>& args);
-
-// Shows a folder in the desktop's file manager without waiting for it.
-Status open_in_file_manager(const std::filesystem::path& folder);
-
-// The folder that holds the running program's own file.
-std::filesystem::path current_program_folder();
 
 }  // namespace quillmar

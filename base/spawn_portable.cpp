@@ -15,7 +15,7 @@
 #include <mach-o/dyld.h>
 #endif
 
-#include "ffmpeg/posix_spawn_support.hpp"
+#include "base/posix_spawn_support.hpp"
 
 namespace quillmar::spawn_support {
 

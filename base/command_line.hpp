@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "planning/platform.hpp"
+#include "base/platform.hpp"
 
 namespace quillmar {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "planning/native.hpp"
+#include "base/native.hpp"
 
 namespace quillmar::native {
 

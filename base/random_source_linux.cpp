@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "batch/random_source.hpp"
+#include "base/random_source.hpp"
 
 namespace quillmar {
 

@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "planning/native.hpp"
+#include "base/native.hpp"
 
 namespace quillmar::native {
 

@@ -11,7 +11,7 @@
 #include <sys/random.h>
 #endif
 
-#include "batch/random_source.hpp"
+#include "base/random_source.hpp"
 
 namespace quillmar {
 
