@@ -12,9 +12,10 @@ struct Error {
   std::string message;
 };
 
-// A value or the error that prevented it.
+// A value or the error that prevented it. Dropping one unread is a
+// compile error under -Werror: a failure must be handled or passed on.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::move(value)) {}
   Result(Error error) : state_(std::move(error)) {}

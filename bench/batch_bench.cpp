@@ -60,7 +60,10 @@ int run(const fs::path& folder) {
 int commands(const fs::path& folder) {
   const Payload p = payload_for(collect_video_files(folder).value());
   for (const SliceTask& task : p.tasks) {
-    cleanup_previous_outputs(task, p.ext, p.make_m3u8, {});
+    if (const Status cleaned = cleanup_previous_outputs(task, p.ext, p.make_m3u8, {}); !cleaned) {
+      std::fprintf(stderr, "%s\n", cleaned.error().c_str());
+      return 1;
+    }
     const auto cmd = build_command(task, p.ffmpeg, {}, p.seconds, p.ext, false, true);
     std::printf("cd %s && %s >/dev/null 2>&1 </dev/null\n", quote_argument(task.outdir.string()).c_str(),
                 format_command(cmd->args).c_str());

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &usage);
   const long in_order = lines_in_order(gui.txt->document(), lines);
   std::printf("result %s, lines in order %ld of %ld, batch %.1f s, longest UI stall %.0f ms, peak memory %.0f MB\n",
-              qUtf8Printable(desktop->title), in_order, lines, wall.nsecsElapsed() / 1e9, longest_gap_ns / 1e6,
-              usage.ru_maxrss / 1024.0);
+              qUtf8Printable(desktop->title), in_order, lines, static_cast<double>(wall.nsecsElapsed()) / 1e9,
+              static_cast<double>(longest_gap_ns) / 1e6, static_cast<double>(usage.ru_maxrss) / 1024.0);
   return in_order == lines ? 0 : 1;
 }

@@ -51,14 +51,16 @@ int main(int argc, char** argv) {
     pump_ns += ns;
     longest_ns = std::max(longest_ns, ns);
     ++ticks;
-    if (std::getenv("TICKS")) std::fprintf(stderr, "tick %d: total %zu, %.1f ms\n", ticks, shown, ns / 1e6);
+    if (std::getenv("TICKS")) std::fprintf(stderr, "tick %d: total %zu, %.1f ms\n", ticks, shown, static_cast<double>(ns) / 1e6);
     QThread::msleep(80);
   }
   producer.join();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("lines %zu, blocks %d, ticks %d\n", shown, gui.txt->document()->blockCount(), ticks);
-  std::printf("pump time %.3f s, %.0f lines/s, longest tick %.1f ms, peak memory %.0f MB\n", pump_ns / 1e9,
-              shown / (pump_ns / 1e9), longest_ns / 1e6, usage.ru_maxrss / 1024.0);
+  const double pump_s = static_cast<double>(pump_ns) / 1e9;
+  std::printf("pump time %.3f s, %.0f lines/s, longest tick %.1f ms, peak memory %.0f MB\n", pump_s,
+              static_cast<double>(shown) / pump_s, static_cast<double>(longest_ns) / 1e6,
+              static_cast<double>(usage.ru_maxrss) / 1024.0);
   return 0;
 }

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <vector>
 
+// ICU's U16 macros mix signed and unsigned code points.
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+
 namespace {
 
 void print_ranges(const char* name, UProperty property) {

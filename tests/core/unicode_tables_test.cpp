@@ -9,6 +9,9 @@
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 
+// ICU's U16 macros mix signed and unsigned code points.
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+
 using namespace quillmar;
 
 namespace {

@@ -85,7 +85,7 @@ class StopStormTest : public QObject {
     int stopped = 0, completed = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
       auto* desktop = new ScriptedDesktop;
-      SimpleSlicerGUI gui(std::unique_ptr<Desktop>(desktop), slow_probe(random()));
+      SimpleSlicerGUI gui(std::unique_ptr<Desktop>(desktop), slow_probe(static_cast<unsigned>(random())));
       gui.var_ffmpeg.set(QStringLiteral(FAKE_CHILD));
       gui.var_strict.set(random() % 2);
       gui._set_inputs(inputs);
