@@ -89,7 +89,7 @@ SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::Bat
   resize(980, 760);
   setMinimumSize(940, 700);
 
-  shared_->set_completion([this](bool ok, std::string summary) { _done(ok, summary); });
+  shared_->set_completion([this](bool ok, const std::string& summary) { _done(ok, summary); });
 
   _build_ui();
   _autodetect_ffmpeg();

@@ -93,6 +93,7 @@ Result<std::pair<Fd, Fd>> make_pipe() {
 
 std::vector<char*> argv_of(const std::vector<std::string>& args) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   return argv;

@@ -54,7 +54,7 @@ fs::path search_posix(std::string_view name, const ToolEnvironment& env) {
     return is_executable_file(path_from_bytes(name), env.platform) ? path_from_bytes(name) : fs::path();
   const std::string path_variable = env.has_path_variable ? env.path_variable : "/bin:/usr/bin";
   for (const std::string& folder : split(path_variable, ':')) {
-    const fs::path candidate = join(folder, name, env.platform);
+    fs::path candidate = join(folder, name, env.platform);
     if (is_executable_file(candidate, env.platform)) return candidate;
   }
   return {};
@@ -87,7 +87,7 @@ fs::path search_windows(std::string_view name, const ToolEnvironment& env) {
 
   for (const std::string& folder : folders)
     for (const std::string& candidate_name : names) {
-      const fs::path candidate = join(folder, candidate_name, env.platform);
+      fs::path candidate = join(folder, candidate_name, env.platform);
       if (is_executable_file(candidate, env.platform)) return candidate;
     }
   return {};
@@ -149,7 +149,7 @@ fs::path find_ffmpeg(std::string_view custom, const ToolEnvironment& env) {
     // The string form is what gets tested and returned: "ffmpeg/" names the
     // file ffmpeg.
     if (const auto expanded = expand_home(path_from_bytes(custom))) {
-      const fs::path form = path_string_form(*expanded, env.platform);
+      fs::path form = path_string_form(*expanded, env.platform);
       if (exists_quietly(form)) return form;
     }
   }
