@@ -24,8 +24,7 @@ class Desktop {
 
   virtual std::optional<QString> open_file(QWidget* parent, const QString& title,
                                            const std::vector<FileFilter>& filters) = 0;
-  virtual QStringList open_files(QWidget* parent, const QString& title,
-                                 const std::vector<FileFilter>& filters) = 0;
+  virtual QStringList open_files(QWidget* parent, const QString& title, const std::vector<FileFilter>& filters) = 0;
   virtual std::optional<QString> open_folder(QWidget* parent, const QString& title) = 0;
 
   virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;

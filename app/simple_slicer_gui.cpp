@@ -64,8 +64,7 @@ QLabel* label_for(QLabel* label, QWidget* buddy) {
 
 }  // namespace
 
-SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::BatchTools batch_tools,
-                                 QWidget* parent)
+SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::BatchTools batch_tools, QWidget* parent)
     : QMainWindow(parent),
       shared_(std::make_shared<quillmar::SharedState>()),
       proc(shared_->proc),
@@ -178,7 +177,8 @@ void SimpleSlicerGUI::_build_ui() {
     var_prefix.bind(ent_prefix);
     layout::add(prefix_row, label_for(fixed_label(QStringLiteral("输出前缀"), 10), ent_prefix));
     layout::add(prefix_row, ent_prefix, 0, 0, 1);
-    layout::add(prefix_row, new QLabel(QStringLiteral("留空时：单文件用原文件名，批量时每个文件自动用自己的文件名")), 8, 8);
+    layout::add(prefix_row, new QLabel(QStringLiteral("留空时：单文件用原文件名，批量时每个文件自动用自己的文件名")), 8,
+                8);
     auto* random = check(QStringLiteral("随机文件名（每片随机 8 位）"));
     var_random.bind(random);
     layout::add(prefix_row, random, 12);
@@ -201,8 +201,7 @@ void SimpleSlicerGUI::_build_ui() {
     layout::add_block(body(basic), m3u8, kPad, kPad, 6);
 
     auto* strict_row = layout::add_row(body(basic), kPad, 4, 4);
-    auto* strict = check(
-        QStringLiteral("严格按秒切片（每片精准时长+关键帧对齐+重编码，切片速度较慢，更适合网页HLS）"));
+    auto* strict = check(QStringLiteral("严格按秒切片（每片精准时长+关键帧对齐+重编码，切片速度较慢，更适合网页HLS）"));
     var_strict.bind(strict);
     layout::add(strict_row, strict);
     strict_row->addStretch(1);

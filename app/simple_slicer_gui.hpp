@@ -27,8 +27,7 @@ class SimpleSlicerGUI : public QMainWindow {
 
  public:
   explicit SimpleSlicerGUI(std::unique_ptr<Desktop> desktop,
-                           quillmar::BatchTools batch_tools = quillmar::BatchTools::real(),
-                           QWidget* parent = nullptr);
+                           quillmar::BatchTools batch_tools = quillmar::BatchTools::real(), QWidget* parent = nullptr);
   ~SimpleSlicerGUI() override;
 
   // State shared with the worker; the worker co-owns it.

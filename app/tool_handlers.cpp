@@ -1,9 +1,9 @@
 #include "app/path_qt.hpp"
 #include "app/simple_slicer_gui.hpp"
 #include "app/video_filetypes.hpp"
-#include "ffmpeg/tool_location.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
+#include "ffmpeg/tool_location.hpp"
 
 void SimpleSlicerGUI::_autodetect_ffmpeg() {
   if (!quillmar::trim(var_ffmpeg.get().toStdString()).empty()) return;

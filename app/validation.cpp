@@ -3,11 +3,11 @@
 
 #include "app/path_qt.hpp"
 #include "app/simple_slicer_gui.hpp"
-#include "ffmpeg/tool_location.hpp"
 #include "base/duration.hpp"
+#include "base/text.hpp"
+#include "ffmpeg/tool_location.hpp"
 #include "planning/name_rules.hpp"
 #include "planning/output_plan.hpp"
-#include "base/text.hpp"
 
 namespace fs = std::filesystem;
 

@@ -88,8 +88,7 @@ std::optional<double> read_duration(std::string_view raw) {
 
   const std::string_view number(text.data() + mantissa_begin, text.size() - mantissa_begin);
   double value = 0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
-                                      std::chars_format::general);
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
     // Decide between overflow and underflow from the decimal magnitude of the
     // first non-zero digit.

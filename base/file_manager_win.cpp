@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "base/file_manager.hpp"
 #include "base/path_text.hpp"
@@ -9,8 +9,8 @@ namespace quillmar {
 
 Status open_in_file_manager(const std::filesystem::path& folder) {
   // No verb: the shell's default action for a folder.
-  const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, nullptr, folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto result =
+      reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (result <= 32) return Error{describe_windows_error(static_cast<DWORD>(result), path_display(folder))};
   return Done{};
 }

@@ -11,9 +11,9 @@
 #include <system_error>
 #include <thread>
 
+#include "base/path_text.hpp"
 #include "base/posix_spawn_support.hpp"
 #include "base/process.hpp"
-#include "base/path_text.hpp"
 #include "base/utf8.hpp"
 
 extern char** environ;
@@ -121,10 +121,10 @@ Result<pid_t> spawn(const std::vector<std::string>& args, FileActions& actions, 
   SpawnAttributes attributes;
   auto argv = argv_of(args);
   pid_t pid = -1;
-  const int rc = search_path
-                     ? ::posix_spawnp(&pid, args[0].c_str(), actions.get(), attributes.get(), argv.data(), environ)
-                     : ::posix_spawn(&pid, program_path(args[0]).c_str(), actions.get(), attributes.get(),
-                                     argv.data(), environ);
+  const int rc =
+      search_path
+          ? ::posix_spawnp(&pid, args[0].c_str(), actions.get(), attributes.get(), argv.data(), environ)
+          : ::posix_spawn(&pid, program_path(args[0]).c_str(), actions.get(), attributes.get(), argv.data(), environ);
   if (rc != 0) return Error{describe(rc, args[0])};
   return pid;
 }

@@ -1,12 +1,12 @@
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <mutex>
 #include <thread>
 
 #include "base/command_line.hpp"
-#include "base/process.hpp"
 #include "base/path_text.hpp"
+#include "base/process.hpp"
 #include "base/windows_error.hpp"
 
 namespace quillmar {
@@ -60,8 +60,8 @@ struct Standard {
 
 // The child gets exactly the three standard handles and no other handle of
 // ours, through an explicit inheritance list.
-Result<PROCESS_INFORMATION> create(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                                   DWORD flags, const Standard& standard) {
+Result<PROCESS_INFORMATION> create(const std::vector<std::string>& args, const std::filesystem::path& dir, DWORD flags,
+                                   const Standard& standard) {
   if (args.empty()) return Error{"empty command"};
   std::wstring command_line = widen(format_command(args, Platform::windows));
 
@@ -178,8 +178,7 @@ Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn) {
                         {input->get(), write_end.get(), write_end.get()});
   if (!process) return Error{process.error()};
   write_end.reset();
-  return std::unique_ptr<MergedChild>(
-      std::make_unique<WindowsMergedChild>(process->hProcess, std::move(read_end)));
+  return std::unique_ptr<MergedChild>(std::make_unique<WindowsMergedChild>(process->hProcess, std::move(read_end)));
 }
 
 Result<CapturedRun> run_captured(const std::vector<std::string>& args) {

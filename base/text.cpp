@@ -18,8 +18,8 @@ bool in_ranges(std::span<const unicode::CodeRange> ranges, char32_t cp) {
 
 template <typename Table>
 auto find_mapping(Table table, char32_t cp) {
-  const auto it = std::lower_bound(table.begin(), table.end(), cp,
-                                   [](const auto& m, char32_t c) { return m.from < c; });
+  const auto it =
+      std::lower_bound(table.begin(), table.end(), cp, [](const auto& m, char32_t c) { return m.from < c; });
   return it != table.end() && it->from == cp ? &*it : nullptr;
 }
 
@@ -124,8 +124,7 @@ std::string to_lower(std::string_view text) {
 
 NameParts split_name(std::string_view name) {
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size())
-    return {std::string(name), {}};
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return {std::string(name), {}};
   return {std::string(name.substr(0, dot)), std::string(name.substr(dot))};
 }
 

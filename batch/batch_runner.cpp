@@ -4,14 +4,14 @@
 #include <thread>
 #include <unordered_set>
 
-#include "batch/cleanup.hpp"
-#include "batch/job_runner.hpp"
-#include "ffmpeg/command.hpp"
 #include "base/command_line.hpp"
-#include "ffmpeg/tool_location.hpp"
 #include "base/duration.hpp"
 #include "base/path_text.hpp"
 #include "base/utf8.hpp"
+#include "batch/cleanup.hpp"
+#include "batch/job_runner.hpp"
+#include "ffmpeg/command.hpp"
+#include "ffmpeg/tool_location.hpp"
 
 namespace quillmar {
 
@@ -49,8 +49,9 @@ std::optional<std::string> refuse_before_running(const SliceTask& task, const Pa
              " 写入 MPEG-TS 切片（会变成无法播放的数据流）；请勾选“严格按秒切片”重新编码。";
   }
   if (facts->rotation % 360 != 0)
-    warnings.push_back("警告：视频带有 " + std::to_string(facts->rotation) +
-                       "° 旋转信息，复制模式的 TS 切片会丢失它，播放时方向不对；勾选“严格按秒切片”可按正确方向重新编码。");
+    warnings.push_back(
+        "警告：视频带有 " + std::to_string(facts->rotation) +
+        "° 旋转信息，复制模式的 TS 切片会丢失它，播放时方向不对；勾选“严格按秒切片”可按正确方向重新编码。");
   return std::nullopt;
 }
 
@@ -72,12 +73,13 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
     auto command = build_command(task, p.ffmpeg, ffprobe, p.seconds, p.ext, p.strict, p.make_m3u8, tools.probe);
     if (!command) return Error{command.error()};
 
-    std::vector<std::string> header{"",
-                                    kRule96Dashes,
-                                    "[" + std::to_string(index) + "/" + std::to_string(total) + "] 开始处理：" + name_of(task),
-                                    "输入文件：" + path_display(task.input_path),
-                                    "输出目录：" + path_display(task.outdir),
-                                    "切片前缀：" + valid_utf8(task.prefix)};
+    std::vector<std::string> header{
+        "",
+        kRule96Dashes,
+        "[" + std::to_string(index) + "/" + std::to_string(total) + "] 开始处理：" + name_of(task),
+        "输入文件：" + path_display(task.input_path),
+        "输出目录：" + path_display(task.outdir),
+        "切片前缀：" + valid_utf8(task.prefix)};
     if (p.make_m3u8) header.push_back("播放列表：" + valid_utf8(task.playlist_name));
     std::vector<std::string> warnings;
     if (auto refusal = refuse_before_running(task, p, ffprobe, tools, warnings)) {
@@ -106,7 +108,8 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
     log.put_all(std::vector<std::string>{"", summary});
     state.complete(false, summary);
   } else if (!failed_names.empty()) {
-    summary = "批量完成：成功 " + std::to_string(success) + " 个，失败 " + std::to_string(failed_names.size()) + " 个。";
+    summary =
+        "批量完成：成功 " + std::to_string(success) + " 个，失败 " + std::to_string(failed_names.size()) + " 个。";
     log.put_all(std::vector<std::string>{"", summary, "失败文件：" + join(failed_names, "；")});
     state.complete(false, summary);
   } else {

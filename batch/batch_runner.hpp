@@ -33,7 +33,6 @@ std::vector<std::string> batch_banner(const Payload& payload);
 void run_batch(SharedState& state, const Payload& payload, const BatchTools& tools = BatchTools::real());
 
 // Runs run_batch on a detached thread that co-owns the shared state.
-void start_batch_thread(std::shared_ptr<SharedState> state, Payload payload,
-                        BatchTools tools = BatchTools::real());
+void start_batch_thread(std::shared_ptr<SharedState> state, Payload payload, BatchTools tools = BatchTools::real());
 
 }  // namespace quillmar

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/path_text.hpp"
+#include "base/utf8.hpp"
 #include "batch/folder_entries.hpp"
 #include "batch/wildcard.hpp"
 #include "planning/name_rules.hpp"
-#include "base/path_text.hpp"
-#include "base/utf8.hpp"
 
 namespace quillmar {
 
@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void remove_matching(const fs::path& folder, const NamePattern& pattern,
-                     const std::unordered_set<std::string>& inputs, Platform platform) {
+void remove_matching(const fs::path& folder, const NamePattern& pattern, const std::unordered_set<std::string>& inputs,
+                     Platform platform) {
   for (const std::string& name : folder_entry_names(folder)) {
     if (!pattern.matches(name, platform)) continue;
     const fs::path entry = folder / path_from_bytes(name);

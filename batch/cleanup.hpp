@@ -15,7 +15,6 @@ namespace quillmar {
 // Files whose case-free key is in `inputs` are never deleted. Only a failure
 // to create the folder is an error.
 Status cleanup_previous_outputs(const SliceTask& task, std::string_view ext, bool make_m3u8,
-                                const std::unordered_set<std::string>& inputs,
-                                Platform platform = host_platform);
+                                const std::unordered_set<std::string>& inputs, Platform platform = host_platform);
 
 }  // namespace quillmar

@@ -4,11 +4,11 @@
 #include <exception>
 #include <system_error>
 
+#include "base/path_text.hpp"
+#include "base/utf8.hpp"
 #include "batch/output_check.hpp"
 #include "batch/random_names.hpp"
 #include "ffmpeg/line_splitter.hpp"
-#include "base/path_text.hpp"
-#include "base/utf8.hpp"
 
 namespace quillmar {
 
@@ -31,8 +31,8 @@ JobResult stopped(SharedState& state) {
   return JobResult::stopped;
 }
 
-JobResult run(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
-              std::string_view ext, bool make_m3u8, const fs::path& playlist_path, bool random_mode) {
+JobResult run(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task, std::string_view ext,
+              bool make_m3u8, const fs::path& playlist_path, bool random_mode) {
   if (state.stop_flag) return stopped(state);
   auto started = start_merged({cmd, task.outdir, windows_creationflags_no_window()});
   if (!started) return failed(state, started.error());

@@ -70,8 +70,7 @@ class LogQueue {
   // consumer has gone. Nothing is ever dropped.
   void wait_for_room(std::size_t limit, const std::atomic<bool>& cancel) {
     std::unique_lock lock(mutex_);
-    while (packed_.size() > limit && !abandoned_ && !cancel)
-      room_.wait_for(lock, std::chrono::milliseconds(20));
+    while (packed_.size() > limit && !abandoned_ && !cancel) room_.wait_for(lock, std::chrono::milliseconds(20));
   }
 
   // The consumer will take nothing more; producers stop waiting for it.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/path_text.hpp"
 #include "batch/folder_entries.hpp"
 #include "batch/playlist_uri.hpp"
 #include "batch/text_file.hpp"
 #include "batch/wildcard.hpp"
-#include "base/path_text.hpp"
 
 namespace quillmar {
 
@@ -28,8 +28,8 @@ Result<std::string> encode_playlist_entries(std::string_view playlist, const std
     const std::string_view rest = playlist.substr(pos);
     const std::string* entry = nullptr;
     for (const std::string& name : segments) {
-      const bool fits = rest.starts_with(name) && (rest.size() == name.size() || rest[name.size()] == '\n' ||
-                                                   rest[name.size()] == '\r');
+      const bool fits = rest.starts_with(name) &&
+                        (rest.size() == name.size() || rest[name.size()] == '\n' || rest[name.size()] == '\r');
       if (fits && (!entry || name.size() > entry->size())) entry = &name;
     }
     if (!entry) return Error{std::string(rest.substr(0, std::min(rest.find_first_of("\r\n"), rest.size())))};
@@ -47,8 +47,7 @@ Status check_outputs(const SliceTask& task, std::string_view ext, const fs::path
   std::vector<std::string> segments;
   for (const std::string& name : folder_entry_names(task.outdir)) {
     std::error_code ec;
-    if (pattern.matches(name) && fs::is_regular_file(task.outdir / path_from_bytes(name), ec))
-      segments.push_back(name);
+    if (pattern.matches(name) && fs::is_regular_file(task.outdir / path_from_bytes(name), ec)) segments.push_back(name);
   }
   if (segments.empty())
     return Error{"未生成切片文件：" +
@@ -60,8 +59,7 @@ Status check_outputs(const SliceTask& task, std::string_view ext, const fs::path
   const auto content = read_file_contents(playlist_path);
   if (!content) return Error{content.error()};
   const auto encoded = encode_playlist_entries(content.value(), segments);
-  if (!encoded)
-    return Error{"播放列表中的切片不存在：" + path_display(task.outdir / path_from_bytes(encoded.error()))};
+  if (!encoded) return Error{"播放列表中的切片不存在：" + path_display(task.outdir / path_from_bytes(encoded.error()))};
   if (encoded.value() == content.value()) return Done{};
   return replace_file_contents(playlist_path, encoded.value());
 }

@@ -5,14 +5,14 @@
 #include <system_error>
 #include <vector>
 
-#include "batch/folder_entries.hpp"
-#include "batch/playlist_uri.hpp"
-#include "batch/text_file.hpp"
-#include "batch/rand_token.hpp"
-#include "batch/wildcard.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "batch/folder_entries.hpp"
+#include "batch/playlist_uri.hpp"
+#include "batch/rand_token.hpp"
+#include "batch/text_file.hpp"
+#include "batch/wildcard.hpp"
 
 namespace quillmar {
 
@@ -127,7 +127,8 @@ Status randomize_segment_names(const SliceTask& task, std::string_view ext, bool
     log.put("更新 m3u8 文件中的切片引用...");
     auto content = read_file_contents(playlist_path);
     if (!content) return Error{content.error()};
-    if (auto written = replace_file_contents(playlist_path, rewrite_playlist(content.value(), mapping, platform)); !written)
+    if (auto written = replace_file_contents(playlist_path, rewrite_playlist(content.value(), mapping, platform));
+        !written)
       return written;
   }
   log.put("随机文件名处理完成。");

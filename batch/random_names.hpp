@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "batch/log_queue.hpp"
 #include "base/platform.hpp"
 #include "base/result.hpp"
+#include "batch/log_queue.hpp"
 #include "planning/slice_task.hpp"
 
 namespace quillmar {
@@ -18,8 +18,7 @@ using NameMapping = std::map<std::string, std::string>;
 // Rewrites a playlist's segment lines through `mapping`; tag lines, blank
 // lines and lines naming other files stay as they are. Line ends become the
 // platform's.
-std::string rewrite_playlist(std::string_view content, const NameMapping& mapping,
-                             Platform platform = host_platform);
+std::string rewrite_playlist(std::string_view content, const NameMapping& mapping, Platform platform = host_platform);
 
 // Renames the task's numbered segments to random names and points the
 // playlist at them. Progress lines go to `log`.

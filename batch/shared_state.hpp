@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "batch/log_queue.hpp"
 #include "base/process.hpp"
+#include "batch/log_queue.hpp"
 
 namespace quillmar {
 

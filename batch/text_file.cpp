@@ -5,9 +5,9 @@
 #include <sstream>
 #include <system_error>
 
-#include "batch/rand_token.hpp"
 #include "base/path_text.hpp"
 #include "base/utf8.hpp"
+#include "batch/rand_token.hpp"
 
 namespace quillmar {
 

@@ -10,10 +10,10 @@
 #include <mutex>
 #include <thread>
 
+#include "base/command_line.hpp"
 #include "batch/batch_runner.hpp"
 #include "batch/cleanup.hpp"
 #include "ffmpeg/command.hpp"
-#include "base/command_line.hpp"
 #include "ffmpeg/tool_location.hpp"
 #include "planning/input_files.hpp"
 #include "planning/output_plan.hpp"
@@ -84,8 +84,7 @@ int stop_latency(const fs::path& clip) {
   while (!child->has_exited()) std::this_thread::sleep_for(std::chrono::microseconds(100));
   const auto exited = std::chrono::steady_clock::now();
   worker.join();
-  std::printf("stop to child exit: %.1f ms\n",
-              std::chrono::duration<double, std::milli>(exited - pressed).count());
+  std::printf("stop to child exit: %.1f ms\n", std::chrono::duration<double, std::milli>(exited - pressed).count());
   return 0;
 }
 

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   const auto begin = std::chrono::steady_clock::now();
   std::thread producer([&] {
     for (std::size_t i = 0; i < kLines; ++i) {
-      gui.log_queue.put("frame=" + std::to_string(i) + " fps=250 q=-1.0 size=N/A time=00:00:10.00 bitrate=N/A speed=12x ...");
+      gui.log_queue.put("frame=" + std::to_string(i) +
+                        " fps=250 q=-1.0 size=N/A time=00:00:10.00 bitrate=N/A speed=12x ...");
       // A steady producer: `rate` lines per second, in bursts of 1,000.
       if (i % 1000 == 999) std::this_thread::sleep_until(begin + std::chrono::microseconds(i * 1'000'000 / rate));
     }
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
     pump_ns += ns;
     longest_ns = std::max(longest_ns, ns);
     ++ticks;
-    if (std::getenv("TICKS")) std::fprintf(stderr, "tick %d: total %zu, %.1f ms\n", ticks, shown, static_cast<double>(ns) / 1e6);
+    if (std::getenv("TICKS"))
+      std::fprintf(stderr, "tick %d: total %zu, %.1f ms\n", ticks, shown, static_cast<double>(ns) / 1e6);
     QThread::msleep(80);
   }
   producer.join();

@@ -21,9 +21,6 @@ void BuildSliceTasks(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BuildSliceTasks)
-    ->ArgsProduct({{1000, 10000, 100000}, {1, 100}})
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BuildSliceTasks)->ArgsProduct({{1000, 10000, 100000}, {1, 100}})->Unit(benchmark::kMillisecond)->Complexity();
 
 BENCHMARK_MAIN();

@@ -56,9 +56,8 @@ Result<long long> keyframe_interval(double fps, double seconds) {
 }
 
 Result<SliceCommand> build_command(const SliceTask& task, const std::filesystem::path& ffmpeg,
-                                   const std::filesystem::path& ffprobe, double seconds,
-                                   std::string_view ext, bool strict, bool make_m3u8,
-                                   const FpsProbe& probe) {
+                                   const std::filesystem::path& ffprobe, double seconds, std::string_view ext,
+                                   bool strict, bool make_m3u8, const FpsProbe& probe) {
   const std::string seconds_text = duration_text(seconds);
   const std::string pattern_name = task.prefix + "_%05d." + std::string(ext);
   const std::string outdir = path_bytes(task.outdir / "");
@@ -72,8 +71,7 @@ Result<SliceCommand> build_command(const SliceTask& task, const std::filesystem:
   if (make_m3u8) command.playlist_path = task.outdir / path_from_bytes(task.playlist_name);
 
   auto& a = command.args;
-  a = {path_bytes(ffmpeg), "-y", "-i", path_bytes(task.input_path),
-       "-map", "0:V:0", "-map", "0:a:0?", "-dn", "-sn"};
+  a = {path_bytes(ffmpeg), "-y", "-i", path_bytes(task.input_path), "-map", "0:V:0", "-map", "0:a:0?", "-dn", "-sn"};
   if (strict) {
     a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "23"});
     auto gop = keyframe_interval(probe(ffprobe, task.input_path), seconds);
@@ -82,8 +80,8 @@ Result<SliceCommand> build_command(const SliceTask& task, const std::filesystem:
       const std::string g = std::to_string(gop.value());
       a.insert(a.end(), {"-g", g, "-keyint_min", g});
     }
-    a.insert(a.end(), {"-sc_threshold", "0", "-force_key_frames", "expr:gte(t,n_forced*" + seconds_text + ")",
-                       "-c:a", "aac", "-ac", "2", "-ar", "48000"});
+    a.insert(a.end(), {"-sc_threshold", "0", "-force_key_frames", "expr:gte(t,n_forced*" + seconds_text + ")", "-c:a",
+                       "aac", "-ac", "2", "-ar", "48000"});
   } else {
     a.insert(a.end(), {"-c:v", "copy", "-c:a", "copy"});
   }
@@ -91,8 +89,8 @@ Result<SliceCommand> build_command(const SliceTask& task, const std::filesystem:
     a.insert(a.end(), {"-f", "hls", "-hls_time", seconds_text, "-hls_playlist_type", "vod", "-hls_flags",
                        "independent_segments", "-hls_segment_filename", pattern, task.playlist_name});
   } else {
-    a.insert(a.end(), {"-f", "segment", "-segment_time", seconds_text, "-reset_timestamps", "1",
-                       "-segment_format", "mpegts", pattern});
+    a.insert(a.end(), {"-f", "segment", "-segment_time", seconds_text, "-reset_timestamps", "1", "-segment_format",
+                       "mpegts", pattern});
   }
   return command;
 }

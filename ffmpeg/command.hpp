@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ffmpeg/probe.hpp"
 #include "base/result.hpp"
+#include "ffmpeg/probe.hpp"
 #include "planning/slice_task.hpp"
 
 namespace quillmar {
@@ -29,8 +29,7 @@ std::optional<std::string> hls_placeholder(const SliceTask& task, std::string_vi
 // The ffmpeg argument list for one task in the chosen mode; strict mode asks
 // `probe` for the input's frame rate.
 Result<SliceCommand> build_command(const SliceTask& task, const std::filesystem::path& ffmpeg,
-                                   const std::filesystem::path& ffprobe, double seconds,
-                                   std::string_view ext, bool strict, bool make_m3u8,
-                                   const FpsProbe& probe = probe_fps);
+                                   const std::filesystem::path& ffprobe, double seconds, std::string_view ext,
+                                   bool strict, bool make_m3u8, const FpsProbe& probe = probe_fps);
 
 }  // namespace quillmar

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "base/process.hpp"
 #include "base/duration.hpp"
 #include "base/path_text.hpp"
+#include "base/process.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 
@@ -42,8 +42,7 @@ double parse_fps_output(std::string_view output) {
 double probe_fps(const std::filesystem::path& ffprobe, const std::filesystem::path& input_path) {
   if (ffprobe.empty()) return 0;
   auto run = run_captured({path_bytes(ffprobe), "-v", "error", "-select_streams", "V:0", "-show_entries",
-                           "stream=avg_frame_rate,r_frame_rate", "-of", "default=nk=1:nw=1",
-                           path_bytes(input_path)});
+                           "stream=avg_frame_rate,r_frame_rate", "-of", "default=nk=1:nw=1", path_bytes(input_path)});
   if (!run || run->status != 0) return 0;
   if (!is_valid_utf8(run->out) || !is_valid_utf8(run->err)) return 0;
   return parse_fps_output(run->out);

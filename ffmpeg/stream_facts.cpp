@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/process.hpp"
 #include "base/path_text.hpp"
+#include "base/process.hpp"
 #include "base/text.hpp"
 
 namespace quillmar {
@@ -62,8 +62,8 @@ std::optional<StreamFacts> probe_stream_facts(const std::filesystem::path& ffpro
 
 bool mpegts_carries(std::string_view codec) {
   static constexpr std::array<std::string_view, 13> kCarried{
-      "h264", "hevc", "mpeg1video", "mpeg2video", "mpeg4",                   // video
-      "aac", "mp3", "mp2", "ac3", "eac3", "opus", "dts", "truehd"};          // audio
+      "h264", "hevc", "mpeg1video", "mpeg2video", "mpeg4",                            // video
+      "aac",  "mp3",  "mp2",        "ac3",        "eac3",  "opus", "dts", "truehd"};  // audio
   for (const std::string_view c : kCarried)
     if (c == codec) return true;
   return false;

@@ -4,10 +4,10 @@
 #include <system_error>
 #include <vector>
 
-#include "base/program_folder.hpp"
 #include "base/home_folder.hpp"
 #include "base/native.hpp"
 #include "base/path_text.hpp"
+#include "base/program_folder.hpp"
 #include "base/text.hpp"
 
 namespace quillmar {
@@ -80,7 +80,8 @@ fs::path search_windows(std::string_view name, const ToolEnvironment& env) {
   for (const std::string& e : extensions) names.push_back(std::string(name) + e);
 
   std::vector<std::string> folders{"."};
-  if (name.find_first_of("/\\") != std::string_view::npos) folders = {""};
+  if (name.find_first_of("/\\") != std::string_view::npos)
+    folders = {""};
   else
     for (const std::string& f : split(env.path_variable, ';'))
       if (!f.empty()) folders.push_back(f);
@@ -168,8 +169,7 @@ fs::path find_ffprobe(const fs::path& ffmpeg_path, const ToolEnvironment& env) {
   std::error_code ec;
   const fs::path canonical = fs::canonical(ffmpeg_path, ec);
   if (ec) return {};
-  const fs::path candidate =
-      canonical.parent_path() / (env.platform == Platform::windows ? "ffprobe.exe" : "ffprobe");
+  const fs::path candidate = canonical.parent_path() / (env.platform == Platform::windows ? "ffprobe.exe" : "ffprobe");
   return exists_quietly(candidate) ? candidate : fs::path();
 }
 

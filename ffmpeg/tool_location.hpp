@@ -10,10 +10,10 @@ namespace quillmar {
 
 // What the tool search looks at; current() reads this process's environment.
 struct ToolEnvironment {
-  std::string path_variable;            // PATH
+  std::string path_variable;  // PATH
   bool has_path_variable = true;
-  std::string pathext;                  // PATHEXT (Windows)
-  std::filesystem::path program_folder; // folder of the running program
+  std::string pathext;                   // PATHEXT (Windows)
+  std::filesystem::path program_folder;  // folder of the running program
   Platform platform = host_platform;
 
   static ToolEnvironment current();

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/random_names.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "batch/random_names.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/wildcard.hpp"
 #include "base/text.hpp"
+#include "batch/wildcard.hpp"
 
 namespace {
 

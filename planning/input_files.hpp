@@ -9,8 +9,8 @@
 
 namespace quillmar {
 
-inline constexpr std::array<std::string_view, 12> VIDEO_SUFFIXES = {
-    ".mp4", ".mkv", ".mov", ".avi", ".flv", ".webm", ".m4v", ".ts", ".m2ts", ".wmv", ".mpg", ".mpeg"};
+inline constexpr std::array<std::string_view, 12> VIDEO_SUFFIXES = {".mp4", ".mkv", ".mov",  ".avi", ".flv", ".webm",
+                                                                    ".m4v", ".ts",  ".m2ts", ".wmv", ".mpg", ".mpeg"};
 
 // An existing regular file (links followed) with a video suffix in any case.
 // An error when the system refuses to tell.

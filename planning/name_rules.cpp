@@ -52,15 +52,13 @@ std::string make_unique_filename(std::string_view filename, UsedNames& used, Pla
   if (platform == Platform::windows && name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')))
     name.remove_prefix(2);
-  const std::size_t separator =
-      platform == Platform::windows ? name.find_last_of("/\\") : name.find_last_of('/');
+  const std::size_t separator = platform == Platform::windows ? name.find_last_of("/\\") : name.find_last_of('/');
   if (separator != std::string_view::npos) name.remove_prefix(separator + 1);
 
   const NameParts parts = split_name(name);
   const std::string stem = sanitize_filename_part(parts.stem);
   const std::string suffix = parts.suffix.empty() ? std::string(".m3u8") : parts.suffix;
-  return first_free(stem + suffix, used,
-                    [&](int counter) { return with_counter(stem, counter, suffix); });
+  return first_free(stem + suffix, used, [&](int counter) { return with_counter(stem, counter, suffix); });
 }
 
 std::string normalize_playlist_name(std::string_view name) {

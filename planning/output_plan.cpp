@@ -4,9 +4,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "planning/name_rules.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
+#include "planning/name_rules.hpp"
 
 namespace quillmar {
 
@@ -105,8 +105,7 @@ std::vector<SliceTask> build_slice_tasks(const std::vector<fs::path>& inputs, st
       base = prefix_text + "_" + stem_bytes(inputs[i]);
     }
     std::string prefix = make_unique_stem(base, prefixes_by_folder[key]);
-    std::string playlist =
-        make_m3u8 ? make_unique_filename(playlist_base, playlists_by_folder[key]) : std::string();
+    std::string playlist = make_m3u8 ? make_unique_filename(playlist_base, playlists_by_folder[key]) : std::string();
     tasks.push_back({inputs[i], outdirs[i].path, std::move(prefix), std::move(playlist)});
   }
   return tasks;

@@ -14,8 +14,7 @@ std::vector<std::filesystem::path> build_output_dirs(const std::vector<std::file
 // The "输出目录" field's text for a selection.
 std::string build_outdir_preview(const std::vector<std::filesystem::path>& inputs);
 
-std::vector<SliceTask> build_slice_tasks(const std::vector<std::filesystem::path>& inputs,
-                                         std::string_view raw_prefix,
+std::vector<SliceTask> build_slice_tasks(const std::vector<std::filesystem::path>& inputs, std::string_view raw_prefix,
                                          std::string_view playlist_name, bool make_m3u8);
 
 // Later duplicates dropped, comparing lower-cased string forms.

@@ -2,8 +2,8 @@
 // core itself needs no ICU (the Windows build has none).
 // Usage: gen_unicode_tables > base/unicode_tables.cpp
 #include <unicode/uchar.h>
-#include <unicode/uversion.h>
 #include <unicode/ustring.h>
+#include <unicode/uversion.h>
 
 #include <cstdio>
 #include <vector>

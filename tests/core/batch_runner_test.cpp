@@ -1,8 +1,9 @@
+#include "batch/batch_runner.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "batch/batch_runner.hpp"
 #include "support/environment.hpp"
 #include "support/temp_dir.hpp"
 
@@ -53,7 +54,9 @@ struct Batch {
   }
 };
 
-bool has(const Lines& lines, const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+bool has(const Lines& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 }  // namespace
 
@@ -88,7 +91,8 @@ TEST(RunBatch, OneFailureIsCountedAndNamed) {
 TEST(RunBatch, HeaderShowsIndexPlaylistAndCommand) {
   Batch b;
   b.payload.make_m3u8 = true;
-  for (int i = 1; i <= 5; ++i) b.payload.tasks.push_back({"v" + std::to_string(i) + ".mp4", b.dir / "o", "p", "list.m3u8"});
+  for (int i = 1; i <= 5; ++i)
+    b.payload.tasks.push_back({"v" + std::to_string(i) + ".mp4", b.dir / "o", "p", "list.m3u8"});
   const Lines log = b.run();
   const auto at = std::find(log.begin(), log.end(), "[3/5] 开始处理：v3.mp4");
   ASSERT_NE(at, log.end());
@@ -128,8 +132,8 @@ TEST(RunBatch, BannerListsTheSettings) {
   p.seconds = 2.5;
   p.ext = "ts";
   p.make_m3u8 = true;
-  EXPECT_EQ(batch_banner(p), (Lines{std::string(96, '='), "准备开始切片，共 2 个文件",
-                                    "默认输出目录：每个源文件目录下的 out_slices\\文件名", "切片时长：2.5 秒",
-                                    "输出扩展名：ts", "生成 m3u8：是", "严格切片：否", "随机文件名：否",
-                                    std::string(96, '=')}));
+  EXPECT_EQ(batch_banner(p),
+            (Lines{std::string(96, '='), "准备开始切片，共 2 个文件",
+                   "默认输出目录：每个源文件目录下的 out_slices\\文件名", "切片时长：2.5 秒", "输出扩展名：ts",
+                   "生成 m3u8：是", "严格切片：否", "随机文件名：否", std::string(96, '=')}));
 }

@@ -1,6 +1,7 @@
+#include "batch/cleanup.hpp"
+
 #include <gtest/gtest.h>
 
-#include "batch/cleanup.hpp"
 #include "base/path_text.hpp"
 #include "support/temp_dir.hpp"
 

@@ -10,11 +10,17 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-const Args kAwkward{"",        "plain",   "two words", "it's",    "say \"hi\"", "$HOME",     "`id`",
-                    "100%",    "a\nb",    "视频 名.mp4", "-x",      "\xff\xfe",   "tab\there", "back\\slash\\",
-                    "\\\"",    "a\\\\\"b", "end\\",     "'",       "\"",         "*?[]",      "~user",
-                    "C:\\My Videos\\a.mp4"};
-
+const Args kAwkward{"",           "plain",
+                    "two words",  "it's",
+                    "say \"hi\"", "$HOME",
+                    "`id`",       "100%",
+                    "a\nb",       "视频 名.mp4",
+                    "-x",         "\xff\xfe",
+                    "tab\there",  "back\\slash\\",
+                    "\\\"",       "a\\\\\"b",
+                    "end\\",      "'",
+                    "\"",         "*?[]",
+                    "~user",      "C:\\My Videos\\a.mp4"};
 
 Args run_through_shell(const std::string& command_line) {
   const std::string script = "printf '%s\\0' " + command_line;
@@ -47,6 +53,5 @@ TEST(FormatCommand, QuotesOnlyWhatNeedsIt) {
             "\"C:\\My Videos\\a.mp4\" C:\\v\\a.mp4 \"\"");
   EXPECT_EQ(format_command({"/v/视频.mp4", "a@b%c+d=e:f,g./h-i_j", "it's"}, Platform::posix),
             "'/v/视频.mp4' a@b%c+d=e:f,g./h-i_j 'it'\"'\"'s'");
-  EXPECT_EQ(format_command({"a\"b", "x\\\"y", "tail\\ x\\"}, Platform::windows),
-            "a\\\"b x\\\\\\\"y \"tail\\ x\\\\\"");
+  EXPECT_EQ(format_command({"a\"b", "x\\\"y", "tail\\ x\\"}, Platform::windows), "a\\\"b x\\\\\\\"y \"tail\\ x\\\\\"");
 }

@@ -1,9 +1,10 @@
+#include "ffmpeg/command.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <limits>
 
-#include "ffmpeg/command.hpp"
 #include "base/command_line.hpp"
 
 using namespace quillmar;
@@ -36,9 +37,26 @@ TEST(BuildCommand, DefaultsCopyIntoHlsAndDisplayAsDocumented) {
 TEST(BuildCommand, StrictWithProbedRate) {
   const auto cmd = build_command(kTask, "ffmpeg", "ffprobe", 10, "ts", true, true, fixed_rate(30));
   ASSERT_TRUE(cmd.ok());
-  const Args expected_middle{"-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-g", "300", "-keyint_min",
-                             "300", "-sc_threshold", "0", "-force_key_frames", "expr:gte(t,n_forced*10.0)",
-                             "-c:a", "aac", "-ac", "2", "-ar", "48000"};
+  const Args expected_middle{"-c:v",
+                             "libx264",
+                             "-preset",
+                             "veryfast",
+                             "-crf",
+                             "23",
+                             "-g",
+                             "300",
+                             "-keyint_min",
+                             "300",
+                             "-sc_threshold",
+                             "0",
+                             "-force_key_frames",
+                             "expr:gte(t,n_forced*10.0)",
+                             "-c:a",
+                             "aac",
+                             "-ac",
+                             "2",
+                             "-ar",
+                             "48000"};
   EXPECT_TRUE(std::search(cmd->args.begin(), cmd->args.end(), expected_middle.begin(), expected_middle.end()) !=
               cmd->args.end());
 }
@@ -55,7 +73,14 @@ TEST(BuildCommand, StrictWithoutRateLeavesOutTheInterval) {
 TEST(BuildCommand, SegmentMuxerAlwaysWritesMpegTs) {
   const auto cmd = build_command(kTask, "ffmpeg", "", 2.5, "mp4", false, false, fixed_rate(0));
   ASSERT_TRUE(cmd.ok());
-  const Args tail{"-f", "segment", "-segment_time", "2.5", "-reset_timestamps", "1", "-segment_format", "mpegts",
+  const Args tail{"-f",
+                  "segment",
+                  "-segment_time",
+                  "2.5",
+                  "-reset_timestamps",
+                  "1",
+                  "-segment_format",
+                  "mpegts",
                   "/v/out_slices/a_%05d.mp4"};
   EXPECT_TRUE(std::equal(tail.rbegin(), tail.rend(), cmd->args.rbegin()));
   EXPECT_TRUE(cmd->playlist_path.empty());
@@ -77,10 +102,10 @@ TEST(BuildCommand, HlsPlaceholdersInNamesAreFound) {
     const char* playlist;
     const char* found;
   };
-  for (const Case& c : {Case{"a", "ts", "p.m3u8", ""}, Case{"100% x", "t%s", "p%.m3u8", ""},
-                        Case{"a%d", "ts", "p.m3u8", "%d"}, Case{"a%03d", "ts", "p.m3u8", "%03d"},
-                        Case{"a", "t%v", "p.m3u8", "%v"}, Case{"a", "ts", "p%v.m3u8", "%v"},
-                        Case{"a%5v", "ts", "p.m3u8", ""}, Case{"50%", "d", "p.m3u8", ""}}) {
+  for (const Case& c :
+       {Case{"a", "ts", "p.m3u8", ""}, Case{"100% x", "t%s", "p%.m3u8", ""}, Case{"a%d", "ts", "p.m3u8", "%d"},
+        Case{"a%03d", "ts", "p.m3u8", "%03d"}, Case{"a", "t%v", "p.m3u8", "%v"}, Case{"a", "ts", "p%v.m3u8", "%v"},
+        Case{"a%5v", "ts", "p.m3u8", ""}, Case{"50%", "d", "p.m3u8", ""}}) {
     const auto found = hls_placeholder({"/v/a.mp4", "/v/%d/out_slices", c.prefix, c.playlist}, c.ext);
     EXPECT_EQ(found.value_or(""), c.found) << c.prefix << " " << c.ext << " " << c.playlist;
   }

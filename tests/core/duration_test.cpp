@@ -1,9 +1,9 @@
+#include "base/duration.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "base/duration.hpp"
 
 using namespace quillmar;
 
@@ -15,9 +15,8 @@ TEST(DurationText, ShortestRoundTripInTheExpectedLayout) {
   for (const Case& c : {Case{10, "10.0"}, Case{2.5, "2.5"}, Case{0.0001, "0.0001"}, Case{1e-05, "1e-05"},
                         Case{1.5e-05, "1.5e-05"}, Case{1e16, "1e+16"}, Case{0.1, "0.1"},
                         Case{1.0 / 3, "0.3333333333333333"}, Case{123456789012345.6, "123456789012345.6"},
-                        Case{9999999999999998.0, "9999999999999998.0"}, Case{1e100, "1e+100"},
-                        Case{5e-324, "5e-324"}, Case{0.3, "0.3"},
-                        Case{std::numeric_limits<double>::infinity(), "inf"}}) {
+                        Case{9999999999999998.0, "9999999999999998.0"}, Case{1e100, "1e+100"}, Case{5e-324, "5e-324"},
+                        Case{0.3, "0.3"}, Case{std::numeric_limits<double>::infinity(), "inf"}}) {
     EXPECT_EQ(duration_text(c.value), c.text) << c.text;
   }
 }
@@ -27,9 +26,9 @@ TEST(ReadDuration, AcceptsPlainDecimalNotationOnly) {
     const char* text;
     double value;
   };
-  for (const Case& c : {Case{"10", 10}, Case{" 2.5 ", 2.5}, Case{".5", 0.5}, Case{"5.", 5}, Case{"+3", 3},
-                        Case{"-3", -3}, Case{"1e3", 1000}, Case{"1.5E-2", 0.015}, Case{"\u30002\u3000", 2},
-                        Case{"0", 0}, Case{"1e-400", 0}}) {
+  for (const Case& c :
+       {Case{"10", 10}, Case{" 2.5 ", 2.5}, Case{".5", 0.5}, Case{"5.", 5}, Case{"+3", 3}, Case{"-3", -3},
+        Case{"1e3", 1000}, Case{"1.5E-2", 0.015}, Case{"\u30002\u3000", 2}, Case{"0", 0}, Case{"1e-400", 0}}) {
     const auto read = read_duration(c.text);
     ASSERT_TRUE(read.has_value()) << c.text;
     EXPECT_EQ(*read, c.value) << c.text;

@@ -1,7 +1,8 @@
+#include "planning/input_files.hpp"
+
 #include <gtest/gtest.h>
 
 #include "base/home_folder.hpp"
-#include "planning/input_files.hpp"
 #include "base/path_text.hpp"
 #include "support/no_permission_bypass.hpp"
 #include "support/temp_dir.hpp"

@@ -1,9 +1,10 @@
+#include "batch/job_runner.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-#include "batch/job_runner.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;
@@ -27,7 +28,9 @@ struct Job {
 
 TEST(RunSingleJob, StreamsLinesAndReportsSuccess) {
   Job job;
-  EXPECT_EQ(job.run({"out:progress\\r", "err:done\\r\\n", "out:bad \\xff\\n", "touch:a_00000.ts", "touch:p.m3u8"}, true), JobResult::ok);
+  EXPECT_EQ(
+      job.run({"out:progress\\r", "err:done\\r\\n", "out:bad \\xff\\n", "touch:a_00000.ts", "touch:p.m3u8"}, true),
+      JobResult::ok);
   EXPECT_EQ(job.state.log_queue.take_all(),
             (Lines{"progress", "done", "bad \uFFFD", "完成：切片已保存到 " + job.dir.path().string(), "m3u8：p.m3u8"}));
   EXPECT_EQ(job.state.proc.get(), nullptr);
@@ -80,6 +83,6 @@ TEST(RunSingleJob, RandomModeRenamesAfterSuccess) {
   Job job;
   EXPECT_EQ(job.run({"touch:a_00000.ts", "touch:a_00001.ts"}, false, true), JobResult::ok);
   EXPECT_FALSE(std::filesystem::exists(job.dir / "a_00000.ts"));
-  EXPECT_EQ(job.state.log_queue.take_all(),
-            (Lines{"开始随机化切片文件名...", "随机文件名处理完成。", "完成：切片已保存到 " + job.dir.path().string()}));
+  EXPECT_EQ(job.state.log_queue.take_all(), (Lines{"开始随机化切片文件名...", "随机文件名处理完成。",
+                                                   "完成：切片已保存到 " + job.dir.path().string()}));
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "ffmpeg/line_splitter.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace quillmar;
 using Lines = std::vector<std::string>;
@@ -25,8 +25,8 @@ TEST(LineSplitter, SplitsAtEveryKindOfLineEnd) {
   const std::vector<Case> cases{
       {{"a\nb\r\nc\rd"}, {"a", "b", "c", "d"}},
       {{"progress\r", "done\r\n"}, {"progress", "done"}},
-      {{"a\r", "\nb\n"}, {"a", "b"}},                 // CR LF split across two reads
-      {{"a\r"}, {"a"}},                               // CR at the very end
+      {{"a\r", "\nb\n"}, {"a", "b"}},  // CR LF split across two reads
+      {{"a\r"}, {"a"}},                // CR at the very end
       {{"a\r", "\r", "\n"}, {"a", ""}},
       {{"\n\n"}, {"", ""}},
       {{"x"}, {"x"}},

@@ -1,9 +1,9 @@
+#include "batch/log_queue.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
-
-#include "batch/log_queue.hpp"
 
 using namespace quillmar;
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "planning/name_rules.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace quillmar;
 
@@ -9,10 +9,9 @@ TEST(NameRules, SanitizeFilenamePart) {
     const char* in;
     const char* out;
   };
-  for (const Case& c : {Case{"  my:clip?.  ", "my_clip_"}, Case{"a**b", "a_b"}, Case{"...", "slice"},
-                        Case{"", "slice"}, Case{"我的 视频", "我的 视频"}, Case{"\\/:*?\"<>|", "_"},
-                        Case{" . a . ", "a"}, Case{"a\tb", "a\tb"}, Case{"\u3000x\u3000", "x"},
-                        Case{"a\xff:b", "a\xff_b"}}) {
+  for (const Case& c : {Case{"  my:clip?.  ", "my_clip_"}, Case{"a**b", "a_b"}, Case{"...", "slice"}, Case{"", "slice"},
+                        Case{"我的 视频", "我的 视频"}, Case{"\\/:*?\"<>|", "_"}, Case{" . a . ", "a"},
+                        Case{"a\tb", "a\tb"}, Case{"\u3000x\u3000", "x"}, Case{"a\xff:b", "a\xff_b"}}) {
     EXPECT_EQ(sanitize_filename_part(c.in), c.out) << c.in;
   }
 }
@@ -35,14 +34,12 @@ TEST(NameRules, MakeUniqueFilename) {
     Platform platform;
     const char* out;
   };
-  for (const Case& c : {Case{"LIST.M3U8", Platform::posix, "LIST.M3U8"}, Case{".m3u8", Platform::posix, "m3u8.m3u8"},
-                        Case{"x:list.m3u8", Platform::windows, "list.m3u8"},
-                        Case{"x:list.m3u8", Platform::posix, "x_list.m3u8"},
-                        Case{"sub\\list.m3u8", Platform::windows, "list.m3u8"},
-                        Case{"sub\\list.m3u8", Platform::posix, "sub_list.m3u8"},
-                        Case{"a/b/list.m3u8", Platform::posix, "list.m3u8"},
-                        Case{"C:\\v\\x:y.m3u8", Platform::windows, "x_y.m3u8"},
-                        Case{"noext", Platform::posix, "noext.m3u8"}}) {
+  for (const Case& c :
+       {Case{"LIST.M3U8", Platform::posix, "LIST.M3U8"}, Case{".m3u8", Platform::posix, "m3u8.m3u8"},
+        Case{"x:list.m3u8", Platform::windows, "list.m3u8"}, Case{"x:list.m3u8", Platform::posix, "x_list.m3u8"},
+        Case{"sub\\list.m3u8", Platform::windows, "list.m3u8"},
+        Case{"sub\\list.m3u8", Platform::posix, "sub_list.m3u8"}, Case{"a/b/list.m3u8", Platform::posix, "list.m3u8"},
+        Case{"C:\\v\\x:y.m3u8", Platform::windows, "x_y.m3u8"}, Case{"noext", Platform::posix, "noext.m3u8"}}) {
     UsedNames used;
     EXPECT_EQ(make_unique_filename(c.in, used, c.platform), c.out) << c.in;
   }

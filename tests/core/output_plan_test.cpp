@@ -1,6 +1,7 @@
+#include "planning/output_plan.hpp"
+
 #include <gtest/gtest.h>
 
-#include "planning/output_plan.hpp"
 #include "base/path_text.hpp"
 #include "support/temp_dir.hpp"
 

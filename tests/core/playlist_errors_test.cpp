@@ -1,8 +1,8 @@
 // A playlist that cannot be read or written names the system's reason.
 #include <gtest/gtest.h>
 
-#include "batch/random_names.hpp"
 #include "base/path_text.hpp"
+#include "batch/random_names.hpp"
 #include "support/no_permission_bypass.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,7 +1,8 @@
+#include "batch/playlist_uri.hpp"
+
 #include <gtest/gtest.h>
 
 #include "batch/output_check.hpp"
-#include "batch/playlist_uri.hpp"
 
 using namespace quillmar;
 
@@ -10,12 +11,12 @@ TEST(PlaylistUri, EncodesWhatAPathSegmentCannotHold) {
     const char* name;
     const char* uri;
   };
-  for (const Case& c : {Case{"a_00000.ts", "a_00000.ts"}, Case{"A-z~.(1)!$&'*+,;=@.ts", "A-z~.(1)!$&'*+,;=@.ts"},
-                        Case{"#a_00000.ts", "%23a_00000.ts"}, Case{"a#b_00000.ts", "a%23b_00000.ts"},
-                        Case{"a%20b_00000.ts", "a%2520b_00000.ts"}, Case{"a b", "a%20b"},
-                        Case{"new\nline\r", "new%0Aline%0D"}, Case{"x:y?z/w\\v", "x%3Ay%3Fz%2Fw%5Cv"},
-                        Case{"中文", "%E4%B8%AD%E6%96%87"}, Case{"\xff", "%FF"}, Case{"\"<>[]{}|^`", "%22%3C%3E%5B%5D%7B%7D%7C%5E%60"},
-                        Case{"", ""}})
+  for (const Case& c :
+       {Case{"a_00000.ts", "a_00000.ts"}, Case{"A-z~.(1)!$&'*+,;=@.ts", "A-z~.(1)!$&'*+,;=@.ts"},
+        Case{"#a_00000.ts", "%23a_00000.ts"}, Case{"a#b_00000.ts", "a%23b_00000.ts"},
+        Case{"a%20b_00000.ts", "a%2520b_00000.ts"}, Case{"a b", "a%20b"}, Case{"new\nline\r", "new%0Aline%0D"},
+        Case{"x:y?z/w\\v", "x%3Ay%3Fz%2Fw%5Cv"}, Case{"中文", "%E4%B8%AD%E6%96%87"}, Case{"\xff", "%FF"},
+        Case{"\"<>[]{}|^`", "%22%3C%3E%5B%5D%7B%7D%7C%5E%60"}, Case{"", ""}})
     EXPECT_EQ(uri_path_segment(c.name), c.uri) << c.name;
 }
 

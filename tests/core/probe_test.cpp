@@ -1,8 +1,9 @@
+#include "ffmpeg/probe.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "ffmpeg/probe.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;

@@ -1,3 +1,5 @@
+#include "base/process.hpp"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -5,10 +7,9 @@
 #include <chrono>
 #include <thread>
 
-#include "ffmpeg/line_splitter.hpp"
-#include "base/process.hpp"
-#include "base/program_folder.hpp"
 #include "base/path_text.hpp"
+#include "base/program_folder.hpp"
+#include "ffmpeg/line_splitter.hpp"
 #include "support/fake_child_run.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,14 +1,14 @@
 // The Windows child-process layer, against the Windows fake child.
+#include <gtest/gtest.h>
 #include <windows.h>
+
 #include <tlhelp32.h>
 
-#include <gtest/gtest.h>
-
+#include "base/file_manager.hpp"
+#include "base/path_text.hpp"
+#include "base/process.hpp"
 #include "batch/job_runner.hpp"
 #include "ffmpeg/line_splitter.hpp"
-#include "base/file_manager.hpp"
-#include "base/process.hpp"
-#include "base/path_text.hpp"
 #include "support/fake_child_run.hpp"
 #include "support/temp_dir.hpp"
 
@@ -58,8 +58,9 @@ TEST(WindowsChild, WorkingFolderWithSpaceAndChinese) {
 }
 
 TEST(WindowsChild, ArgumentsSurviveTheRuntimeParser) {
-  const Args table{"",        "plain",   "two words", "it's",  "say \"hi\"", "back\\slash\\", "\\\"", "a\\\\\"b",
-                   "end\\",   "\"",      "tab\there", "视频 名.mp4", "%PATH%", "C:\\My Videos\\a.mp4", "-x", "^&|<>"};
+  const Args table{
+      "",      "plain", "two words", "it's",        "say \"hi\"", "back\\slash\\",        "\\\"", "a\\\\\"b",
+      "end\\", "\"",    "tab\there", "视频 名.mp4", "%PATH%",     "C:\\My Videos\\a.mp4", "-x",   "^&|<>"};
   Args args{"args"};
   args.insert(args.end(), table.begin(), table.end());
   auto child = start_fake_child(args);

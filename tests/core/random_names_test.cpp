@@ -1,8 +1,8 @@
+#include "batch/random_names.hpp"
+
 #include <gtest/gtest.h>
 
-
 #include "batch/rand_token.hpp"
-#include "batch/random_names.hpp"
 #include "support/random_name.hpp"
 #include "support/temp_dir.hpp"
 
@@ -26,7 +26,8 @@ TEST(RandToken, DrawsFromTheAlphabet) {
 
 TEST(RewritePlaylist, ReplacesSegmentLinesOnly) {
   const NameMapping mapping{{"a_00000.ts", "AAAAAAAA.ts"}, {"a_00001.ts", "BBBBBBBB.ts"}};
-  const std::string in = "#EXTM3U\r\n#EXTINF:10.0,\r\n  a_00000.ts  \r\n\r\n#EXTINF:2.0,\ra_00001.ts\nother.ts\n   \na_00001.ts";
+  const std::string in =
+      "#EXTM3U\r\n#EXTINF:10.0,\r\n  a_00000.ts  \r\n\r\n#EXTINF:2.0,\ra_00001.ts\nother.ts\n   \na_00001.ts";
   EXPECT_EQ(rewrite_playlist(in, mapping, Platform::posix),
             "#EXTM3U\n#EXTINF:10.0,\nAAAAAAAA.ts\n\n#EXTINF:2.0,\nBBBBBBBB.ts\nother.ts\n   \nBBBBBBBB.ts\n");
   EXPECT_EQ(rewrite_playlist("#A\na_00000.ts\nx", mapping, Platform::windows), "#A\r\nAAAAAAAA.ts\r\nx");

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "ffmpeg/stream_facts.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace quillmar;
 

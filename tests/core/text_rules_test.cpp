@@ -14,19 +14,18 @@ struct TextCase {
 };
 
 TEST(TextRules, TrimRemovesUnicodeWhiteSpaceAtBothEnds) {
-  for (const TextCase& c : {TextCase{"  a b  ", "a b"}, TextCase{"\t\n\v\f\ra\r\n", "a"},
-                                         TextCase{"\u3000全角\u3000", "全角"}, TextCase{"\u00a0x\u00a0", "x"},
-                                         TextCase{"\x1c\x1d x \x1e\x1f", "x"}, TextCase{"\u200bx\u200b", "\u200bx\u200b"},
-                                         TextCase{"\u2028\u0085x\u2029", "x"}, TextCase{"   ", ""}, TextCase{"", ""},
-                                         TextCase{" \xff\xfe ", "\xff\xfe"}})
+  for (const TextCase& c :
+       {TextCase{"  a b  ", "a b"}, TextCase{"\t\n\v\f\ra\r\n", "a"}, TextCase{"\u3000全角\u3000", "全角"},
+        TextCase{"\u00a0x\u00a0", "x"}, TextCase{"\x1c\x1d x \x1e\x1f", "x"},
+        TextCase{"\u200bx\u200b", "\u200bx\u200b"}, TextCase{"\u2028\u0085x\u2029", "x"}, TextCase{"   ", ""},
+        TextCase{"", ""}, TextCase{" \xff\xfe ", "\xff\xfe"}})
     EXPECT_EQ(trim(c.input), c.expected) << c.input;
 }
 
 TEST(TextRules, LowerCasingUsesTheFullDefaultMapping) {
-  for (const TextCase& c : {TextCase{"ABC.MP4", "abc.mp4"}, TextCase{"ΟΔΟΣ", "οδος"},
-                                         TextCase{"ΟΔΟΣ ΚΑΙ", "οδος και"}, TextCase{"İ", "i\u0307"},
-                                         TextCase{"STRAẞE ß", "straße ß"}, TextCase{"Ä\xffÖ", "ä\xffö"},
-                                         TextCase{"视频A", "视频a"}})
+  for (const TextCase& c : {TextCase{"ABC.MP4", "abc.mp4"}, TextCase{"ΟΔΟΣ", "οδος"}, TextCase{"ΟΔΟΣ ΚΑΙ", "οδος και"},
+                            TextCase{"İ", "i\u0307"}, TextCase{"STRAẞE ß", "straße ß"}, TextCase{"Ä\xffÖ", "ä\xffö"},
+                            TextCase{"视频A", "视频a"}})
     EXPECT_EQ(to_lower(c.input), c.expected) << c.input;
 }
 
@@ -51,8 +50,11 @@ TEST(TextRules, SplitsFileNameParts) {
 
 TEST(TextRules, ReplacesIllFormedUtf8WithReplacementCharacter) {
   EXPECT_EQ(valid_utf8("ok"), "ok");
-  EXPECT_EQ(valid_utf8("a\xff" "b"), "a\uFFFD" "b");
-  EXPECT_EQ(valid_utf8("\xe4\xbd"), "\uFFFD");          // truncated sequence: one replacement
+  EXPECT_EQ(valid_utf8("a\xff"
+                       "b"),
+            "a\uFFFD"
+            "b");
+  EXPECT_EQ(valid_utf8("\xe4\xbd"), "\uFFFD");                  // truncated sequence: one replacement
   EXPECT_EQ(valid_utf8("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD");  // surrogate
   EXPECT_EQ(valid_utf8("中"), "中");
 }

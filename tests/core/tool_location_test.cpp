@@ -1,8 +1,9 @@
+#include "ffmpeg/tool_location.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "ffmpeg/tool_location.hpp"
 #include "support/no_permission_bypass.hpp"
 #include "support/temp_dir.hpp"
 
@@ -75,12 +76,12 @@ TEST(ToolLocation, TildeIsExpanded) {
 
 TEST(ToolLocation, PathSearchTakesOnlyExecutableFiles) {
   TempDir dir;
-  fs::create_directories(dir / "a" / "ffmpeg");          // a folder never counts
-  write_file(dir / "b" / "ffmpeg", "not executable");     // nor a plain file
+  fs::create_directories(dir / "a" / "ffmpeg");        // a folder never counts
+  write_file(dir / "b" / "ffmpeg", "not executable");  // nor a plain file
   make_program(dir / "c" / "ffmpeg");
   make_program(dir / "d" / "ffmpeg");
-  const std::string path = (dir / "a").string() + ":" + (dir / "b").string() + ":" + (dir / "c").string() + ":" +
-                           (dir / "d").string();
+  const std::string path =
+      (dir / "a").string() + ":" + (dir / "b").string() + ":" + (dir / "c").string() + ":" + (dir / "d").string();
   EXPECT_EQ(search_program("ffmpeg", env_with(path)), dir / "c" / "ffmpeg");
   EXPECT_TRUE(search_program("ffmpeg", env_with((dir / "a").string())).empty());
 }
@@ -117,17 +118,17 @@ TEST(PathStringForm, NormalisesSeparatorsButKeepsDotDot) {
     Platform platform;
     const char* out;
   };
-  for (const Case& c : {Case{"/a//b/./c/", Platform::posix, "/a/b/c"}, Case{"a/../b", Platform::posix, "a/../b"},
-                        Case{"./x", Platform::posix, "x"}, Case{".", Platform::posix, "."},
-                        Case{"C:/tools/ffmpeg.exe", Platform::windows, "C:\\tools\\ffmpeg.exe"},
-                        Case{"C:\\\\a\\.\\b\\", Platform::windows, "C:\\a\\b"},
-                        // A share and the literal-path prefix keep their leading pair.
-                        Case{"\\\\nas\\tools\\ffmpeg.exe", Platform::windows, "\\\\nas\\tools\\ffmpeg.exe"},
-                        Case{"//nas/tools//./ffmpeg.exe", Platform::windows, "\\\\nas\\tools\\ffmpeg.exe"},
-                        Case{"\\\\nas\\share\\", Platform::windows, "\\\\nas\\share"},
-                        Case{"\\\\?\\C:\\tools\\ffmpeg.exe", Platform::windows, "\\\\?\\C:\\tools\\ffmpeg.exe"},
-                        Case{"\\\\?\\UNC\\nas\\x\\ffmpeg.exe", Platform::windows, "\\\\?\\UNC\\nas\\x\\ffmpeg.exe"},
-                        Case{"\\\\.\\C:\\a\\.\\b", Platform::windows, "\\\\.\\C:\\a\\b"},
-                        Case{"//a/b", Platform::posix, "/a/b"}})
+  for (const Case& c :
+       {Case{"/a//b/./c/", Platform::posix, "/a/b/c"}, Case{"a/../b", Platform::posix, "a/../b"},
+        Case{"./x", Platform::posix, "x"}, Case{".", Platform::posix, "."},
+        Case{"C:/tools/ffmpeg.exe", Platform::windows, "C:\\tools\\ffmpeg.exe"},
+        Case{"C:\\\\a\\.\\b\\", Platform::windows, "C:\\a\\b"},
+        // A share and the literal-path prefix keep their leading pair.
+        Case{"\\\\nas\\tools\\ffmpeg.exe", Platform::windows, "\\\\nas\\tools\\ffmpeg.exe"},
+        Case{"//nas/tools//./ffmpeg.exe", Platform::windows, "\\\\nas\\tools\\ffmpeg.exe"},
+        Case{"\\\\nas\\share\\", Platform::windows, "\\\\nas\\share"},
+        Case{"\\\\?\\C:\\tools\\ffmpeg.exe", Platform::windows, "\\\\?\\C:\\tools\\ffmpeg.exe"},
+        Case{"\\\\?\\UNC\\nas\\x\\ffmpeg.exe", Platform::windows, "\\\\?\\UNC\\nas\\x\\ffmpeg.exe"},
+        Case{"\\\\.\\C:\\a\\.\\b", Platform::windows, "\\\\.\\C:\\a\\b"}, Case{"//a/b", Platform::posix, "/a/b"}})
     EXPECT_EQ(path_string_form(c.in, c.platform).string(), c.out) << c.in;
 }

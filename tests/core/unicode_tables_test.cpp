@@ -26,9 +26,9 @@ std::string icu_lower(const std::u32string& text) {
   }
   std::vector<UChar> lowered(source.size() * 3 + 4);
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t length = u_strToLower(lowered.data(), static_cast<int32_t>(lowered.size()),
-                                      reinterpret_cast<const UChar*>(source.data()),
-                                      static_cast<int32_t>(source.size()), "", &status);
+  const int32_t length =
+      u_strToLower(lowered.data(), static_cast<int32_t>(lowered.size()), reinterpret_cast<const UChar*>(source.data()),
+                   static_cast<int32_t>(source.size()), "", &status);
   std::string out;
   for (int32_t i = 0; i < length;) {
     UChar32 c;
@@ -49,7 +49,8 @@ std::string utf8_of(const std::u32string& text) {
 TEST(UnicodeTables, EveryCodePointAgreesWithIcu) {
   for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-    const bool icu_space = u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE) || (cp >= 0x1C && cp <= 0x1F);
+    const bool icu_space =
+        u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE) || (cp >= 0x1C && cp <= 0x1F);
     ASSERT_EQ(is_trim_space(cp), icu_space) << std::hex << static_cast<unsigned>(cp);
     ASSERT_EQ(to_lower(utf8_of({cp})), icu_lower({cp})) << std::hex << static_cast<unsigned>(cp);
   }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "batch/wildcard.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace quillmar;
 
@@ -11,14 +11,14 @@ TEST(Wildcard, StarIsTheOnlyWildcard) {
     bool posix;
     bool windows;
   };
-  for (const Case& c : {Case{"a_*.ts", "a_00000.ts", true, true}, Case{"a_*.ts", "a_.ts", true, true},
-                        Case{"a_*.ts", "A_1.TS", false, true}, Case{"a_*.ts", "a.ts", false, false},
-                        Case{"a_*.ts", "b_00000.ts", false, false}, Case{"*.m3u8", "x.m3u8", true, true},
-                        Case{"*.m3u8", "x.m3u8.bak", false, false}, Case{"*", "", true, true},
-                        Case{"[a]_*.ts", "[a]_1.ts", true, true}, Case{"[a]_*.ts", "a_1.ts", false, false},
-                        Case{"a?_*.ts", "ab_1.ts", false, false}, Case{"*.*", "x.ts", true, true},
-                        Case{"**a", "ba", true, true}, Case{"a*b*c", "abxbc", true, true},
-                        Case{"视频_*.ts", "视频_1.ts", true, true}, Case{"Ä_*", "ä_1", false, true}})
+  for (const Case& c :
+       {Case{"a_*.ts", "a_00000.ts", true, true}, Case{"a_*.ts", "a_.ts", true, true},
+        Case{"a_*.ts", "A_1.TS", false, true}, Case{"a_*.ts", "a.ts", false, false},
+        Case{"a_*.ts", "b_00000.ts", false, false}, Case{"*.m3u8", "x.m3u8", true, true},
+        Case{"*.m3u8", "x.m3u8.bak", false, false}, Case{"*", "", true, true}, Case{"[a]_*.ts", "[a]_1.ts", true, true},
+        Case{"[a]_*.ts", "a_1.ts", false, false}, Case{"a?_*.ts", "ab_1.ts", false, false},
+        Case{"*.*", "x.ts", true, true}, Case{"**a", "ba", true, true}, Case{"a*b*c", "abxbc", true, true},
+        Case{"视频_*.ts", "视频_1.ts", true, true}, Case{"Ä_*", "ä_1", false, true}})
     EXPECT_EQ(std::make_pair(wildcard_match(c.pattern, c.name, Platform::posix),
                              wildcard_match(c.pattern, c.name, Platform::windows)),
               std::make_pair(c.posix, c.windows))

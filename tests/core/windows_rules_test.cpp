@@ -3,16 +3,16 @@
 
 #include <cstdlib>
 
+#include "base/command_line.hpp"
+#include "base/home_folder.hpp"
+#include "base/path_text.hpp"
 #include "batch/cleanup.hpp"
 #include "batch/random_names.hpp"
 #include "batch/wildcard.hpp"
 #include "ffmpeg/command.hpp"
-#include "base/command_line.hpp"
 #include "ffmpeg/tool_location.hpp"
-#include "base/home_folder.hpp"
 #include "planning/name_rules.hpp"
 #include "planning/output_plan.hpp"
-#include "base/path_text.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;
@@ -30,7 +30,8 @@ TEST(WindowsRules, OutputFoldersAndCommandLineUseBackslashes) {
             "C:\\tools\\ffmpeg.exe -y -i \"C:\\My Videos\\a.mp4\" -map 0:V:0 -map 0:a:0? -dn -sn -c:v copy -c:a copy "
             "-f hls -hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
             "a_%05d.ts playlist.m3u8");
-  EXPECT_EQ(build_outdir_preview({"C:\\v\\a.mp4", "C:\\v\\b.mp4"}), "多个目录：分别输出到各自目录下的 out_slices\\文件名");
+  EXPECT_EQ(build_outdir_preview({"C:\\v\\a.mp4", "C:\\v\\b.mp4"}),
+            "多个目录：分别输出到各自目录下的 out_slices\\文件名");
   const auto dirs = build_output_dirs({"C:\\v\\a.mp4", "C:\\v\\A.mkv"});
   EXPECT_EQ(path_bytes(dirs[1]), "C:\\v\\out_slices\\A_2");
 }

@@ -8,9 +8,9 @@
 #include <map>
 
 #include "app/simple_slicer_gui.hpp"
+#include "base/path_text.hpp"
 #include "gui/clips.hpp"
 #include "gui/scripted_desktop.hpp"
-#include "base/path_text.hpp"
 #include "support/no_permission_bypass.hpp"
 
 namespace fs = std::filesystem;
@@ -75,9 +75,9 @@ class BadInputTest : public QObject {
     const fs::path folder = fresh_folder();
     const fs::path long_folder = folder / std::string(230, 'd');
     fs::create_directories(long_folder);
-    const std::vector<fs::path> inputs{
-        folder / "zero.mp4", folder / "truncated.mp4", folder / "text.mp4",
-        folder / quillmar::path_from_bytes("new\nline \"q\" 100% \xff.mp4"), long_folder / "long name.mp4"};
+    const std::vector<fs::path> inputs{folder / "zero.mp4", folder / "truncated.mp4", folder / "text.mp4",
+                                       folder / quillmar::path_from_bytes("new\nline \"q\" 100% \xff.mp4"),
+                                       long_folder / "long name.mp4"};
     std::ofstream(inputs[0]).flush();
     write_file(inputs[1], read_file(clip).substr(0, 3000));
     write_file(inputs[2], "this is not a video\n");
@@ -106,7 +106,9 @@ class BadInputTest : public QObject {
     w.gui.var_ffmpeg.set(QString::fromStdString(folder.string()));
     QVERIFY(w.run());
     QCOMPARE(w.box(), QStringLiteral("批量完成：成功 0 个，失败 2 个。\n请查看日志。"));
-    QCOMPARE(w.log().count(QStringLiteral("\n异常：Permission denied: ") + QString::fromStdString(folder.string()) + "\n"), 2);
+    QCOMPARE(
+        w.log().count(QStringLiteral("\n异常：Permission denied: ") + QString::fromStdString(folder.string()) + "\n"),
+        2);
   }
 
   void missingFfmpegIsRefusedBeforeStart() {
@@ -175,10 +177,14 @@ class BadInputTest : public QObject {
     QTest::addColumn<bool>("playlist");
     // Empty: whether ffmpeg manages is its own affair; only safety is checked.
     QTest::addColumn<QString>("first_segment");
-    QTest::newRow("invalid prefix") << "<>:*?" << "ts" << true << "__00000.ts";
-    QTest::newRow("star extension") << "p" << "*" << false << "p_00000.*";
-    QTest::newRow("parent extension") << "p" << "../x" << true << "";
-    QTest::newRow("parent extension, segments") << "p" << "../x" << false << "";
+    QTest::newRow("invalid prefix") << "<>:*?"
+                                    << "ts" << true << "__00000.ts";
+    QTest::newRow("star extension") << "p"
+                                    << "*" << false << "p_00000.*";
+    QTest::newRow("parent extension") << "p"
+                                      << "../x" << true << "";
+    QTest::newRow("parent extension, segments") << "p"
+                                                << "../x" << false << "";
   }
 
   void hostilePrefixesAndExtensions() {

@@ -24,9 +24,10 @@ struct Clips {
   // 12 s of 320×240 at 25 fps with a sine tone.
   std::filesystem::path with_audio(const std::string& name, int seconds = 12) {
     const std::string t = std::to_string(seconds);
-    return make(name,
-                "-f lavfi -i testsrc2=size=320x240:rate=25:duration=" + t + " -f lavfi -i sine=frequency=440:duration=" + t,
-                "-c:v libx264 -preset ultrafast -g 25 -c:a aac -shortest");
+    return make(
+        name,
+        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=" + t + " -f lavfi -i sine=frequency=440:duration=" + t,
+        "-c:v libx264 -preset ultrafast -g 25 -c:a aac -shortest");
   }
 
   std::filesystem::path without_audio(const std::string& name, int seconds = 12) {

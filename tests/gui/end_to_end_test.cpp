@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "app/simple_slicer_gui.hpp"
+#include "base/path_text.hpp"
 #include "base/process.hpp"
 #include "gui/clips.hpp"
 #include "gui/scripted_desktop.hpp"
-#include "base/path_text.hpp"
 #include "support/random_name.hpp"
 
 namespace fs = std::filesystem;
@@ -111,7 +111,8 @@ class EndToEndTest : public QObject {
     QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成：共成功处理 1 个文件。")));
     const QString log = w.log();
     const QString dir = QString::fromStdString(out.string());
-    QVERIFY(log.startsWith(QString(96, '=') + "\n准备开始切片，共 1 个文件\n默认输出目录：每个源文件目录下的 out_slices\n"
+    QVERIFY(log.startsWith(QString(96, '=') +
+                           "\n准备开始切片，共 1 个文件\n默认输出目录：每个源文件目录下的 out_slices\n"
                            "切片时长：10.0 秒\n输出扩展名：ts\n生成 m3u8：是\n严格切片：否\n随机文件名：否\n" +
                            QString(96, '=') + "\n"));
     QVERIFY(log.contains("\n" + QString(96, '-') + "\n[1/1] 开始处理：a.mp4\n"));
@@ -179,7 +180,8 @@ class EndToEndTest : public QObject {
     QCOMPARE(names_in(out).size(), size_t(4));
     const auto lines = lines_of(out / "playlist.m3u8");
     QCOMPARE(lines.front(), std::string("#EXTM3U"));
-    QTRY_VERIFY(w.log().contains(QStringLiteral("开始随机化切片文件名...\n更新 m3u8 文件中的切片引用...\n随机文件名处理完成。\n")));
+    QTRY_VERIFY(w.log().contains(
+        QStringLiteral("开始随机化切片文件名...\n更新 m3u8 文件中的切片引用...\n随机文件名处理完成。\n")));
   }
 
   void stopDuringAStrictEncode() {

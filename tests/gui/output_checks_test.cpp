@@ -2,9 +2,9 @@
 // must report them as failed jobs, with a line that says why.
 #include <QtTest>
 
+#include "base/path_text.hpp"
 #include "gui/clips.hpp"
 #include "gui/window_fixture.hpp"
-#include "base/path_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -41,9 +41,9 @@ class OutputChecksTest : public QObject {
   // An audio file whose only picture is its cover fails like any audio file
   // instead of becoming one still-picture segment.
   void coverArtIsNoVideo() {
-    const fs::path cover = clips.make("cover.mp3",
-                                      "-f lavfi -i sine=frequency=440:duration=25 -f lavfi -i color=red:size=64x64:duration=1",
-                                      "-map 0 -map 1 -c:a libmp3lame -c:v mjpeg -frames:v 1 -disposition:v attached_pic");
+    const fs::path cover = clips.make(
+        "cover.mp3", "-f lavfi -i sine=frequency=440:duration=25 -f lavfi -i color=red:size=64x64:duration=1",
+        "-map 0 -map 1 -c:a libmp3lame -c:v mjpeg -frames:v 1 -disposition:v attached_pic");
     QVERIFY(!cover.empty());
     for (const bool strict : {false, true}) {
       Window w;
@@ -108,10 +108,14 @@ class OutputChecksTest : public QObject {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("codecs");
     QTest::addColumn<QString>("refused");
-    QTest::newRow("vp9 opus webm") << "v.webm" << "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=duration=3"
-                                   << "-c:v libvpx-vp9 -deadline realtime -c:a libopus" << "vp9";
-    QTest::newRow("h264 pcm mov") << "p.mov" << "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=duration=3"
-                                  << "-c:v libx264 -preset ultrafast -c:a pcm_s16le" << "pcm_s16le";
+    QTest::newRow("vp9 opus webm") << "v.webm"
+                                   << "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=duration=3"
+                                   << "-c:v libvpx-vp9 -deadline realtime -c:a libopus"
+                                   << "vp9";
+    QTest::newRow("h264 pcm mov") << "p.mov"
+                                  << "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=duration=3"
+                                  << "-c:v libx264 -preset ultrafast -c:a pcm_s16le"
+                                  << "pcm_s16le";
   }
 
   void copyModeRefusesCodecsTsCannotCarry() {
@@ -125,7 +129,8 @@ class OutputChecksTest : public QObject {
       Window w;
       const QString log = run_one(w, input);
       QVERIFY2(failed_alone(w), qUtf8Printable(log.right(600)));
-      QVERIFY2(log.contains(QStringLiteral("复制模式无法把 %1 写入 MPEG-TS 切片").arg(refused)), qUtf8Printable(log.right(600)));
+      QVERIFY2(log.contains(QStringLiteral("复制模式无法把 %1 写入 MPEG-TS 切片").arg(refused)),
+               qUtf8Printable(log.right(600)));
       QVERIFY(log.contains(QStringLiteral("严格按秒切片")));
       QVERIFY(!log.contains(QStringLiteral("执行命令：")));
     }
@@ -140,8 +145,8 @@ class OutputChecksTest : public QObject {
   void rotationLostInCopyModeIsWarned() {
     const fs::path plain = clips.with_audio("upright.mp4", 3);
     QVERIFY(!plain.empty());
-    const fs::path rotated = clips.make("rotated.mp4", "-i " + quillmar::quote_argument(plain.string()),
-                                        "-c copy -metadata:s:v rotate=90");
+    const fs::path rotated =
+        clips.make("rotated.mp4", "-i " + quillmar::quote_argument(plain.string()), "-c copy -metadata:s:v rotate=90");
     QVERIFY(!rotated.empty());
     for (const bool strict : {false, true}) {
       Window w;

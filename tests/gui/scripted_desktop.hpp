@@ -45,7 +45,9 @@ class ScriptedDesktop final : public Desktop {
   void information(QWidget*, const QString& title, const QString& text) override {
     boxes.push_back({"information", title, text});
   }
-  void warning(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"warning", title, text}); }
+  void warning(QWidget*, const QString& title, const QString& text) override {
+    boxes.push_back({"warning", title, text});
+  }
   void error(QWidget*, const QString& title, const QString& text) override { boxes.push_back({"error", title, text}); }
   quillmar::Status show_folder(const std::filesystem::path& folder) override {
     shown_folders.push_back(folder);

@@ -97,7 +97,8 @@ class StopStormTest : public QObject {
       gui.stop();
       if (random() % 4 == 0) gui.stop();
 
-      QVERIFY2(QTest::qWaitFor([&] { return !desktop->boxes.empty(); }, kTimeoutMs), qUtf8Printable(QString::number(trial)));
+      QVERIFY2(QTest::qWaitFor([&] { return !desktop->boxes.empty(); }, kTimeoutMs),
+               qUtf8Printable(QString::number(trial)));
       QTest::qWait(20);
       QCOMPARE(desktop->boxes.size(), size_t(1));
       QVERIFY(gui.btn_start->isEnabled());
@@ -147,7 +148,8 @@ class StopStormTest : public QObject {
     block = block.next().next();
     const QString tail = QStringLiteral(" ") + QString(70, QLatin1Char('x'));
     for (int n = 0; n < 1000000; ++n, block = block.next()) {
-      if (block.text() != QStringLiteral("line %1").arg(n) + tail) QFAIL(qUtf8Printable(QStringLiteral("line %1: ").arg(n) + block.text()));
+      if (block.text() != QStringLiteral("line %1").arg(n) + tail)
+        QFAIL(qUtf8Printable(QStringLiteral("line %1: ").arg(n) + block.text()));
     }
     QVERIFY(block.text().startsWith(QStringLiteral("完成：切片已保存到")));
 

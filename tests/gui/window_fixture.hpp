@@ -44,6 +44,4 @@ inline QString q(const std::filesystem::path& p) { return path_to_qt(p); }
 // The ffmpeg the tests put alone on PATH, as the program search names it.
 inline std::filesystem::path ffmpeg_on_path() { return quillmar::path_string_form(FFMPEG_PROGRAM); }
 
-inline void put_ffmpeg_on_path() {
-  qputenv("PATH", QFile::encodeName(q(ffmpeg_on_path().parent_path())));
-}
+inline void put_ffmpeg_on_path() { qputenv("PATH", QFile::encodeName(q(ffmpeg_on_path().parent_path()))); }

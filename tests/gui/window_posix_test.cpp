@@ -6,9 +6,8 @@
 
 #include "app/qt_desktop.hpp"
 #include "app/video_filetypes.hpp"
-
-#include "gui/window_fixture.hpp"
 #include "base/path_text.hpp"
+#include "gui/window_fixture.hpp"
 #include "support/no_permission_bypass.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,15 +1,15 @@
+#include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QAccessible>
 #include <QTextBlock>
 #include <QtTest>
 #include <functional>
 
-#include "gui/window_fixture.hpp"
 #include "base/path_text.hpp"
 #include "base/platform.hpp"
+#include "gui/window_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -198,21 +198,40 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("box");
     const QString duration = QStringLiteral("切片时长必须是大于 0 的数字，例如 10。");
     const QString extension = QStringLiteral("扩展名不能为空，例如 ts。");
-    QTest::newRow("spaces") << " 2.5 " << "ts" << "";
-    QTest::newRow(".5") << ".5" << "ts" << "";
-    QTest::newRow("5.") << "5." << "ts" << "";
-    QTest::newRow("zero") << "0" << "ts" << duration;
-    QTest::newRow("negative") << "-3" << "ts" << duration;
-    QTest::newRow("word") << "abc" << "ts" << duration;
-    QTest::newRow("dot") << "." << "ts" << duration;
-    QTest::newRow("empty") << "" << "ts" << duration;
-    QTest::newRow("tiny") << "1e-400" << "ts" << duration;
-    QTest::newRow("huge") << "1e400" << "ts" << duration;
-    QTest::newRow("inf") << "inf" << "ts" << duration;
-    QTest::newRow("ext dots") << "10" << "..ts" << "";
-    QTest::newRow("ext dot") << "10" << "." << extension;
-    QTest::newRow("ext blank") << "10" << " \u3000" << extension;
-    QTest::newRow("duration first") << "x" << "" << duration;
+    QTest::newRow("spaces") << " 2.5 "
+                            << "ts"
+                            << "";
+    QTest::newRow(".5") << ".5"
+                        << "ts"
+                        << "";
+    QTest::newRow("5.") << "5."
+                        << "ts"
+                        << "";
+    QTest::newRow("zero") << "0"
+                          << "ts" << duration;
+    QTest::newRow("negative") << "-3"
+                              << "ts" << duration;
+    QTest::newRow("word") << "abc"
+                          << "ts" << duration;
+    QTest::newRow("dot") << "."
+                         << "ts" << duration;
+    QTest::newRow("empty") << ""
+                           << "ts" << duration;
+    QTest::newRow("tiny") << "1e-400"
+                          << "ts" << duration;
+    QTest::newRow("huge") << "1e400"
+                          << "ts" << duration;
+    QTest::newRow("inf") << "inf"
+                         << "ts" << duration;
+    QTest::newRow("ext dots") << "10"
+                              << "..ts"
+                              << "";
+    QTest::newRow("ext dot") << "10"
+                             << "." << extension;
+    QTest::newRow("ext blank") << "10"
+                               << " \u3000" << extension;
+    QTest::newRow("duration first") << "x"
+                                    << "" << duration;
   }
 
   void validationChecksInOrder() {
@@ -297,7 +316,8 @@ class WindowTest : public QObject {
     w.gui.pick_ffmpeg();
     QCOMPARE(w.desktop->dialogs.back().title, QStringLiteral("选择 ffmpeg"));
     const bool windows = quillmar::host_platform == quillmar::Platform::windows;
-    QCOMPARE(w.desktop->dialogs.back().filters[0].label, windows ? QStringLiteral("Executable") : QStringLiteral("All"));
+    QCOMPARE(w.desktop->dialogs.back().filters[0].label,
+             windows ? QStringLiteral("Executable") : QStringLiteral("All"));
     QCOMPARE(w.gui.var_ffmpeg.get(), QStringLiteral("/opt/ffmpeg"));
   }
 
@@ -336,11 +356,15 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("line");
     QTest::newRow("ok") << QByteArray("out:frame=1\\r out:frame=2\\r\\n touch:a_00000.ts touch:playlist.m3u8") << false
-                        << "完成" << "批量完成：共成功处理 1 个文件。" << "frame=1\nframe=2\n";
+                        << "完成"
+                        << "批量完成：共成功处理 1 个文件。"
+                        << "frame=1\nframe=2\n";
     QTest::newRow("exit code") << QByteArray("exit:3") << false << "结束"
-                               << "批量完成：成功 0 个，失败 1 个。\n请查看日志。" << "失败：ffmpeg 退出码 3\n";
+                               << "批量完成：成功 0 个，失败 1 个。\n请查看日志。"
+                               << "失败：ffmpeg 退出码 3\n";
     QTest::newRow("stop") << QByteArray("out:started\\n sleep:60000") << true << "结束"
-                          << "任务已停止，已完成 0 / 1 个文件。\n请查看日志。" << "当前任务已停止。\n";
+                          << "任务已停止，已完成 0 / 1 个文件。\n请查看日志。"
+                          << "当前任务已停止。\n";
   }
 
   void batchWithTheFakeChild() {
@@ -389,20 +413,32 @@ class WindowTest : public QObject {
       return QStringLiteral("%1 %2").arg(role, 2, 16, QLatin1Char('0')).arg(QString::fromUtf8(name));
     };
     const QStringList expected{
-        row(QAccessible::Grouping, "输入文件"),        row(QAccessible::EditableText, "输入来源"),
-        row(QAccessible::PushButton, "单文件"),         row(QAccessible::PushButton, "多选文件"),
-        row(QAccessible::PushButton, "选目录"),         row(QAccessible::PushButton, "清空"),
-        row(QAccessible::List, "输入文件"),            row(QAccessible::Grouping, "基本设置"),
-        row(QAccessible::EditableText, "输出目录"),     row(QAccessible::PushButton, "打开"),
-        row(QAccessible::EditableText, "时长(秒)"),     row(QAccessible::EditableText, "扩展名"),
-        row(QAccessible::EditableText, "输出前缀"),     row(QAccessible::CheckBox, "随机文件名（每片随机 8 位）"),
-        row(QAccessible::Grouping, "可选：生成 m3u8"), row(QAccessible::CheckBox, "生成 m3u8 播放列表"),
+        row(QAccessible::Grouping, "输入文件"),
+        row(QAccessible::EditableText, "输入来源"),
+        row(QAccessible::PushButton, "单文件"),
+        row(QAccessible::PushButton, "多选文件"),
+        row(QAccessible::PushButton, "选目录"),
+        row(QAccessible::PushButton, "清空"),
+        row(QAccessible::List, "输入文件"),
+        row(QAccessible::Grouping, "基本设置"),
+        row(QAccessible::EditableText, "输出目录"),
+        row(QAccessible::PushButton, "打开"),
+        row(QAccessible::EditableText, "时长(秒)"),
+        row(QAccessible::EditableText, "扩展名"),
+        row(QAccessible::EditableText, "输出前缀"),
+        row(QAccessible::CheckBox, "随机文件名（每片随机 8 位）"),
+        row(QAccessible::Grouping, "可选：生成 m3u8"),
+        row(QAccessible::CheckBox, "生成 m3u8 播放列表"),
         row(QAccessible::EditableText, "文件名"),
         row(QAccessible::CheckBox, "严格按秒切片（每片精准时长+关键帧对齐+重编码，切片速度较慢，更适合网页HLS）"),
-        row(QAccessible::Grouping, "ffmpeg"),          row(QAccessible::EditableText, "ffmpeg"),
-        row(QAccessible::PushButton, "选择"),           row(QAccessible::PushButton, "开始切片"),
-        row(QAccessible::PushButton, "停止"),           row(QAccessible::PushButton, "打开输出目录"),
-        row(QAccessible::PushButton, "清空日志"),       row(QAccessible::Grouping, "日志"),
+        row(QAccessible::Grouping, "ffmpeg"),
+        row(QAccessible::EditableText, "ffmpeg"),
+        row(QAccessible::PushButton, "选择"),
+        row(QAccessible::PushButton, "开始切片"),
+        row(QAccessible::PushButton, "停止"),
+        row(QAccessible::PushButton, "打开输出目录"),
+        row(QAccessible::PushButton, "清空日志"),
+        row(QAccessible::Grouping, "日志"),
         row(QAccessible::EditableText, "日志")};
     QCOMPARE(named, expected);
   }
@@ -419,8 +455,10 @@ class WindowTest : public QObject {
     int whole = 0, partial = 0;
     for (int i = 0; i < w.gui.lst_inputs->count(); ++i) {
       const QRect item = w.gui.lst_inputs->visualItemRect(w.gui.lst_inputs->item(i));
-      if (viewport.contains(item)) ++whole;
-      else if (viewport.intersects(item)) ++partial;
+      if (viewport.contains(item))
+        ++whole;
+      else if (viewport.intersects(item))
+        ++partial;
     }
     QCOMPARE(whole, 7);
     QCOMPARE(partial, 0);

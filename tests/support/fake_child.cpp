@@ -15,14 +15,14 @@
 //               for the HLS muxer, a playlist naming it
 //   kill:SIG    kill itself with a signal
 //   exit:N      exit with code N
+#include <dirent.h>
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <limits.h>
 #include <string>
 #include <vector>
 
@@ -39,16 +39,23 @@ std::string unescape(const char* s) {
     }
     ++s;
     switch (*s) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'x': {
         const char hex[3] = {s[1], s[1] ? s[2] : '\0', '\0'};
         out += static_cast<char>(std::strtol(hex, nullptr, 16));
         s += 2;
         break;
       }
-      default: out += *s;
+      default:
+        out += *s;
     }
   }
   return out;
