@@ -93,7 +93,7 @@ void close_stray_descriptors(posix_spawn_file_actions_t* actions) {
 std::filesystem::path own_program_file() {
   for (const char* link : {"/proc/self/exe", "/proc/curproc/file", "/proc/curproc/exe"}) {
     std::error_code ec;
-    const auto resolved = std::filesystem::canonical(link, ec);
+    auto resolved = std::filesystem::canonical(link, ec);
     if (!ec) return resolved;
   }
   return {};
