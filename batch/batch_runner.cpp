@@ -32,15 +32,15 @@ std::string join(const std::vector<std::string>& items, std::string_view separat
 
 // Jobs that ffmpeg would "finish" without making what was asked for fail
 // before it runs, with the reason; warnings are collected for the header.
-std::optional<std::string> refuse_before_running(const SliceTask& task, const Payload& p,
+std::optional<std::string> refuse_before_running(const SliceTask& task, const RunSettings& settings,
                                                  const std::filesystem::path& ffprobe, const BatchTools& tools,
                                                  std::vector<std::string>& warnings) {
-  if (p.make_m3u8) {
-    if (const auto placeholder = hls_placeholder(task, p.ext))
+  if (settings.make_m3u8) {
+    if (const auto placeholder = hls_placeholder(task, settings.ext))
       return "名称中的“" + valid_utf8(*placeholder) +
              "”会被 ffmpeg 的 HLS 封装器当作编号，切片无法按计划命名；请修改前缀或播放列表名，或关闭“生成 m3u8”。";
   }
-  if (p.strict || !tools.probe_streams || ffprobe.empty()) return std::nullopt;
+  if (settings.strict || !tools.probe_streams || ffprobe.empty()) return std::nullopt;
   const auto facts = tools.probe_streams(ffprobe, task.input_path);
   if (!facts) return std::nullopt;
   for (const std::string& codec : {facts->video_codec, facts->audio_codec}) {
@@ -62,15 +62,15 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
   std::unordered_set<std::string> input_keys;
   for (const SliceTask& task : p.tasks) input_keys.insert(case_free_key(task.input_path));
 
+  const RunSettings settings{p.seconds, p.ext, p.strict, p.make_m3u8, p.random_mode};
   std::size_t success = 0;
   std::vector<std::string> failed_names;
   const std::size_t total = p.tasks.size();
   for (std::size_t index = 1; index <= total; ++index) {
     if (state.stop_flag) break;
     const SliceTask& task = p.tasks[index - 1];
-    if (auto cleaned = cleanup_previous_outputs(task, p.ext, p.make_m3u8, input_keys); !cleaned)
-      return Error{cleaned.error()};
-    auto command = build_command(task, p.ffmpeg, ffprobe, p.seconds, p.ext, p.strict, p.make_m3u8, tools.probe);
+    if (auto cleaned = cleanup_previous_outputs(task, settings, input_keys); !cleaned) return Error{cleaned.error()};
+    auto command = build_command(task, settings, p.ffmpeg, ffprobe, tools.probe);
     if (!command) return Error{command.error()};
 
     std::vector<std::string> header{
@@ -82,7 +82,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
         "切片前缀：" + valid_utf8(task.prefix)};
     if (p.make_m3u8) header.push_back("播放列表：" + valid_utf8(task.playlist_name));
     std::vector<std::string> warnings;
-    if (auto refusal = refuse_before_running(task, p, ffprobe, tools, warnings)) {
+    if (auto refusal = refuse_before_running(task, settings, ffprobe, tools, warnings)) {
       header.push_back("失败：" + *refusal);
       log.put_all(header);
       failed_names.push_back(name_of(task));
@@ -93,8 +93,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
     header.push_back(valid_utf8(format_command(command->args)));
     log.put_all(header);
 
-    const JobResult result =
-        run_single_job(state, command->args, task, p.ext, p.make_m3u8, command->playlist_path, p.random_mode);
+    const JobResult result = run_single_job(state, command->args, task, settings, command->playlist_path);
     if (result == JobResult::stopped) break;
     if (result == JobResult::ok)
       ++success;

@@ -29,7 +29,7 @@ void remove_matching(const fs::path& folder, const NamePattern& pattern, const s
 
 }  // namespace
 
-Status cleanup_previous_outputs(const SliceTask& task, std::string_view ext, bool make_m3u8,
+Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
                                 const std::unordered_set<std::string>& inputs, Platform platform) {
   std::error_code ec;
   fs::create_directories(task.outdir, ec);
@@ -38,17 +38,17 @@ Status cleanup_previous_outputs(const SliceTask& task, std::string_view ext, boo
   const fs::path parent = task.outdir.parent_path();
   const bool dedicated = file_name_bytes(parent) == OUTDIR_NAME;
   const fs::path legacy_outdir = dedicated ? parent : task.outdir;
-  const auto own_segments = NamePattern::segment(task.prefix, ext);
+  const auto own_segments = NamePattern::segment(task.prefix, settings.ext);
   const auto playlists = NamePattern::wildcard("*.m3u8");
 
   if (dedicated) {
-    remove_matching(task.outdir, NamePattern::wildcard("*." + std::string(ext)), inputs, platform);
+    remove_matching(task.outdir, NamePattern::wildcard("*." + settings.ext), inputs, platform);
     remove_matching(task.outdir, playlists, inputs, platform);
     remove_matching(legacy_outdir, own_segments, inputs, platform);
     remove_matching(legacy_outdir, playlists, inputs, platform);
   } else {
     remove_matching(task.outdir, own_segments, inputs, platform);
-    if (make_m3u8 && !task.playlist_name.empty()) {
+    if (settings.make_m3u8 && !task.playlist_name.empty()) {
       const fs::path playlist = task.outdir / path_from_bytes(task.playlist_name);
       if (!fs::is_directory(fs::symlink_status(playlist, ec)) && !inputs.count(case_free_key(playlist)))
         fs::remove(playlist, ec);

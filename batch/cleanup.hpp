@@ -1,11 +1,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <unordered_set>
 
 #include "base/platform.hpp"
 #include "base/result.hpp"
+#include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
 
 namespace quillmar {
@@ -14,7 +14,7 @@ namespace quillmar {
 // (and, for a dedicated batch folder, in the shared out_slices above it).
 // Files whose case-free key is in `inputs` are never deleted. Only a failure
 // to create the folder is an error.
-Status cleanup_previous_outputs(const SliceTask& task, std::string_view ext, bool make_m3u8,
+Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
                                 const std::unordered_set<std::string>& inputs, Platform platform = host_platform);
 
 }  // namespace quillmar

@@ -31,8 +31,8 @@ JobResult stopped(SharedState& state) {
   return JobResult::stopped;
 }
 
-JobResult run(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task, std::string_view ext,
-              bool make_m3u8, const fs::path& playlist_path, bool random_mode) {
+JobResult run(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
+              const RunSettings& settings, const fs::path& playlist_path) {
   if (state.stop_flag) return stopped(state);
   auto started = start_merged({cmd, task.outdir, windows_creationflags_no_window()});
   if (!started) return failed(state, started.error());
@@ -66,17 +66,17 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
     return JobResult::failed;
   }
   // Exit status 0 is not proof: the files must be there.
-  if (auto made = check_outputs(task, ext, make_m3u8 ? playlist_path : fs::path()); !made) {
+  if (auto made = check_outputs(task, settings.ext, settings.make_m3u8 ? playlist_path : fs::path()); !made) {
     state.log_queue.put("失败：" + valid_utf8(made.error()));
     return JobResult::failed;
   }
-  if (random_mode) {
-    if (auto renamed = randomize_segment_names(task, ext, make_m3u8, playlist_path, state.log_queue); !renamed)
+  if (settings.random_mode) {
+    if (auto renamed = randomize_segment_names(task, settings, playlist_path, state.log_queue); !renamed)
       return failed(state, renamed.error());
   }
   state.log_queue.put("完成：切片已保存到 " + path_display(task.outdir));
   std::error_code ec;
-  if (make_m3u8 && !playlist_path.empty() && fs::exists(playlist_path, ec))
+  if (settings.make_m3u8 && !playlist_path.empty() && fs::exists(playlist_path, ec))
     state.log_queue.put("m3u8：" + valid_utf8(file_name_bytes(playlist_path)));
   return JobResult::ok;
 }
@@ -84,9 +84,9 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
 }  // namespace
 
 JobResult run_single_job(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
-                         std::string_view ext, bool make_m3u8, const fs::path& playlist_path, bool random_mode) {
+                         const RunSettings& settings, const fs::path& playlist_path) {
   try {
-    return run(state, cmd, task, ext, make_m3u8, playlist_path, random_mode);
+    return run(state, cmd, task, settings, playlist_path);
   } catch (const std::exception& e) {
     return failed(state, e.what());
   }

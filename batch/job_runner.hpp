@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "batch/shared_state.hpp"
+#include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
 
 namespace quillmar {
@@ -15,7 +15,6 @@ enum class JobResult { ok, failed, stopped };
 // Runs ffmpeg once for a task, streaming its output lines into the log queue.
 // Never throws: every failure becomes JobResult::failed with a log line.
 JobResult run_single_job(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
-                         std::string_view ext, bool make_m3u8, const std::filesystem::path& playlist_path,
-                         bool random_mode);
+                         const RunSettings& settings, const std::filesystem::path& playlist_path);
 
 }  // namespace quillmar

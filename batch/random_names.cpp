@@ -81,8 +81,8 @@ std::string rewrite_playlist(std::string_view content, const NameMapping& mappin
   return out;
 }
 
-Status randomize_segment_names(const SliceTask& task, std::string_view ext, bool make_m3u8,
-                               const fs::path& playlist_path, LogQueue& log, Platform platform) {
+Status randomize_segment_names(const SliceTask& task, const RunSettings& settings, const fs::path& playlist_path,
+                               LogQueue& log, Platform platform) {
   log.put("开始随机化切片文件名...");
   const std::vector<std::string> names = folder_entry_names(task.outdir);
   auto collect = [&](const NamePattern& pattern) {
@@ -91,8 +91,8 @@ Status randomize_segment_names(const SliceTask& task, std::string_view ext, bool
       if (pattern.matches(name, platform)) found.push_back(name);
     return found;
   };
-  std::vector<std::string> segments = collect(NamePattern::numbered_segment(task.prefix, ext));
-  if (segments.empty()) segments = collect(NamePattern::segment(task.prefix, ext));
+  std::vector<std::string> segments = collect(NamePattern::numbered_segment(task.prefix, settings.ext));
+  if (segments.empty()) segments = collect(NamePattern::segment(task.prefix, settings.ext));
   if (platform == Platform::windows) {
     std::stable_sort(segments.begin(), segments.end(),
                      [](const std::string& a, const std::string& b) { return to_lower(a) < to_lower(b); });
@@ -107,7 +107,7 @@ Status randomize_segment_names(const SliceTask& task, std::string_view ext, bool
     for (;;) {
       const auto token = rand_token(8);
       if (!token) return Error{token.error()};
-      new_name = token.value() + "." + std::string(ext);
+      new_name = token.value() + "." + settings.ext;
       std::error_code ec;
       if (!used_names.count(new_name) && !fs::exists(fs::symlink_status(task.outdir / path_from_bytes(new_name), ec)))
         break;
@@ -123,7 +123,7 @@ Status randomize_segment_names(const SliceTask& task, std::string_view ext, bool
   }
 
   std::error_code ec;
-  if (make_m3u8 && !playlist_path.empty() && fs::exists(playlist_path, ec)) {
+  if (settings.make_m3u8 && !playlist_path.empty() && fs::exists(playlist_path, ec)) {
     log.put("更新 m3u8 文件中的切片引用...");
     auto content = read_file_contents(playlist_path);
     if (!content) return Error{content.error()};

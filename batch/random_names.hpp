@@ -8,6 +8,7 @@
 #include "base/platform.hpp"
 #include "base/result.hpp"
 #include "batch/log_queue.hpp"
+#include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
 
 namespace quillmar {
@@ -22,7 +23,7 @@ std::string rewrite_playlist(std::string_view content, const NameMapping& mappin
 
 // Renames the task's numbered segments to random names and points the
 // playlist at them. Progress lines go to `log`.
-Status randomize_segment_names(const SliceTask& task, std::string_view ext, bool make_m3u8,
+Status randomize_segment_names(const SliceTask& task, const RunSettings& settings,
                                const std::filesystem::path& playlist_path, LogQueue& log,
                                Platform platform = host_platform);
 

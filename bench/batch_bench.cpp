@@ -60,11 +60,11 @@ int run(const fs::path& folder) {
 int commands(const fs::path& folder) {
   const Payload p = payload_for(collect_video_files(folder).value());
   for (const SliceTask& task : p.tasks) {
-    if (const Status cleaned = cleanup_previous_outputs(task, p.ext, p.make_m3u8, {}); !cleaned) {
+    if (const Status cleaned = cleanup_previous_outputs(task, {.ext = p.ext, .make_m3u8 = p.make_m3u8}, {}); !cleaned) {
       std::fprintf(stderr, "%s\n", cleaned.error().c_str());
       return 1;
     }
-    const auto cmd = build_command(task, p.ffmpeg, {}, p.seconds, p.ext, false, true);
+    const auto cmd = build_command(task, {.seconds = p.seconds, .ext = p.ext, .make_m3u8 = true}, p.ffmpeg, {});
     std::printf("cd %s && %s >/dev/null 2>&1 </dev/null\n", quote_argument(task.outdir.string()).c_str(),
                 format_command(cmd->args).c_str());
   }

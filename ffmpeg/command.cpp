@@ -55,26 +55,26 @@ Result<long long> keyframe_interval(double fps, double seconds) {
   return static_cast<long long>(rounded);
 }
 
-Result<SliceCommand> build_command(const SliceTask& task, const std::filesystem::path& ffmpeg,
-                                   const std::filesystem::path& ffprobe, double seconds, std::string_view ext,
-                                   bool strict, bool make_m3u8, const FpsProbe& probe) {
-  const std::string seconds_text = duration_text(seconds);
-  const std::string pattern_name = task.prefix + "_%05d." + std::string(ext);
+Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& settings,
+                                   const std::filesystem::path& ffmpeg, const std::filesystem::path& ffprobe,
+                                   const FpsProbe& probe) {
+  const std::string seconds_text = duration_text(settings.seconds);
+  const std::string pattern_name = task.prefix + "_%05d." + settings.ext;
   const std::string outdir = path_bytes(task.outdir / "");
   // ffmpeg runs in the output folder. The HLS muxer gets bare names there,
   // so a "%" in the folder's path is never read as a number.
-  const std::string pattern =
-      make_m3u8 ? pattern_name
-                : escape_percent(outdir) + escape_percent(task.prefix) + "_%05d." + escape_percent(std::string(ext));
+  const std::string pattern = settings.make_m3u8 ? pattern_name
+                                                 : escape_percent(outdir) + escape_percent(task.prefix) + "_%05d." +
+                                                       escape_percent(settings.ext);
 
   SliceCommand command;
-  if (make_m3u8) command.playlist_path = task.outdir / path_from_bytes(task.playlist_name);
+  if (settings.make_m3u8) command.playlist_path = task.outdir / path_from_bytes(task.playlist_name);
 
   auto& a = command.args;
   a = {path_bytes(ffmpeg), "-y", "-i", path_bytes(task.input_path), "-map", "0:V:0", "-map", "0:a:0?", "-dn", "-sn"};
-  if (strict) {
+  if (settings.strict) {
     a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "23"});
-    auto gop = keyframe_interval(probe(ffprobe, task.input_path), seconds);
+    auto gop = keyframe_interval(probe(ffprobe, task.input_path), settings.seconds);
     if (!gop) return Error{gop.error()};
     if (gop.value() > 0) {
       const std::string g = std::to_string(gop.value());
@@ -85,7 +85,7 @@ Result<SliceCommand> build_command(const SliceTask& task, const std::filesystem:
   } else {
     a.insert(a.end(), {"-c:v", "copy", "-c:a", "copy"});
   }
-  if (make_m3u8) {
+  if (settings.make_m3u8) {
     a.insert(a.end(), {"-f", "hls", "-hls_time", seconds_text, "-hls_playlist_type", "vod", "-hls_flags",
                        "independent_segments", "-hls_segment_filename", pattern, task.playlist_name});
   } else {

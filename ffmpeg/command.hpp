@@ -8,6 +8,7 @@
 
 #include "base/result.hpp"
 #include "ffmpeg/probe.hpp"
+#include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
 
 namespace quillmar {
@@ -28,8 +29,8 @@ std::optional<std::string> hls_placeholder(const SliceTask& task, std::string_vi
 
 // The ffmpeg argument list for one task in the chosen mode; strict mode asks
 // `probe` for the input's frame rate.
-Result<SliceCommand> build_command(const SliceTask& task, const std::filesystem::path& ffmpeg,
-                                   const std::filesystem::path& ffprobe, double seconds, std::string_view ext,
-                                   bool strict, bool make_m3u8, const FpsProbe& probe = probe_fps);
+Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& settings,
+                                   const std::filesystem::path& ffmpeg, const std::filesystem::path& ffprobe,
+                                   const FpsProbe& probe = probe_fps);
 
 }  // namespace quillmar

@@ -26,9 +26,9 @@ TEST(Cleanup, SingleFileLayoutRemovesOnlyThisPrefixAndItsPlaylist) {
   fs::create_directories(out / "a_dir.ts");
   const SliceTask task{dir / "a.mp4", out, "a", "playlist.m3u8"};
 
-  ASSERT_TRUE(cleanup_previous_outputs(task, "ts", false, {}).ok());
+  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts"}, {}).ok());
   EXPECT_EQ(names_in(out), (std::set<std::string>{"a_dir.ts", "b_00000.ts", "a.ts", "other.m3u8", "playlist.m3u8"}));
-  ASSERT_TRUE(cleanup_previous_outputs(task, "ts", true, {}).ok());
+  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}).ok());
   EXPECT_EQ(names_in(out), (std::set<std::string>{"a_dir.ts", "b_00000.ts", "a.ts", "other.m3u8"}));
 }
 
@@ -39,7 +39,7 @@ TEST(Cleanup, BatchLayoutEmptiesTheSubFolderAndTidiesOutSlices) {
   for (const char* name : {"x.ts", "y.TS", "list.m3u8", "note.txt"}) write_file(out / "a" / name);
   const SliceTask task{dir / "a.mp4", out / "a", "a", "playlist.m3u8"};
 
-  ASSERT_TRUE(cleanup_previous_outputs(task, "ts", true, {}, Platform::posix).ok());
+  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}, Platform::posix).ok());
   EXPECT_EQ(names_in(out / "a"), (std::set<std::string>{"y.TS", "note.txt"}));
   EXPECT_EQ(names_in(out), (std::set<std::string>{"a", "b_00000.ts", "keep.txt"}));
 }
@@ -47,12 +47,12 @@ TEST(Cleanup, BatchLayoutEmptiesTheSubFolderAndTidiesOutSlices) {
 TEST(Cleanup, CreatesTheFolderAndReportsWhenItCannot) {
   TempDir dir;
   const SliceTask task{dir / "a.mp4", dir / "deep" / "out_slices" / "a", "a", ""};
-  ASSERT_TRUE(cleanup_previous_outputs(task, "ts", false, {}).ok());
+  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts"}, {}).ok());
   EXPECT_TRUE(fs::is_directory(task.outdir));
 
   write_file(dir / "file");
   const SliceTask blocked{dir / "a.mp4", dir / "file" / "out_slices", "a", ""};
-  const auto result = cleanup_previous_outputs(blocked, "ts", false, {});
+  const auto result = cleanup_previous_outputs(blocked, {.ext = "ts"}, {});
   ASSERT_FALSE(result.ok());
   EXPECT_NE(result.error().find("out_slices"), std::string::npos);
 }
@@ -65,7 +65,7 @@ TEST(Cleanup, SelectedInputsAreNeverDeleted) {
   write_file(folder / "old.m3u8");
   const fs::path input = folder / "clip_1.ts";
   const SliceTask task{input, folder / "out_slices", "clip", ""};
-  ASSERT_TRUE(cleanup_previous_outputs(task, "ts", false, {case_free_key(input)}).ok());
+  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts"}, {case_free_key(input)}).ok());
   EXPECT_TRUE(fs::exists(input));
   EXPECT_FALSE(fs::exists(folder / "old.m3u8"));
 }
@@ -76,9 +76,9 @@ TEST(Cleanup, WildcardsInTheExtensionStayInsideTheTwoFolders) {
   write_file(dir / "out_slices" / "a_1.ts");
   write_file(dir / "out_slices" / "z.txt");
   const SliceTask task{dir / "a.mp4", dir / "out_slices", "a", ""};
-  ASSERT_TRUE(cleanup_previous_outputs(task, "*", false, {case_free_key(dir / "a.mp4")}).ok());
+  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "*"}, {case_free_key(dir / "a.mp4")}).ok());
   EXPECT_TRUE(fs::exists(dir / "a.mp4"));
   EXPECT_EQ(names_in(dir / "out_slices"), (std::set<std::string>{"z.txt"}));
-  ASSERT_TRUE(cleanup_previous_outputs(task, "../x", false, {}).ok());
+  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "../x"}, {}).ok());
   EXPECT_TRUE(fs::exists(dir / "a.mp4"));
 }

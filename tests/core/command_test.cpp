@@ -25,7 +25,8 @@ bool contains(const Args& args, const std::string& value) {
 }  // namespace
 
 TEST(BuildCommand, DefaultsCopyIntoHlsAndDisplayAsDocumented) {
-  const auto cmd = build_command(kTask, "/usr/bin/ffmpeg", "", 10, "ts", false, true, fixed_rate(0));
+  const auto cmd =
+      build_command(kTask, {.seconds = 10, .ext = "ts", .make_m3u8 = true}, "/usr/bin/ffmpeg", "", fixed_rate(0));
   ASSERT_TRUE(cmd.ok());
   EXPECT_EQ(cmd->playlist_path, std::filesystem::path("/v/out_slices/playlist.m3u8"));
   EXPECT_EQ(format_command(cmd->args, Platform::posix),
@@ -35,7 +36,8 @@ TEST(BuildCommand, DefaultsCopyIntoHlsAndDisplayAsDocumented) {
 }
 
 TEST(BuildCommand, StrictWithProbedRate) {
-  const auto cmd = build_command(kTask, "ffmpeg", "ffprobe", 10, "ts", true, true, fixed_rate(30));
+  const auto cmd = build_command(kTask, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg",
+                                 "ffprobe", fixed_rate(30));
   ASSERT_TRUE(cmd.ok());
   const Args expected_middle{"-c:v",
                              "libx264",
@@ -62,7 +64,7 @@ TEST(BuildCommand, StrictWithProbedRate) {
 }
 
 TEST(BuildCommand, StrictWithoutRateLeavesOutTheInterval) {
-  const auto cmd = build_command(kTask, "ffmpeg", "", 10, "ts", true, false, fixed_rate(0));
+  const auto cmd = build_command(kTask, {.seconds = 10, .ext = "ts", .strict = true}, "ffmpeg", "", fixed_rate(0));
   ASSERT_TRUE(cmd.ok());
   EXPECT_FALSE(contains(cmd->args, "-g"));
   EXPECT_FALSE(contains(cmd->args, "-keyint_min"));
@@ -71,7 +73,7 @@ TEST(BuildCommand, StrictWithoutRateLeavesOutTheInterval) {
 }
 
 TEST(BuildCommand, SegmentMuxerAlwaysWritesMpegTs) {
-  const auto cmd = build_command(kTask, "ffmpeg", "", 2.5, "mp4", false, false, fixed_rate(0));
+  const auto cmd = build_command(kTask, {.seconds = 2.5, .ext = "mp4"}, "ffmpeg", "", fixed_rate(0));
   ASSERT_TRUE(cmd.ok());
   const Args tail{"-f",
                   "segment",
@@ -88,9 +90,9 @@ TEST(BuildCommand, SegmentMuxerAlwaysWritesMpegTs) {
 
 TEST(BuildCommand, PercentSignsAreDoubledOnlyForTheSegmentMuxer) {
   const SliceTask task{"/v/100%.mp4", "/v/5%/out_slices", "100% x", "p.m3u8"};
-  const auto segment = build_command(task, "ffmpeg", "", 10, "t%s", false, false, fixed_rate(0));
+  const auto segment = build_command(task, {.seconds = 10, .ext = "t%s"}, "ffmpeg", "", fixed_rate(0));
   EXPECT_EQ(segment->args.back(), "/v/5%%/out_slices/100%% x_%05d.t%%s");
-  const auto hls = build_command(task, "ffmpeg", "", 10, "t%s", false, true, fixed_rate(0));
+  const auto hls = build_command(task, {.seconds = 10, .ext = "t%s", .make_m3u8 = true}, "ffmpeg", "", fixed_rate(0));
   EXPECT_EQ(hls->args[hls->args.size() - 2], "100% x_%05d.t%s");
   EXPECT_EQ(hls->args.back(), "p.m3u8");
 }
@@ -126,5 +128,7 @@ TEST(KeyframeInterval, OutOfRangeIsAnErrorThatEndsTheCommand) {
   EXPECT_FALSE(keyframe_interval(25, 1e300 * 10).ok());
   EXPECT_FALSE(keyframe_interval(1000, 3e6).ok());
   EXPECT_TRUE(keyframe_interval(1, 2147483647).ok());
-  EXPECT_FALSE(build_command(kTask, "ffmpeg", "p", 1e308, "ts", true, true, fixed_rate(25)).ok());
+  EXPECT_FALSE(build_command(kTask, {.seconds = 1e308, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg", "p",
+                             fixed_rate(25))
+                   .ok());
 }

@@ -19,8 +19,8 @@ struct Job {
 
   JobResult run(std::vector<std::string> steps, bool make_m3u8 = false, bool random_mode = false) {
     steps.insert(steps.begin(), FAKE_CHILD);
-    return run_single_job(state, steps, task, "ts", make_m3u8, make_m3u8 ? dir / "p.m3u8" : std::filesystem::path(),
-                          random_mode);
+    return run_single_job(state, steps, task, {.ext = "ts", .make_m3u8 = make_m3u8, .random_mode = random_mode},
+                          make_m3u8 ? dir / "p.m3u8" : std::filesystem::path());
   }
 };
 
@@ -49,7 +49,7 @@ TEST(RunSingleJob, ExitCodeAndStartFailures) {
   EXPECT_EQ(job.run({"kill:9"}), JobResult::failed);
   EXPECT_EQ(job.state.log_queue.take_all(), (Lines{"失败：ffmpeg 退出码 -9"}));
 
-  EXPECT_EQ(run_single_job(job.state, {job.dir.path().string()}, job.task, "ts", false, {}, false), JobResult::failed);
+  EXPECT_EQ(run_single_job(job.state, {job.dir.path().string()}, job.task, {.ext = "ts"}, {}), JobResult::failed);
   const Lines lines = job.state.log_queue.take_all();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("异常：", 0), 0u) << lines[0];

@@ -13,8 +13,8 @@ TEST(PlaylistErrors, SayWhy) {
   TempDir dir;
   fs::create_directories(dir / "a" / "playlist.m3u8");
   LogQueue log;
-  auto folder = randomize_segment_names({dir / "a.mp4", dir / "a", "a", "playlist.m3u8"}, "ts", true,
-                                        dir / "a" / "playlist.m3u8", log);
+  auto folder = randomize_segment_names({dir / "a.mp4", dir / "a", "a", "playlist.m3u8"},
+                                        {.ext = "ts", .make_m3u8 = true}, dir / "a" / "playlist.m3u8", log);
   ASSERT_FALSE(folder.ok());
   EXPECT_EQ(folder.error(), "Is a directory: " + path_display(dir / "a" / "playlist.m3u8"));
 
@@ -23,8 +23,8 @@ TEST(PlaylistErrors, SayWhy) {
   Status read_only = Done{};
   {
     NoPermissionBypass as_a_user;
-    read_only = randomize_segment_names({dir / "b.mp4", dir / "b", "b", "playlist.m3u8"}, "ts", true,
-                                        dir / "b" / "playlist.m3u8", log);
+    read_only = randomize_segment_names({dir / "b.mp4", dir / "b", "b", "playlist.m3u8"},
+                                        {.ext = "ts", .make_m3u8 = true}, dir / "b" / "playlist.m3u8", log);
   }
   fs::permissions(dir / "b", fs::perms::owner_all);
   ASSERT_FALSE(read_only.ok());

@@ -93,12 +93,12 @@ TEST(WindowsChild, JobStoppedByTerminateIsStoppedNotFailed) {
     state.stop_flag = true;
     state.proc.get()->terminate();
   });
-  EXPECT_EQ(run_single_job(state, {FAKE_CHILD, "sleep:30000"}, task, "ts", false, {}, false), JobResult::stopped);
+  EXPECT_EQ(run_single_job(state, {FAKE_CHILD, "sleep:30000"}, task, {.ext = "ts"}, {}), JobResult::stopped);
   stopper.join();
   EXPECT_EQ(state.log_queue.take_all(), (std::vector<std::string>{"当前任务已停止。"}));
 
   state.stop_flag = false;
-  EXPECT_EQ(run_single_job(state, {FAKE_CHILD, "out:x\\r\\n", "exit:3221225477"}, task, "ts", false, {}, false),
+  EXPECT_EQ(run_single_job(state, {FAKE_CHILD, "out:x\\r\\n", "exit:3221225477"}, task, {.ext = "ts"}, {}),
             JobResult::failed);
 }
 

@@ -44,7 +44,8 @@ TEST(RandomizeSegmentNames, RenamesEverySegmentAndRewritesThePlaylist) {
              "#EXTINF:10,\na_100000.ts\n#EXT-X-ENDLIST\n");
   LogQueue log;
   const SliceTask task{dir / "a.mp4", out, "a", "p.m3u8"};
-  ASSERT_TRUE(randomize_segment_names(task, "ts", true, out / "p.m3u8", log, Platform::posix).ok());
+  ASSERT_TRUE(
+      randomize_segment_names(task, {.ext = "ts", .make_m3u8 = true}, out / "p.m3u8", log, Platform::posix).ok());
 
   EXPECT_EQ(log.take_all(), (std::vector<std::string>{"开始随机化切片文件名...", "更新 m3u8 文件中的切片引用...",
                                                       "随机文件名处理完成。"}));
@@ -68,7 +69,7 @@ TEST(RandomizeSegmentNames, WithoutPlaylistNoPlaylistIsTouched) {
   write_file(dir / "x_00000.ts");
   write_file(dir / "p.m3u8", "x_00000.ts\n");
   LogQueue log;
-  ASSERT_TRUE(randomize_segment_names({dir / "x.mp4", dir.path(), "x", ""}, "ts", false, {}, log).ok());
+  ASSERT_TRUE(randomize_segment_names({dir / "x.mp4", dir.path(), "x", ""}, {.ext = "ts"}, {}, log).ok());
   EXPECT_EQ(read_file(dir / "p.m3u8"), "x_00000.ts\n");
   EXPECT_EQ(log.take_all().size(), 2u);
   EXPECT_FALSE(fs::exists(dir / "x_00000.ts"));
@@ -78,6 +79,6 @@ TEST(RandomizeSegmentNames, FallsBackToAnyCounterWhenNoFiveDigitNameExists) {
   TempDir dir;
   write_file(dir / "x_1.ts");
   LogQueue log;
-  ASSERT_TRUE(randomize_segment_names({dir / "x.mp4", dir.path(), "x", ""}, "ts", false, {}, log).ok());
+  ASSERT_TRUE(randomize_segment_names({dir / "x.mp4", dir.path(), "x", ""}, {.ext = "ts"}, {}, log).ok());
   EXPECT_FALSE(fs::exists(dir / "x_1.ts"));
 }
