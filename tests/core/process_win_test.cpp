@@ -1,6 +1,7 @@
 // The Windows child-process layer, against the Windows fake child.
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <tlhelp32.h>
 
