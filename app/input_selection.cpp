@@ -53,7 +53,7 @@ void SimpleSlicerGUI::_refresh_inputs_view() {
 
   const auto count = selected_inputs.size();
   if (count == 0)
-    var_input_summary.set(QStringLiteral("未选择文件"));
+    var_input_summary.set(no_inputs_summary());
   else if (count == 1)
     var_input_summary.set(rows.front());
   else

@@ -10,7 +10,9 @@
 #include <QStyle>
 
 #include "app/layout_helpers.hpp"
+#include "app/path_qt.hpp"
 #include "planning/name_rules.hpp"
+#include "planning/output_plan.hpp"
 
 namespace {
 
@@ -70,8 +72,8 @@ SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::Bat
       proc(shared_->proc),
       stop_flag(shared_->stop_flag),
       log_queue(shared_->log_queue),
-      var_input_summary(QStringLiteral("未选择文件")),
-      var_outdir(QStringLiteral("自动输出到每个源文件目录下的 out_slices")),
+      var_input_summary(no_inputs_summary()),
+      var_outdir(utf8_to_qt(quillmar::build_outdir_preview({}))),
       var_seconds(QString::fromUtf8(quillmar::DEFAULT_SEGMENT_SECONDS.data(),
                                     static_cast<qsizetype>(quillmar::DEFAULT_SEGMENT_SECONDS.size()))),
       var_ext(QStringLiteral("ts")),

@@ -87,6 +87,8 @@ class SimpleSlicerGUI : public QMainWindow {
   void _done(bool ok, const std::string& summary);
 
  private:
+  // The input summary while no file is chosen.
+  static QString no_inputs_summary() { return QStringLiteral("未选择文件"); }
   void _build_ui();
   void _complete(bool ok, const QString& summary);
 
