@@ -30,11 +30,12 @@ class SimpleSlicerGUI : public QMainWindow {
                            quillmar::BatchTools batch_tools = quillmar::BatchTools::real(), QWidget* parent = nullptr);
   ~SimpleSlicerGUI() override;
 
-  // State shared with the worker; the worker co-owns it.
  private:
-  std::shared_ptr<quillmar::SharedState> shared_;
+  // Tests reach the parts below through this class alone.
+  friend class WindowTestAccess;
 
- public:
+  // State shared with the worker; the worker co-owns it.
+  std::shared_ptr<quillmar::SharedState> shared_;
   quillmar::ProcSlot& proc;
   std::atomic<bool>& stop_flag;
   quillmar::LogQueue& log_queue;
@@ -86,7 +87,6 @@ class SimpleSlicerGUI : public QMainWindow {
   // Worker side: hands the completion step to the UI thread and returns.
   void _done(bool ok, const std::string& summary);
 
- private:
   // The input summary while no file is chosen.
   static QString no_inputs_summary() { return QStringLiteral("未选择文件"); }
   void _build_ui();

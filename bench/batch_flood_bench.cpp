@@ -17,6 +17,7 @@
 
 #include "app/desktop.hpp"
 #include "app/simple_slicer_gui.hpp"
+#include "gui/window_access.hpp"
 
 namespace fs = std::filesystem;
 
@@ -67,10 +68,11 @@ int main(int argc, char** argv) {
   qputenv("FAKE_CHILD_STEPS", QByteArray("lines:") + QByteArray::number(lines) + " mimic");
 
   auto* desktop = new EndingDesktop;
-  SimpleSlicerGUI gui{std::unique_ptr<Desktop>(desktop)};
+  SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
+  WindowTestAccess gui{window};
   gui.var_ffmpeg.set(QString::fromLocal8Bit(argv[1]));
   gui._set_inputs({input});
-  gui.show();
+  window.show();
 
   // A heartbeat every 10 ms: the longest gap between two beats is the
   // longest the window could not answer input, repaint or a screen reader.

@@ -17,11 +17,13 @@
 #include "app/desktop.hpp"
 #include "app/qt_desktop.hpp"
 #include "app/simple_slicer_gui.hpp"
+#include "gui/window_access.hpp"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  SimpleSlicerGUI gui(std::make_unique<QtDesktop>());
-  gui.show();
+  SimpleSlicerGUI window(std::make_unique<QtDesktop>());
+  WindowTestAccess gui{window};
+  window.show();
   // No event loop runs from here on, so the window's own pump timer stays
   // idle and every tick below is one measured drain plus a repaint.
   QApplication::processEvents();

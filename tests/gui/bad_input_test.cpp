@@ -11,6 +11,7 @@
 #include "base/path_text.hpp"
 #include "gui/clips.hpp"
 #include "gui/scripted_desktop.hpp"
+#include "gui/window_access.hpp"
 #include "support/no_permission_bypass.hpp"
 
 namespace fs = std::filesystem;
@@ -34,7 +35,8 @@ std::map<std::string, std::string> outside_out_slices(const fs::path& root) {
 
 struct Window {
   ScriptedDesktop* desktop = new ScriptedDesktop;
-  SimpleSlicerGUI gui{std::unique_ptr<Desktop>(desktop)};
+  SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
+  WindowTestAccess gui{window};
 
   QString log() const { return gui.txt->toPlainText(); }
 

@@ -10,6 +10,7 @@
 #include "base/process.hpp"
 #include "gui/clips.hpp"
 #include "gui/scripted_desktop.hpp"
+#include "gui/window_access.hpp"
 #include "support/random_name.hpp"
 
 namespace fs = std::filesystem;
@@ -20,7 +21,8 @@ constexpr int kBatchTimeoutMs = 180000;
 
 struct Window {
   ScriptedDesktop* desktop = new ScriptedDesktop;
-  SimpleSlicerGUI gui{std::unique_ptr<Desktop>(desktop)};
+  SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
+  WindowTestAccess gui{window};
 
   QString log() const { return gui.txt->toPlainText(); }
 };

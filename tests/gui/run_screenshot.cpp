@@ -8,13 +8,15 @@
 
 #include "app/simple_slicer_gui.hpp"
 #include "gui/scripted_desktop.hpp"
+#include "gui/window_access.hpp"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc != 3) return 2;
   auto* desktop = new ScriptedDesktop;
-  SimpleSlicerGUI gui{std::unique_ptr<Desktop>(desktop)};
-  gui.show();
+  SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
+  WindowTestAccess gui{window};
+  window.show();
   desktop->files_answers.push_back({QString::fromLocal8Bit(argv[1])});
   gui.pick_inputs();
   gui.var_seconds.set(QStringLiteral("4"));
@@ -22,5 +24,5 @@ int main(int argc, char** argv) {
   if (!QTest::qWaitFor([&] { return gui.btn_start->isEnabled(); }, 120000)) return 1;
   QTest::qWait(300);
   for (const auto& box : desktop->boxes) qInfo("%s: %s", qUtf8Printable(box.title), qUtf8Printable(box.text));
-  return gui.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+  return window.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 
 #include "app/simple_slicer_gui.hpp"
 #include "gui/scripted_desktop.hpp"
+#include "gui/window_access.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -85,7 +86,8 @@ class StopStormTest : public QObject {
     int stopped = 0, completed = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
       auto* desktop = new ScriptedDesktop;
-      SimpleSlicerGUI gui(std::unique_ptr<Desktop>(desktop), slow_probe(static_cast<unsigned>(random())));
+      SimpleSlicerGUI window(std::unique_ptr<Desktop>(desktop), slow_probe(static_cast<unsigned>(random())));
+      WindowTestAccess gui{window};
       gui.var_ffmpeg.set(QStringLiteral(FAKE_CHILD));
       gui.var_strict.set(random() % 2);
       gui._set_inputs(inputs);
@@ -130,7 +132,8 @@ class StopStormTest : public QObject {
   void floodThroughARealBatch() {
     qputenv("FAKE_CHILD_STEPS", "lines:1000000 mimic");
     auto* desktop = new ScriptedDesktop;
-    SimpleSlicerGUI gui{std::unique_ptr<Desktop>(desktop)};
+    SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
+    WindowTestAccess gui{window};
     gui.var_ffmpeg.set(QStringLiteral(FAKE_CHILD));
     gui._set_inputs({inputs.front()});
     gui.start();

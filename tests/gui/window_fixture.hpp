@@ -14,15 +14,17 @@
 #include "app/simple_slicer_gui.hpp"
 #include "ffmpeg/tool_location.hpp"
 #include "gui/scripted_desktop.hpp"
+#include "gui/window_access.hpp"
 
 // A window whose dialogs and boxes are scripted.
 struct Window {
   ScriptedDesktop* desktop = new ScriptedDesktop;
-  SimpleSlicerGUI gui{std::unique_ptr<Desktop>(desktop)};
+  SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
+  WindowTestAccess gui{window};
 
   QString log() const { return gui.txt->toPlainText(); }
   QPushButton* button(const QString& text) const {
-    for (auto* b : gui.findChildren<QPushButton*>())
+    for (auto* b : window.findChildren<QPushButton*>())
       if (b->text() == text) return b;
     return nullptr;
   }

@@ -25,9 +25,9 @@ class WindowTest : public QObject {
 
   void initialState() {
     Window w;
-    QCOMPARE(w.gui.windowTitle(), QStringLiteral("Quillmar"));
-    QCOMPARE(w.gui.size(), QSize(980, 760));
-    QCOMPARE(w.gui.minimumSize(), QSize(940, 700));
+    QCOMPARE(w.window.windowTitle(), QStringLiteral("Quillmar"));
+    QCOMPARE(w.window.size(), QSize(980, 760));
+    QCOMPARE(w.window.minimumSize(), QSize(940, 700));
     QVERIFY(w.gui.proc.get() == nullptr);
     QVERIFY(!w.gui.stop_flag);
     QVERIFY(w.gui.log_queue.take_all().empty());
@@ -53,7 +53,7 @@ class WindowTest : public QObject {
     QCOMPARE(w.log(), QString());
 
     QStringList groups;
-    for (auto* g : w.gui.findChildren<QGroupBox*>()) groups << g->title();
+    for (auto* g : w.window.findChildren<QGroupBox*>()) groups << g->title();
     QCOMPARE(groups, (QStringList{"输入文件", "基本设置", "可选：生成 m3u8", "ffmpeg", "日志"}));
     for (const char* text : {"单文件", "多选文件", "选目录", "清空", "打开", "选择", "打开输出目录", "清空日志"})
       QVERIFY2(w.button(QString::fromUtf8(text)), text);
@@ -64,7 +64,7 @@ class WindowTest : public QObject {
   void labelsNameTheirEntries() {
     Window w;
     QStringList buddies;
-    for (auto* label : w.gui.findChildren<QLabel*>())
+    for (auto* label : w.window.findChildren<QLabel*>())
       if (label->buddy()) buddies << label->text();
     QCOMPARE(buddies, (QStringList{"输入来源", "输出目录", "时长(秒)", "扩展名", "输出前缀", "文件名", "ffmpeg"}));
     QCOMPARE(w.gui.btn_start->accessibleName(), QStringLiteral("开始切片"));
@@ -399,7 +399,7 @@ class WindowTest : public QObject {
   // Every control a user reaches carries the name shown beside it.
   void everyControlIsNamedForAssistiveTechnology() {
     Window w;
-    w.gui.show();
+    w.window.show();
     QStringList named;
     std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
       const QAccessible::Role role = node->role();
@@ -408,7 +408,7 @@ class WindowTest : public QObject {
         named << QStringLiteral("%1 %2").arg(role, 2, 16, QLatin1Char('0')).arg(node->text(QAccessible::Name));
       for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
     };
-    walk(QAccessible::queryAccessibleInterface(&w.gui));
+    walk(QAccessible::queryAccessibleInterface(&w.window));
     const auto row = [](QAccessible::Role role, const char* name) {
       return QStringLiteral("%1 %2").arg(role, 2, 16, QLatin1Char('0')).arg(QString::fromUtf8(name));
     };
@@ -446,11 +446,11 @@ class WindowTest : public QObject {
   // The input list shows exactly seven rows, whatever the font.
   void inputListShowsSevenRows() {
     Window w;
-    w.gui.show();
+    w.window.show();
     std::vector<fs::path> ten;
     for (int i = 0; i < 10; ++i) ten.push_back(QStringLiteral("/v/clip%1.mp4").arg(i).toStdString());
     w.gui._set_inputs(ten);
-    QVERIFY(QTest::qWaitForWindowExposed(&w.gui));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     const QRect viewport = w.gui.lst_inputs->viewport()->rect();
     int whole = 0, partial = 0;
     for (int i = 0; i < w.gui.lst_inputs->count(); ++i) {
