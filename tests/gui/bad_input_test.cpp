@@ -45,7 +45,8 @@ struct Window {
     gui.start();
     if (!QTest::qWaitFor([&] { return gui.btn_start->isEnabled() && !desktop->boxes.empty(); }, kTimeoutMs))
       return false;
-    QTest::qWait(200);  // the pump shows the last lines
+    // The worker queued its last line before the box; show what is left now.
+    gui._drain_log_queue(std::chrono::hours(1));
     return true;
   }
   QString box() const { return desktop->boxes.empty() ? QString() : desktop->boxes.back().text; }
