@@ -65,15 +65,20 @@ TEST(RunSingleJob, StopBeforeStartRunsNothing) {
 
 TEST(RunSingleJob, StopEndsTheChildAndNoMoreOutputIsLogged) {
   Job job;
+  Lines lines;
+  // Stop once the child's first line is in, however slowly it started.
   std::thread stopper([&] {
+    while (lines.empty()) {
+      for (std::string& line : job.state.log_queue.take_all()) lines.push_back(std::move(line));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     while (!job.state.proc.get()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     job.state.stop_flag = true;
     job.state.proc.get()->terminate();
   });
   EXPECT_EQ(job.run({"ignore-term", "out:first\\n", "sleep:300", "lines:200000", "exit:0"}), JobResult::stopped);
   stopper.join();
-  const Lines lines = job.state.log_queue.take_all();
+  for (std::string& line : job.state.log_queue.take_all()) lines.push_back(std::move(line));
   EXPECT_EQ(lines.front(), "first");
   EXPECT_EQ(lines.back(), "当前任务已停止。");
   EXPECT_LT(lines.size(), 100u);
