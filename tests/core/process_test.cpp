@@ -85,11 +85,19 @@ TEST(MergedChild, TerminateEndsTheChildAndIsHarmlessAfterTheEnd) {
 
 TEST(MergedChild, TerminateFromAnotherThreadWhileReading) {
   auto child = start_fake_child({"lines:1000", "sleep:30000"});
+  std::string out;
+  char buffer[4096];
+  while (std::count(out.begin(), out.end(), '\n') < 1000) {
+    const auto n = child->read(buffer, sizeof buffer);
+    ASSERT_TRUE(n.ok() && n.value() > 0);
+    out.append(buffer, n.value());
+  }
+  // The child sleeps now; this thread blocks in read while another stops it.
   std::thread stopper([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     child->terminate();
   });
-  const std::string out = read_all(*child);
+  out += read_all(*child);
   stopper.join();
   EXPECT_EQ(child->wait(), -SIGTERM);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1000);
