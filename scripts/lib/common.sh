@@ -1,0 +1,62 @@
+# Sourced by the scripts in scripts/: what more than one of them needs.
+
+# install_missing PACKAGE...: installs those of Debian's packages that are not
+# installed yet; silent when all are.
+install_missing() {
+  local missing=() p status
+  for p in "$@"; do
+    status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null || true)
+    [[ $status == ii* ]] || missing+=("$p")
+  done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  local sudo_cmd=()
+  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  echo "${0##*/}: installing ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# A cross-built dependency lives in CACHE_ROOT/NAME, finished when it holds
+# .complete. Its prebuilt archive is NAME.tar.xz, holding the folder NAME
+# itself, with NAME.tar.xz.sha256 beside it in sha256sum's format.
+
+# restore_prebuilt NAME CACHE_ROOT: when $QUILLMAR_PREBUILT names a folder
+# holding NAME's archive whose checksum matches, unpacks it into CACHE_ROOT
+# and succeeds; otherwise changes nothing and fails, so the caller builds.
+restore_prebuilt() {
+  local name=$1 cache=$2 dir=${QUILLMAR_PREBUILT:-}
+  [[ -n $dir && -f $dir/$name.tar.xz && -f $dir/$name.tar.xz.sha256 ]] || return 1
+  if ! (cd "$dir" && sha256sum --status -c "$name.tar.xz.sha256"); then
+    echo "${0##*/}: $dir/$name.tar.xz does not match its checksum; building instead" >&2
+    return 1
+  fi
+  # Unpacked beside the cache and moved into place whole, so an interrupted
+  # unpack never looks complete.
+  mkdir -p "$cache"
+  local tmp
+  tmp=$(mktemp -d "$cache/.restore-XXXXXX")
+  if ! tar -C "$tmp" -xJf "$dir/$name.tar.xz" || [[ ! -f $tmp/$name/.complete ]]; then
+    echo "${0##*/}: $dir/$name.tar.xz does not hold $name/.complete; building instead" >&2
+    rm -rf "$tmp"
+    return 1
+  fi
+  rm -rf "${cache:?}/$name"
+  mv "$tmp/$name" "$cache/$name"
+  rm -rf "$tmp"
+  echo "${0##*/}: restored $name from $dir" >&2
+}
+
+# export_prebuilt NAME CACHE_ROOT DIR: writes DIR/NAME.tar.xz and its
+# .sha256 from the finished CACHE_ROOT/NAME. The same tree gives the same
+# bytes: names sorted, no times or owners.
+export_prebuilt() {
+  local name=$1 cache=$2 dir=$3
+  [[ -f $cache/$name/.complete ]] || { echo "${0##*/}: $cache/$name is not complete" >&2; return 1; }
+  mkdir -p "$dir"
+  tar -C "$cache" --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner \
+    -cf - "$name" | xz -T0 -9 >"$dir/$name.tar.xz.part"
+  mv "$dir/$name.tar.xz.part" "$dir/$name.tar.xz"
+  (cd "$dir" && sha256sum "$name.tar.xz" >"$name.tar.xz.sha256")
+  echo "${0##*/}: wrote $dir/$name.tar.xz ($(du -k "$dir/$name.tar.xz" | cut -f1) KiB)" >&2
+}
