@@ -4,9 +4,9 @@
 #include <thread>
 #include <unordered_set>
 
-#include "base/command_line.hpp"
 #include "base/duration.hpp"
 #include "base/path_text.hpp"
+#include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "batch/cleanup.hpp"
 #include "batch/job_runner.hpp"
@@ -33,25 +33,14 @@ std::string join(const std::vector<std::string>& items, std::string_view separat
 // Jobs that ffmpeg would "finish" without making what was asked for fail
 // before it runs, with the reason; warnings are collected for the header.
 std::optional<std::string> refuse_before_running(const SliceTask& task, const RunSettings& settings,
-                                                 const std::filesystem::path& ffprobe, const BatchTools& tools,
                                                  std::vector<std::string>& warnings) {
-  if (settings.make_m3u8) {
-    if (const auto placeholder = hls_placeholder(task, settings.ext))
-      return "名称中的“" + valid_utf8(*placeholder) +
-             "”会被 ffmpeg 的 HLS 封装器当作编号，切片无法按计划命名；请修改前缀或播放列表名，或关闭“生成 m3u8”。";
-  }
-  if (settings.strict || !tools.probe_streams || ffprobe.empty()) return std::nullopt;
-  const auto facts = tools.probe_streams(ffprobe, task.input_path);
-  if (!facts) return std::nullopt;
-  for (const std::string& codec : {facts->video_codec, facts->audio_codec}) {
-    if (!codec.empty() && !mpegts_carries(codec))
-      return "复制模式无法把 " + valid_utf8(codec) +
-             " 写入 MPEG-TS 切片（会变成无法播放的数据流）；请勾选“严格按秒切片”重新编码。";
-  }
-  if (facts->rotation % 360 != 0)
-    warnings.push_back(
-        "警告：视频带有 " + std::to_string(facts->rotation) +
-        "° 旋转信息，复制模式的 TS 切片会丢失它，播放时方向不对；勾选“严格按秒切片”可按正确方向重新编码。");
+  if (!settings.make_m3u8) return std::nullopt;
+  if (const auto placeholder = hls_placeholder(task, settings.ext))
+    return "名称中的“" + valid_utf8(*placeholder) +
+           "”会被 ffmpeg 的 HLS 封装器当作编号，切片无法按计划命名；请修改前缀或播放列表名，或关闭“生成 m3u8”。";
+  if (to_lower(settings.ext) != "ts")
+    warnings.push_back("警告：切片实际是 MPEG-TS 数据，扩展名却是 ." + valid_utf8(settings.ext) +
+                       "；部分播放器（如 ffplay、mpv、VLC）会拒绝这样的切片，建议使用 ts。");
   return std::nullopt;
 }
 
@@ -82,7 +71,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
         "切片前缀：" + valid_utf8(task.prefix)};
     if (p.make_m3u8) header.push_back("播放列表：" + valid_utf8(task.playlist_name));
     std::vector<std::string> warnings;
-    if (auto refusal = refuse_before_running(task, settings, ffprobe, tools, warnings)) {
+    if (auto refusal = refuse_before_running(task, settings, warnings)) {
       header.push_back("失败：" + *refusal);
       log.put_all(header);
       failed_names.push_back(name_of(task));
@@ -90,10 +79,10 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
     }
     header.insert(header.end(), warnings.begin(), warnings.end());
     header.push_back("执行命令：");
-    header.push_back(valid_utf8(format_command(command->args)));
+    header.push_back(valid_utf8(display_command(*command, task)));
     log.put_all(header);
 
-    const JobResult result = run_single_job(state, command->args, task, settings, command->playlist_path);
+    const JobResult result = run_single_job(state, command->args, task, settings, command->playlist_path, input_keys);
     if (result == JobResult::stopped) break;
     if (result == JobResult::ok)
       ++success;
@@ -125,7 +114,6 @@ BatchTools BatchTools::real() {
   BatchTools tools;
   tools.find_ffprobe = [](const std::filesystem::path& ffmpeg) { return quillmar::find_ffprobe(ffmpeg); };
   tools.probe = probe_fps;
-  tools.probe_streams = probe_stream_facts;
   return tools;
 }
 

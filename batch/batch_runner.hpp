@@ -8,7 +8,6 @@
 #include "batch/payload.hpp"
 #include "batch/shared_state.hpp"
 #include "ffmpeg/probe.hpp"
-#include "ffmpeg/stream_facts.hpp"
 
 namespace quillmar {
 
@@ -19,8 +18,6 @@ inline const std::string kRule96Dashes(96, '-');
 struct BatchTools {
   std::function<std::filesystem::path(const std::filesystem::path&)> find_ffprobe;
   FpsProbe probe;
-  // Copy mode's look at the input's codecs; left out, nothing is checked.
-  StreamProbe probe_streams;
 
   static BatchTools real();
 };

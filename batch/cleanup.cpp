@@ -6,6 +6,8 @@
 #include "base/path_text.hpp"
 #include "base/utf8.hpp"
 #include "batch/folder_entries.hpp"
+#include "batch/job_output.hpp"
+#include "batch/text_file.hpp"
 #include "batch/wildcard.hpp"
 #include "planning/name_rules.hpp"
 
@@ -15,16 +17,45 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Folders, entries that cannot be looked at and the batch's inputs are never
+// deleted.
+bool spared(const fs::path& entry, const std::unordered_set<std::string>& inputs) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(entry, ec)) || ec || inputs.count(case_free_key(entry));
+}
+
 void remove_matching(const fs::path& folder, const NamePattern& pattern, const std::unordered_set<std::string>& inputs,
                      Platform platform) {
   for (const std::string& name : folder_entry_names(folder)) {
     if (!pattern.matches(name, platform)) continue;
     const fs::path entry = folder / path_from_bytes(name);
     std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(entry, ec)) || ec) continue;
-    if (inputs.count(case_free_key(entry))) continue;
-    fs::remove(entry, ec);
+    if (!spared(entry, inputs)) fs::remove(entry, ec);
   }
+}
+
+// Random renaming gives names no pattern knows; the previous playlist, and
+// the new one a run that was killed while renaming left under its temporary
+// name, list them. Only regular files of the random shape are deleted.
+void remove_listed_random_segments(const SliceTask& task, const RunSettings& settings,
+                                   const std::unordered_set<std::string>& inputs, Platform platform) {
+  const FolderFiles files = FolderFiles::list(task.outdir, platform);
+  const fs::path temporary = task.outdir / path_from_bytes(playlist_temp_name(task.playlist_name));
+  std::vector<fs::path> playlists{temporary};
+  if (settings.make_m3u8) playlists.push_back(task.outdir / path_from_bytes(task.playlist_name));
+  for (const fs::path& playlist : playlists) {
+    if (!files.contains(file_name_bytes(playlist))) continue;
+    const auto content = read_file_contents(playlist);
+    if (!content) continue;
+    for (const PlaylistLine& line : parse_playlist(content.value(), files).lines) {
+      if (line.kind != PlaylistLine::Kind::entry || !has_random_name_shape(line.text, settings.ext, platform)) continue;
+      const fs::path entry = task.outdir / path_from_bytes(line.text);
+      std::error_code ec;
+      if (!spared(entry, inputs)) fs::remove(entry, ec);
+    }
+  }
+  std::error_code ec;
+  if (!spared(temporary, inputs)) fs::remove(temporary, ec);
 }
 
 }  // namespace
@@ -41,6 +72,7 @@ Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settin
   const auto own_segments = NamePattern::segment(task.prefix, settings.ext);
   const auto playlists = NamePattern::wildcard("*.m3u8");
 
+  if (!task.playlist_name.empty()) remove_listed_random_segments(task, settings, inputs, platform);
   if (dedicated) {
     remove_matching(task.outdir, NamePattern::wildcard("*." + settings.ext), inputs, platform);
     remove_matching(task.outdir, playlists, inputs, platform);
@@ -50,11 +82,22 @@ Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settin
     remove_matching(task.outdir, own_segments, inputs, platform);
     if (settings.make_m3u8 && !task.playlist_name.empty()) {
       const fs::path playlist = task.outdir / path_from_bytes(task.playlist_name);
-      if (!fs::is_directory(fs::symlink_status(playlist, ec)) && !inputs.count(case_free_key(playlist)))
-        fs::remove(playlist, ec);
+      if (!spared(playlist, inputs)) fs::remove(playlist, ec);
     }
   }
   return Done{};
+}
+
+void remove_job_outputs(const SliceTask& task, const RunSettings& settings, const std::filesystem::path& playlist_path,
+                        const std::unordered_set<std::string>& inputs, Platform platform) {
+  remove_matching(task.outdir, NamePattern::segment(task.prefix, settings.ext), inputs, platform);
+  if (playlist_path.empty()) return;
+  fs::path muxer_temporary = playlist_path;
+  muxer_temporary += ".tmp";
+  for (const fs::path& file : {playlist_path, muxer_temporary}) {
+    std::error_code ec;
+    if (!spared(file, inputs)) fs::remove(file, ec);
+  }
 }
 
 }  // namespace quillmar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <unordered_set>
 
@@ -16,5 +17,10 @@ namespace quillmar {
 // to create the folder is an error.
 Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
                                 const std::unordered_set<std::string>& inputs, Platform platform = host_platform);
+
+// Deletes what a job that ran wrote: its segments, its playlist and the HLS
+// muxer's temporary playlist. Files whose case-free key is in `inputs` stay.
+void remove_job_outputs(const SliceTask& task, const RunSettings& settings, const std::filesystem::path& playlist_path,
+                        const std::unordered_set<std::string>& inputs, Platform platform = host_platform);
 
 }  // namespace quillmar

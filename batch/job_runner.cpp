@@ -6,9 +6,10 @@
 
 #include "base/path_text.hpp"
 #include "base/utf8.hpp"
-#include "batch/output_check.hpp"
-#include "batch/random_names.hpp"
+#include "batch/cleanup.hpp"
+#include "batch/job_output.hpp"
 #include "ffmpeg/line_splitter.hpp"
+#include "ffmpeg/output_facts.hpp"
 
 namespace quillmar {
 
@@ -31,8 +32,23 @@ JobResult stopped(SharedState& state) {
   return JobResult::stopped;
 }
 
+std::string uncarried_line(const std::string& codec) {
+  return "失败：复制模式无法把 " + valid_utf8(codec) +
+         " 写入 MPEG-TS 切片（会变成无法播放的数据流）；请勾选“严格按秒切片”重新编码。";
+}
+
+std::string rotation_warning(int degrees) {
+  return "警告：视频带有 " + std::to_string(degrees) +
+         "° 旋转信息，复制模式的 TS 切片会丢失它，播放时方向不对；勾选“严格按秒切片”可按正确方向重新编码。";
+}
+
+constexpr std::string_view kEncodedEntriesWarning =
+    "警告：切片名含有 %、#、? 或控制字符，播放列表中这些切片已写成 URI 编码；网页播放器（如 hls.js）可以播放，"
+    "但 ffplay、mpv 等本地播放器按编码后的名字找文件，无法打开此播放列表。请换用不含这些字符的前缀。";
+
 JobResult run(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
-              const RunSettings& settings, const fs::path& playlist_path) {
+              const RunSettings& settings, const fs::path& playlist_path,
+              const std::unordered_set<std::string>& inputs) {
   if (state.stop_flag) return stopped(state);
   auto started = start_merged({cmd, task.outdir, windows_creationflags_no_window()});
   if (!started) return failed(state, started.error());
@@ -45,6 +61,22 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
   // block on a full pipe, but nothing more reaches the log.
   LineSplitter splitter;
   std::vector<std::string> lines;
+  // Copy mode learns from ffmpeg's own lines what it cannot carry and how
+  // the picture is turned; re-encoding makes both moot.
+  OutputFacts facts;
+  bool rotation_told = false;
+  const auto watch = [&] {
+    if (settings.strict) return;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const bool refused_before = facts.uncarried_codec().has_value();
+      facts.feed(lines[i]);
+      if (facts.uncarried_codec() && !refused_before) child->terminate();
+      if (!rotation_told && facts.rotation() && *facts.rotation() % 360 != 0) {
+        rotation_told = true;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(++i), rotation_warning(*facts.rotation()));
+      }
+    }
+  };
   std::array<char, 65536> buffer{};
   for (;;) {
     state.log_queue.wait_for_room(kPendingLogLimit, state.stop_flag);
@@ -52,28 +84,35 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
     if (!n) return failed(state, n.error());
     if (n.value() == 0) break;
     splitter.feed(std::string_view(buffer.data(), n.value()), lines);
+    watch();
     if (!state.stop_flag) state.log_queue.put_all(lines);
     lines.clear();
   }
   splitter.finish(lines);
+  watch();
   if (!state.stop_flag) state.log_queue.put_all(lines);
 
   const ExitStatus status = child->wait();
   state.proc.clear();
   if (state.stop_flag) return stopped(state);
+  if (const auto& codec = facts.uncarried_codec()) {
+    remove_job_outputs(task, settings, playlist_path, inputs);
+    state.log_queue.put(uncarried_line(*codec));
+    return JobResult::failed;
+  }
   if (status != 0) {
     state.log_queue.put("失败：ffmpeg 退出码 " + std::to_string(status));
     return JobResult::failed;
   }
-  // Exit status 0 is not proof: the files must be there.
-  if (auto made = check_outputs(task, settings.ext, settings.make_m3u8 ? playlist_path : fs::path()); !made) {
-    state.log_queue.put("失败：" + valid_utf8(made.error()));
+  // Exit status 0 is not proof: the files must be there, whole.
+  JobOutput output = JobOutput::read(task, settings, settings.make_m3u8 ? playlist_path : fs::path());
+  if (auto proven = output.prove(); !proven) {
+    state.log_queue.put("失败：" + valid_utf8(proven.error()));
     return JobResult::failed;
   }
-  if (settings.random_mode) {
-    if (auto renamed = randomize_segment_names(task, settings, playlist_path, state.log_queue); !renamed)
-      return failed(state, renamed.error());
-  }
+  if (auto named = settings.random_mode ? output.randomize(state.log_queue) : output.encode_entries(); !named)
+    return failed(state, named.error());
+  if (output.has_encoded_entries()) state.log_queue.put(std::string(kEncodedEntriesWarning));
   state.log_queue.put("完成：切片已保存到 " + path_display(task.outdir));
   std::error_code ec;
   if (settings.make_m3u8 && !playlist_path.empty() && fs::exists(playlist_path, ec))
@@ -84,9 +123,10 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
 }  // namespace
 
 JobResult run_single_job(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
-                         const RunSettings& settings, const fs::path& playlist_path) {
+                         const RunSettings& settings, const fs::path& playlist_path,
+                         const std::unordered_set<std::string>& inputs) {
   try {
-    return run(state, cmd, task, settings, playlist_path);
+    return run(state, cmd, task, settings, playlist_path, inputs);
   } catch (const std::exception& e) {
     return failed(state, e.what());
   }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "batch/shared_state.hpp"
@@ -14,7 +15,9 @@ enum class JobResult { ok, failed, stopped };
 
 // Runs ffmpeg once for a task, streaming its output lines into the log queue.
 // Never throws: every failure becomes JobResult::failed with a log line.
+// Files whose case-free key is in `inputs` are never deleted.
 JobResult run_single_job(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
-                         const RunSettings& settings, const std::filesystem::path& playlist_path);
+                         const RunSettings& settings, const std::filesystem::path& playlist_path,
+                         const std::unordered_set<std::string>& inputs = {});
 
 }  // namespace quillmar

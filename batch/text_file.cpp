@@ -7,7 +7,6 @@
 
 #include "base/path_text.hpp"
 #include "base/utf8.hpp"
-#include "batch/rand_token.hpp"
 
 namespace quillmar {
 
@@ -34,31 +33,16 @@ Result<std::string> read_file_contents(const fs::path& path) {
   return content.str();
 }
 
-Status replace_file_contents(const fs::path& path, const std::string& content) {
-  const auto token = rand_token(8);
-  if (!token) return Error{token.error()};
-  fs::path temporary = path;
-  temporary += path_from_bytes(".tmp-" + token.value());
-  {
-    errno = 0;
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    if (!out) {
-      const Error error = stream_error(path);
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return error;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return Error{valid_utf8(ec.message()) + ": " + path_display(path)};
-  }
-  return Done{};
+Status write_new_file(const fs::path& path, const std::string& content) {
+  errno = 0;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  out.close();
+  if (out) return Done{};
+  const Error error = stream_error(path);
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  return error;
 }
 
 }  // namespace quillmar

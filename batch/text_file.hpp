@@ -10,8 +10,8 @@ namespace quillmar {
 // A whole file's bytes; failures read "{system description}: {path}".
 Result<std::string> read_file_contents(const std::filesystem::path& path);
 
-// Written beside the target and moved over it, so the file is never left
-// half-written.
-Status replace_file_contents(const std::filesystem::path& path, const std::string& content);
+// Creates or truncates the file and writes `content` in full; a failure
+// (a full disk) removes what was written and names the system's reason.
+Status write_new_file(const std::filesystem::path& path, const std::string& content);
 
 }  // namespace quillmar

@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <cmath>
 
+#include "base/command_line.hpp"
 #include "base/duration.hpp"
 #include "base/path_text.hpp"
 
@@ -13,8 +14,6 @@ namespace {
 constexpr double kMinRate = 0.000001;
 constexpr double kMaxInterval = 2147483647.0;
 
-// The segment muxer reads its pattern by ffmpeg's frame-file-name rules, in
-// which only "%%" stands for a literal percent sign.
 std::string escape_percent(const std::string& text) {
   std::string out;
   for (const char c : text) {
@@ -59,15 +58,21 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
                                    const std::filesystem::path& ffmpeg, const std::filesystem::path& ffprobe,
                                    const FpsProbe& probe) {
   const std::string seconds_text = duration_text(settings.seconds);
-  const std::string pattern_name = task.prefix + "_%05d." + settings.ext;
   const std::string outdir = path_bytes(task.outdir / "");
-  // ffmpeg runs in the output folder. The HLS muxer gets bare names there,
-  // so a "%" in the folder's path is never read as a number.
-  const std::string pattern = settings.make_m3u8 ? pattern_name
+  SliceCommand command;
+  command.names_relative_to_outdir = settings.make_m3u8 && outdir.find('%') != std::string::npos;
+  // ffmpeg runs in the output folder, where a bare name that starts with "-"
+  // would be read as an option.
+  const auto name_in_outdir = [&](const std::string& name) {
+    if (!command.names_relative_to_outdir) return outdir + name;
+    return name.starts_with('-') ? "./" + name : name;
+  };
+  // The segment muxer reads its pattern by ffmpeg's frame-file-name rules, in
+  // which "%%" stands for a literal percent sign.
+  const std::string pattern = settings.make_m3u8 ? name_in_outdir(task.prefix + "_%05d." + settings.ext)
                                                  : escape_percent(outdir) + escape_percent(task.prefix) + "_%05d." +
                                                        escape_percent(settings.ext);
 
-  SliceCommand command;
   if (settings.make_m3u8) command.playlist_path = task.outdir / path_from_bytes(task.playlist_name);
 
   auto& a = command.args;
@@ -87,12 +92,20 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
   }
   if (settings.make_m3u8) {
     a.insert(a.end(), {"-f", "hls", "-hls_time", seconds_text, "-hls_playlist_type", "vod", "-hls_flags",
-                       "independent_segments", "-hls_segment_filename", pattern, task.playlist_name});
+                       "independent_segments", "-hls_segment_filename", pattern, name_in_outdir(task.playlist_name)});
   } else {
     a.insert(a.end(), {"-f", "segment", "-segment_time", seconds_text, "-reset_timestamps", "1", "-segment_format",
                        "mpegts", pattern});
   }
   return command;
+}
+
+std::string display_command(const SliceCommand& command, const SliceTask& task, Platform platform) {
+  const std::string line = format_command(command.args, platform);
+  if (!command.names_relative_to_outdir) return line;
+  const std::string folder = path_bytes(task.outdir);
+  if (platform == Platform::windows) return "cd /d \"" + folder + "\" && " + line;
+  return "cd " + quote_argument(folder, platform) + " && " + line;
 }
 
 }  // namespace quillmar

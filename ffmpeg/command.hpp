@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/platform.hpp"
 #include "base/result.hpp"
 #include "ffmpeg/probe.hpp"
 #include "planning/run_settings.hpp"
@@ -16,6 +17,10 @@ namespace quillmar {
 struct SliceCommand {
   std::vector<std::string> args;        // exact bytes, args[0] is ffmpeg
   std::filesystem::path playlist_path;  // empty without a playlist
+  // The HLS muxer reads "%" sequences in its file names as numbers, with no
+  // escape; where the output folder's path holds a "%", its files are named
+  // relative to the folder ffmpeg runs in.
+  bool names_relative_to_outdir = false;
 };
 
 // Key-frame interval for strict mode: fps × seconds rounded half to even, 0
@@ -32,5 +37,9 @@ std::optional<std::string> hls_placeholder(const SliceTask& task, std::string_vi
 Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& settings,
                                    const std::filesystem::path& ffmpeg, const std::filesystem::path& ffprobe,
                                    const FpsProbe& probe = probe_fps);
+
+// The command as the log shows it, one line that does the same wherever it
+// is pasted: with relative names it first changes into the output folder.
+std::string display_command(const SliceCommand& command, const SliceTask& task, Platform platform = host_platform);
 
 }  // namespace quillmar

@@ -32,7 +32,7 @@ TEST(BuildCommand, DefaultsCopyIntoHlsAndDisplayAsDocumented) {
   EXPECT_EQ(format_command(cmd->args, Platform::posix),
             "/usr/bin/ffmpeg -y -i /v/a.mp4 -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls "
             "-hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
-            "a_%05d.ts playlist.m3u8");
+            "/v/out_slices/a_%05d.ts /v/out_slices/playlist.m3u8");
 }
 
 TEST(BuildCommand, StrictWithProbedRate) {
@@ -92,9 +92,51 @@ TEST(BuildCommand, PercentSignsAreDoubledOnlyForTheSegmentMuxer) {
   const SliceTask task{"/v/100%.mp4", "/v/5%/out_slices", "100% x", "p.m3u8"};
   const auto segment = build_command(task, {.seconds = 10, .ext = "t%s"}, "ffmpeg", "", fixed_rate(0));
   EXPECT_EQ(segment->args.back(), "/v/5%%/out_slices/100%% x_%05d.t%%s");
+  EXPECT_FALSE(segment->names_relative_to_outdir);
   const auto hls = build_command(task, {.seconds = 10, .ext = "t%s", .make_m3u8 = true}, "ffmpeg", "", fixed_rate(0));
   EXPECT_EQ(hls->args[hls->args.size() - 2], "100% x_%05d.t%s");
   EXPECT_EQ(hls->args.back(), "p.m3u8");
+  EXPECT_TRUE(hls->names_relative_to_outdir);
+}
+
+// The logged line does what it says wherever it is pasted: absolute names,
+// or a change into the output folder where the names must be relative.
+TEST(DisplayCommand, NamesWhereTheFilesGoOnEveryPlatform) {
+  struct Case {
+    const char* outdir;
+    const char* prefix;
+    const char* playlist;
+    Platform platform;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"/v/out_slices", "a", "playlist.m3u8", Platform::posix,
+       "ffmpeg -y -i /v/a.mp4 -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls -hls_time 10.0 "
+       "-hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename /v/out_slices/a_%05d.ts "
+       "/v/out_slices/playlist.m3u8"},
+      {"/v/第 1 季/out_slices", "a", "playlist.m3u8", Platform::posix,
+       "ffmpeg -y -i /v/a.mp4 -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls -hls_time 10.0 "
+       "-hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
+       "'/v/第 1 季/out_slices/a_%05d.ts' '/v/第 1 季/out_slices/playlist.m3u8'"},
+      {"/v/x%d y/out_slices", "-a", "-y.m3u8", Platform::posix,
+       "cd '/v/x%d y/out_slices' && ffmpeg -y -i /v/a.mp4 -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy "
+       "-f hls -hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
+       "./-a_%05d.ts ./-y.m3u8"},
+      {"C:/v/第 1 季/out_slices", "a", "p.m3u8", Platform::windows,
+       "ffmpeg -y -i /v/a.mp4 -map 0:V:0 -map 0:a:0? -dn -sn -c:v copy -c:a copy -f hls -hls_time 10.0 "
+       "-hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
+       "\"C:/v/第 1 季/out_slices/a_%05d.ts\" \"C:/v/第 1 季/out_slices/p.m3u8\""},
+      {"C:/v/100%d/out_slices", "a", "p.m3u8", Platform::windows,
+       "cd /d \"C:/v/100%d/out_slices\" && ffmpeg -y -i /v/a.mp4 -map 0:V:0 -map 0:a:0? -dn -sn -c:v copy -c:a copy "
+       "-f hls -hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
+       "a_%05d.ts p.m3u8"},
+  };
+  for (const Case& c : cases) {
+    const SliceTask task{"/v/a.mp4", c.outdir, c.prefix, c.playlist};
+    const auto cmd = build_command(task, {.seconds = 10, .ext = "ts", .make_m3u8 = true}, "ffmpeg", "", fixed_rate(0));
+    ASSERT_TRUE(cmd.ok());
+    EXPECT_EQ(display_command(*cmd, task, c.platform), c.shown) << c.outdir;
+  }
 }
 
 TEST(BuildCommand, HlsPlaceholdersInNamesAreFound) {

@@ -26,11 +26,19 @@ struct Job {
 
 }  // namespace
 
+// The fake child's "mimic" writes what these ffmpeg options ask for.
+const std::vector<std::string> kHls{"mimic", "-hls_segment_filename", "a_%05d.ts", "p.m3u8"};
+const std::vector<std::string> kSegments{"mimic", "-segment_format", "mpegts", "a_%05d.ts"};
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 TEST(RunSingleJob, StreamsLinesAndReportsSuccess) {
   Job job;
-  EXPECT_EQ(
-      job.run({"out:progress\\r", "err:done\\r\\n", "out:bad \\xff\\n", "touch:a_00000.ts", "touch:p.m3u8"}, true),
-      JobResult::ok);
+  EXPECT_EQ(job.run(std::vector<std::string>{"out:progress\\r", "err:done\\r\\n", "out:bad \\xff\\n"} + kHls, true),
+            JobResult::ok);
   EXPECT_EQ(job.state.log_queue.take_all(),
             (Lines{"progress", "done", "bad \uFFFD", "完成：切片已保存到 " + job.dir.path().string(), "m3u8：p.m3u8"}));
   EXPECT_EQ(job.state.proc.get(), nullptr);
@@ -38,7 +46,7 @@ TEST(RunSingleJob, StreamsLinesAndReportsSuccess) {
 
 TEST(RunSingleJob, NoPlaylistLineWithoutAPlaylist) {
   Job job;
-  EXPECT_EQ(job.run({"touch:a_00000.ts", "touch:p.m3u8"}, false), JobResult::ok);
+  EXPECT_EQ(job.run(std::vector<std::string>{"touch:p.m3u8"} + kSegments, false), JobResult::ok);
   EXPECT_EQ(job.state.log_queue.take_all(), (Lines{"完成：切片已保存到 " + job.dir.path().string()}));
 }
 
@@ -86,7 +94,7 @@ TEST(RunSingleJob, StopEndsTheChildAndNoMoreOutputIsLogged) {
 
 TEST(RunSingleJob, RandomModeRenamesAfterSuccess) {
   Job job;
-  EXPECT_EQ(job.run({"touch:a_00000.ts", "touch:a_00001.ts"}, false, true), JobResult::ok);
+  EXPECT_EQ(job.run(kSegments, false, true), JobResult::ok);
   EXPECT_FALSE(std::filesystem::exists(job.dir / "a_00000.ts"));
   EXPECT_EQ(job.state.log_queue.take_all(), (Lines{"开始随机化切片文件名...", "随机文件名处理完成。",
                                                    "完成：切片已保存到 " + job.dir.path().string()}));

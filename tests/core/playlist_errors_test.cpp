@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/path_text.hpp"
-#include "batch/random_names.hpp"
+#include "batch/job_output.hpp"
 #include "support/no_permission_bypass.hpp"
 #include "support/temp_dir.hpp"
 
@@ -11,22 +11,30 @@ namespace fs = std::filesystem;
 
 TEST(PlaylistErrors, SayWhy) {
   TempDir dir;
-  fs::create_directories(dir / "a" / "playlist.m3u8");
-  LogQueue log;
-  auto folder = randomize_segment_names({dir / "a.mp4", dir / "a", "a", "playlist.m3u8"},
-                                        {.ext = "ts", .make_m3u8 = true}, dir / "a" / "playlist.m3u8", log);
-  ASSERT_FALSE(folder.ok());
-  EXPECT_EQ(folder.error(), "Is a directory: " + path_display(dir / "a" / "playlist.m3u8"));
+  write_file(dir / "a" / "a_00000.ts", "x");
+  write_file(dir / "a" / "playlist.m3u8", "#EXTM3U\n");
+  fs::permissions(dir / "a" / "playlist.m3u8", fs::perms::none);
+  Status unreadable = Done{};
+  {
+    NoPermissionBypass as_a_user;
+    unreadable = JobOutput::read({dir / "a.mp4", dir / "a", "a", "playlist.m3u8"}, {.ext = "ts", .make_m3u8 = true},
+                                 dir / "a" / "playlist.m3u8")
+                     .prove();
+  }
+  ASSERT_FALSE(unreadable.ok());
+  EXPECT_EQ(unreadable.error(), "Permission denied: " + path_display(dir / "a" / "playlist.m3u8"));
 
-  write_file(dir / "b" / "playlist.m3u8", "#EXTM3U\n");
+  write_file(dir / "b" / "#b_00000.ts", "x");
+  write_file(dir / "b" / "playlist.m3u8", "#EXTM3U\n#EXTINF:1,\n#b_00000.ts\n#EXT-X-ENDLIST\n");
   fs::permissions(dir / "b", fs::perms::owner_read | fs::perms::owner_exec);
   Status read_only = Done{};
   {
     NoPermissionBypass as_a_user;
-    read_only = randomize_segment_names({dir / "b.mp4", dir / "b", "b", "playlist.m3u8"},
-                                        {.ext = "ts", .make_m3u8 = true}, dir / "b" / "playlist.m3u8", log);
+    JobOutput output = JobOutput::read({dir / "b.mp4", dir / "b", "#b", "playlist.m3u8"},
+                                       {.ext = "ts", .make_m3u8 = true}, dir / "b" / "playlist.m3u8");
+    read_only = output.encode_entries();
   }
   fs::permissions(dir / "b", fs::perms::owner_all);
   ASSERT_FALSE(read_only.ok());
-  EXPECT_EQ(read_only.error(), "Permission denied: " + path_display(dir / "b" / "playlist.m3u8"));
+  EXPECT_TRUE(read_only.error().starts_with("Permission denied: ")) << read_only.error();
 }

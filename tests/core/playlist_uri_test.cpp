@@ -2,35 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include "batch/output_check.hpp"
-
 using namespace quillmar;
 
-TEST(PlaylistUri, EncodesWhatAPathSegmentCannotHold) {
+// Raw wherever a raw name plays in local and web players alike; encoded only
+// where a raw byte would change what the line means.
+TEST(PlaylistEntry, EncodesOnlyWhatALineCannotHoldRaw) {
   struct Case {
     const char* name;
-    const char* uri;
+    const char* entry;
+    bool encoded;
   };
   for (const Case& c :
-       {Case{"a_00000.ts", "a_00000.ts"}, Case{"A-z~.(1)!$&'*+,;=@.ts", "A-z~.(1)!$&'*+,;=@.ts"},
-        Case{"#a_00000.ts", "%23a_00000.ts"}, Case{"a#b_00000.ts", "a%23b_00000.ts"},
-        Case{"a%20b_00000.ts", "a%2520b_00000.ts"}, Case{"a b", "a%20b"}, Case{"new\nline\r", "new%0Aline%0D"},
-        Case{"x:y?z/w\\v", "x%3Ay%3Fz%2Fw%5Cv"}, Case{"中文", "%E4%B8%AD%E6%96%87"}, Case{"\xff", "%FF"},
-        Case{"\"<>[]{}|^`", "%22%3C%3E%5B%5D%7B%7D%7C%5E%60"}, Case{"", ""}})
-    EXPECT_EQ(uri_path_segment(c.name), c.uri) << c.name;
-}
-
-TEST(PlaylistEntries, EachEntryBecomesAUriOfASegment) {
-  const std::vector<std::string> segments{"#a_00000.ts", "new\nline_00000.ts", "new", "b%d_00001.ts"};
-  const auto encoded = encode_playlist_entries(
-      "#EXTM3U\n#EXTINF:4.0,\n#a_00000.ts\n#EXTINF:4.0,\nnew\nline_00000.ts\n#EXTINF:2.0,\nb%d_00001.ts\n#EXT-X-ENDLIST\n",
-      segments);
-  ASSERT_TRUE(encoded.ok()) << encoded.error();
-  EXPECT_EQ(encoded.value(),
-            "#EXTM3U\n#EXTINF:4.0,\n%23a_00000.ts\n#EXTINF:4.0,\nnew%0Aline_00000.ts\n#EXTINF:2.0,\nb%25d_00001.ts\n"
-            "#EXT-X-ENDLIST\n");
-
-  const auto missing = encode_playlist_entries("#EXTM3U\n#EXTINF:4.0,\na0_00000.ts\n", {"a%d_00000.ts"});
-  ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error(), "a0_00000.ts");
+       {Case{"a_00000.ts", "a_00000.ts", false}, Case{"第一集_00000.ts", "第一集_00000.ts", false},
+        Case{"a b [1] {x} ^`'&!@=+,;$~.ts", "a b [1] {x} ^`'&!@=+,;$~.ts", false},
+        Case{"😀:\\\"<>|", "😀:\\\"<>|", false}, Case{"\xff", "\xff", false}, Case{"#a_00000.ts", "%23a_00000.ts", true},
+        Case{"a%20b", "a%2520b", true}, Case{"a?b", "a%3Fb", true},
+        Case{"new\nline\r\t\x7f", "new%0Aline%0D%09%7F", true}, Case{"", "", false}}) {
+    EXPECT_EQ(playlist_entry(c.name), c.entry) << c.name;
+    EXPECT_EQ(entry_is_encoded(c.name), c.encoded) << c.name;
+    EXPECT_EQ(decode_entry(playlist_entry(c.name)), c.name) << c.name;
+  }
+  EXPECT_EQ(decode_entry("100%"), "100%");
+  EXPECT_EQ(decode_entry("%zz%4"), "%zz%4");
+  EXPECT_EQ(decode_entry("%e4%B8%ad"), "中");
 }

@@ -7,7 +7,7 @@
 #include "base/home_folder.hpp"
 #include "base/path_text.hpp"
 #include "batch/cleanup.hpp"
-#include "batch/random_names.hpp"
+#include "batch/job_output.hpp"
 #include "batch/wildcard.hpp"
 #include "ffmpeg/command.hpp"
 #include "ffmpeg/tool_location.hpp"
@@ -120,7 +120,7 @@ TEST(WindowsRules, NamesMatchWithoutCaseAndPlaylistsGetCrLf) {
   ASSERT_TRUE(cleanup_previous_outputs({dir / "a.mp4", dir / "out_slices", "a", ""}, {.ext = "ts"}, {}).ok());
   EXPECT_FALSE(fs::exists(dir / "out_slices" / "A_00000.TS"));
   EXPECT_TRUE(fs::exists(dir / "out_slices" / "b_00000.ts"));
-  EXPECT_EQ(rewrite_playlist("#EXTM3U\na_00000.ts\r\n", {{"a_00000.ts", "XXXXXXXX.ts"}}), "#EXTM3U\r\nXXXXXXXX.ts\r\n");
+  EXPECT_TRUE(has_random_name_shape("AbCdEf12.TS", "ts"));
   UsedNames used;
   EXPECT_EQ(make_unique_filename("C:sub\\list.m3u8", used), "list.m3u8");
 }

@@ -1,6 +1,8 @@
 // Cases where ffmpeg exits 0 without making what was asked for: the window
 // must report them as failed jobs, with a line that says why.
 #include <QtTest>
+#include <cstdio>
+#include <set>
 
 #include "base/path_text.hpp"
 #include "gui/clips.hpp"
@@ -22,6 +24,21 @@ QString run_one(Window& w, const fs::path& input) {
     return {};
   static_cast<void>(QTest::qWaitFor([&] { return w.log().contains(QStringLiteral("批量完成")); }, 5000));
   return w.log();
+}
+
+// Video packets read to the end by ffmpeg's own demuxer (a playlist is read
+// from disk through its HLS demuxer); -1 when it fails.
+long read_video_packets(const fs::path& media) {
+  const std::string command =
+      quillmar::format_command({FFPROBE_PROGRAM, "-v", "error", "-count_packets", "-select_streams", "v:0",
+                                "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", media.string()}) +
+      " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[64] = {};
+  const bool read = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
+  const int status = pclose(pipe);
+  return read && status == 0 ? std::strtol(buffer, nullptr, 10) : -1;
 }
 
 bool failed_alone(const Window& w) {
@@ -100,22 +117,28 @@ class OutputChecksTest : public QObject {
                e.path().c_str());
   }
 
-  // Stream copy into MPEG-TS turns codecs it cannot carry into data streams
-  // without a word from ffmpeg; such jobs fail before ffmpeg runs, naming the
-  // codec. Strict slicing re-encodes them and succeeds.
+  // ffmpeg's MPEG-TS muxer says itself when it turns a stream it cannot carry
+  // into private data that no player plays: the job ends, its files go, and
+  // the line names the codec. What TS carries (LATM audio from TV recordings
+  // among it) slices and plays; strict slicing re-encodes the rest.
   void copyModeRefusesCodecsTsCannotCarry_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("codecs");
     QTest::addColumn<QString>("refused");
-    QTest::newRow("vp9 opus webm") << "v.webm"
-                                   << "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=duration=3"
+    const QString picture = QStringLiteral("-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 ");
+    QTest::newRow("vp9 opus webm") << "v.webm" << picture + "-f lavfi -i sine=duration=3"
                                    << "-c:v libvpx-vp9 -deadline realtime -c:a libopus"
                                    << "vp9";
-    QTest::newRow("h264 pcm mov") << "p.mov"
-                                  << "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=duration=3"
+    QTest::newRow("h264 pcm mov") << "p.mov" << picture + "-f lavfi -i sine=duration=3"
                                   << "-c:v libx264 -preset ultrafast -c:a pcm_s16le"
                                   << "pcm_s16le";
+    QTest::newRow("h264 flac mkv") << "f.mkv" << picture + "-f lavfi -i sine=duration=3"
+                                   << "-c:v libx264 -preset ultrafast -c:a flac"
+                                   << "flac";
+    QTest::newRow("h264 latm ts") << "latm.ts" << picture + "-i LATM"
+                                  << "-map 0:v -map 1:a -c:v libx264 -preset ultrafast -c:a copy"
+                                  << "";
   }
 
   void copyModeRefusesCodecsTsCannotCarry() {
@@ -123,16 +146,32 @@ class OutputChecksTest : public QObject {
     QFETCH(QString, source);
     QFETCH(QString, codecs);
     QFETCH(QString, refused);
+    if (source.contains(QStringLiteral("LATM"))) {
+      const fs::path latm = clips.make("a.latm", "-f lavfi -i sine=duration=3", "-c:a aac -f latm");
+      QVERIFY(!latm.empty());
+      source.replace(QStringLiteral("LATM"), QString::fromStdString(quillmar::quote_argument(latm.string())));
+    }
     const fs::path input = clips.make(name.toStdString(), source.toStdString(), codecs.toStdString());
     QVERIFY(!input.empty());
-    {
+    const fs::path out = clips.root / "out_slices";
+    for (const bool playlist : {true, false}) {
       Window w;
+      w.gui.var_make_m3u8.set(playlist);
       const QString log = run_one(w, input);
+      if (refused.isEmpty()) {
+        QVERIFY2(w.desktop->boxes.back().title == QStringLiteral("完成"), qUtf8Printable(log.right(600)));
+        if (playlist) QCOMPARE(read_video_packets(out / "playlist.m3u8"), read_video_packets(input));
+        continue;
+      }
       QVERIFY2(failed_alone(w), qUtf8Printable(log.right(600)));
-      QVERIFY2(log.contains(QStringLiteral("复制模式无法把 %1 写入 MPEG-TS 切片").arg(refused)),
+      QVERIFY2(log.contains(QStringLiteral("失败：复制模式无法把 %1 写入 MPEG-TS 切片").arg(refused)),
                qUtf8Printable(log.right(600)));
       QVERIFY(log.contains(QStringLiteral("严格按秒切片")));
-      QVERIFY(!log.contains(QStringLiteral("执行命令：")));
+      const std::string stem = input.stem().string();
+      for (const auto& e : fs::directory_iterator(out)) {
+        const std::string file = e.path().filename().string();
+        QVERIFY2(!file.starts_with(stem + "_") && file != "playlist.m3u8", file.c_str());
+      }
     }
     Window strict;
     strict.gui.var_strict.set(true);
@@ -157,39 +196,160 @@ class OutputChecksTest : public QObject {
     }
   }
 
-  // Names that ffmpeg writes into the playlist as they are would break it:
-  // "#" starts a comment, "%20" decodes to another name, a line break splits
-  // the entry. The playlist holds URI references instead, and a real player
-  // (hls.js in headless Chromium over HTTP) plays every one to the end, with
-  // random names too.
-  void awkwardNamesPlayToTheEnd_data() {
+  // The names users have (Chinese, spaces, brackets) stay raw in the
+  // playlist, so it plays to the end both from disk in ffmpeg's own HLS
+  // demuxer (every video packet read) and over HTTP in hls.js, with random
+  // names too. "#", "%" and line breaks cannot stand raw: those entries
+  // are encoded, play in hls.js, and the log says local players cannot open
+  // the playlist.
+  void namesPlayToTheEndInBothPlayers_data() {
+    QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<bool>("random");
-    QTest::newRow("hash first") << "#a" << false;
-    QTest::newRow("hash inside") << "a#b" << false;
-    QTest::newRow("percent") << "a%20b" << false;
-    QTest::newRow("line break") << "new\nline" << false;
-    QTest::newRow("spaces and Chinese") << "第 1 集 ?" << false;
-    QTest::newRow("random names") << "#r%20\nx" << true;
+    QTest::addColumn<bool>("local");
+    QTest::newRow("Chinese") << "第一集.mp4"
+                             << "" << false << true;
+    QTest::newRow("Chinese, random") << "第二集.mp4"
+                                     << "" << true << true;
+    QTest::newRow("space") << "a b.mp4"
+                           << "" << false << true;
+    QTest::newRow("space, random") << "c d.mp4"
+                                   << "" << true << true;
+    QTest::newRow("brackets and emoji") << "[1] {x} 😀.mp4"
+                                        << "" << false << true;
+    QTest::newRow("brackets, random") << "[2] (y).mp4"
+                                      << "" << true << true;
+    QTest::newRow("hash first") << "h.mp4"
+                                << "#a" << false << false;
+    QTest::newRow("percent") << "p.mp4"
+                             << "a%20b" << false << false;
+    QTest::newRow("line break") << "n.mp4"
+                                << "new\nline" << false << false;
+    QTest::newRow("awkward, random") << "r.mp4"
+                                     << "#r%20\nx" << true << true;
   }
 
-  void awkwardNamesPlayToTheEnd() {
+  void namesPlayToTheEndInBothPlayers() {
+    QFETCH(QString, input);
     QFETCH(QString, prefix);
     QFETCH(bool, random);
+    QFETCH(bool, local);
     static int counter = 0;
-    const std::string name = QStringLiteral("play%1").arg(++counter).toStdString();
-    const fs::path folder = clips.root / name;
+    const fs::path folder = clips.root / ("play" + std::to_string(++counter));
     fs::create_directories(folder);
-    fs::copy_file(clips.with_audio(name + ".mp4", 3), folder / "a.mp4");
+    const fs::path source = folder / quillmar::path_from_bytes(input.toStdString());
+    fs::copy_file(clips.with_audio("play" + std::to_string(counter) + ".mp4", 3), source);
     Window w;
     w.gui.var_prefix.set(prefix);
     w.gui.var_seconds.set(QStringLiteral("1"));
     w.gui.var_random.set(random);
-    const QString log = run_one(w, folder / "a.mp4");
+    const QString log = run_one(w, source);
     QVERIFY2(w.desktop->boxes.back().title == QStringLiteral("完成"), qUtf8Printable(log.right(600)));
+    QCOMPARE(log.contains(QStringLiteral("本地播放器")), !local);
+    const fs::path playlist = folder / "out_slices" / "playlist.m3u8";
+    if (local) QCOMPARE(read_video_packets(playlist), read_video_packets(source));
     const std::string player = quillmar::format_command(
-        {NODE_PROGRAM, PLAYER_SCRIPT, quillmar::path_bytes(folder / "out_slices"), "playlist.m3u8"});
+        {NODE_PROGRAM, PLAYER_SCRIPT, quillmar::path_bytes(playlist.parent_path()), "playlist.m3u8"});
     QCOMPARE(std::system(player.c_str()), 0);
+  }
+
+  // With the playlist on, ffmpeg's HLS muxer ignores write errors and exits
+  // 0. On a full disk the job fails, saying what is wrong, and random names
+  // rename nothing.
+  void fullDiskFailsTheJob() {
+    const fs::path clip = clips.with_audio("full.mp4", 12);
+    QVERIFY(!clip.empty());
+    const fs::path small = clips.root / "small";
+    fs::create_directories(small);
+    const auto size = std::to_string(fs::file_size(clip) / 1024 + 96) + "k";
+    if (std::system(("mount -t tmpfs -o size=" + size + " quillmar-test " + small.string() + " 2>/dev/null").c_str()))
+      QSKIP("mounting a small file system needs root");
+    fs::copy_file(clip, small / "a.mp4");
+    for (const bool random : {false, true}) {
+      Window w;
+      w.gui.var_seconds.set(QStringLiteral("1"));
+      w.gui.var_random.set(random);
+      const QString log = run_one(w, small / "a.mp4");
+      const bool failed = failed_alone(w);
+      const bool said = log.contains(QStringLiteral("失败：播放列表不完整")) ||
+                        log.contains(QStringLiteral("失败：切片文件为空")) ||
+                        log.contains(QStringLiteral("失败：播放列表中的切片不存在"));
+      const bool renamed = log.contains(QStringLiteral("开始随机化切片文件名"));
+      if (!failed || !said || renamed) {
+        static_cast<void>(std::system(("umount " + small.string()).c_str()));
+        QFAIL(qUtf8Printable(log.right(800)));
+      }
+    }
+    QCOMPARE(std::system(("umount " + small.string()).c_str()), 0);
+  }
+
+  // An extension other than ts still holds MPEG-TS data; the log says that
+  // some players refuse such segments.
+  void otherExtensionsAreWarned() {
+    const fs::path input = clips.with_audio("ext.mp4", 3);
+    QVERIFY(!input.empty());
+    for (const QString& ext : {QStringLiteral("mp4"), QStringLiteral("ts")}) {
+      Window w;
+      w.gui.var_ext.set(ext);
+      const QString log = run_one(w, input);
+      QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("完成"));
+      QCOMPARE(log.contains(QStringLiteral("警告：切片实际是 MPEG-TS 数据，扩展名却是 .mp4")),
+               ext != QStringLiteral("ts"));
+    }
+  }
+
+  // The logged command, pasted into a shell started elsewhere, writes the
+  // same files into the output folder and nothing where it runs; a name
+  // that starts with "-" is never read as an option.
+  void loggedCommandDoesWhatItSays_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("playlist");
+    QTest::newRow("plain") << "plain"
+                           << ""
+                           << "playlist.m3u8";
+    QTest::newRow("Chinese with a space") << "第 1 季"
+                                          << ""
+                                          << "playlist.m3u8";
+    QTest::newRow("percent d") << "x%d"
+                               << ""
+                               << "playlist.m3u8";
+    QTest::newRow("dash names") << "dash"
+                                << "-a"
+                                << "-y";
+    QTest::newRow("dash names, percent") << "y%d"
+                                         << "-a"
+                                         << "-y";
+  }
+
+  void loggedCommandDoesWhatItSays() {
+    QFETCH(QString, folder);
+    QFETCH(QString, prefix);
+    QFETCH(QString, playlist);
+    const fs::path dir = clips.root / "pasted" / quillmar::path_from_bytes(folder.toStdString());
+    fs::create_directories(dir);
+    fs::copy_file(clips.with_audio("pasted.mp4", 3), dir / "a.mp4", fs::copy_options::overwrite_existing);
+    Window w;
+    w.gui.var_prefix.set(prefix);
+    w.gui.var_playlist_name.set(playlist);
+    const QString log = run_one(w, dir / "a.mp4");
+    QVERIFY2(w.desktop->boxes.back().title == QStringLiteral("完成"), qUtf8Printable(log.right(600)));
+    const QStringList lines = log.split(QLatin1Char('\n'));
+    const qsizetype at = lines.indexOf(QStringLiteral("执行命令："));
+    QVERIFY(at >= 0 && at + 1 < lines.size());
+    const fs::path out = dir / "out_slices";
+    std::set<std::string> made;
+    for (const auto& e : fs::directory_iterator(out)) made.insert(e.path().filename().string());
+    fs::remove_all(out);
+    TempDir elsewhere;
+    const std::string shell = "cd " + quillmar::quote_argument(elsewhere.path().string()) + " && sh -c " +
+                              quillmar::quote_argument(lines[at + 1].toStdString()) + " >/dev/null 2>&1";
+    fs::create_directories(out);
+    QCOMPARE(std::system(shell.c_str()), 0);
+    std::set<std::string> again;
+    for (const auto& e : fs::directory_iterator(out)) again.insert(e.path().filename().string());
+    QCOMPARE(again, made);
+    QVERIFY(fs::is_empty(elsewhere.path()));
   }
 };
 

@@ -355,8 +355,7 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("line");
-    QTest::newRow("ok") << QByteArray("out:frame=1\\r out:frame=2\\r\\n touch:a_00000.ts touch:playlist.m3u8") << false
-                        << "完成"
+    QTest::newRow("ok") << QByteArray("out:frame=1\\r out:frame=2\\r\\n mimic") << false << "完成"
                         << "批量完成：共成功处理 1 个文件。"
                         << "frame=1\nframe=2\n";
     QTest::newRow("exit code") << QByteArray("exit:3") << false << "结束"

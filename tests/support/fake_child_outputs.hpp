@@ -4,6 +4,9 @@
 
 // What the fake child's "mimic" step writes, the same on every platform.
 
+// A segment's bytes: not empty, as a real one never is.
+inline constexpr const char* kSegmentContent = "segment";
+
 // The first segment name of a pattern: the counter becomes 00000, and the
 // segment muxer's "%%" a single "%".
 inline std::string first_segment(std::string pattern, bool doubled_percent) {
