@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -35,6 +37,29 @@ std::optional<std::string> environment_variable(const char* name) {
   const wchar_t* value = _wgetenv(wide.c_str());
   if (!value) return std::nullopt;
   return path_bytes(std::filesystem::path(value));
+}
+
+std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder) {
+  WIN32_FIND_DATAW data;
+  const std::wstring pattern = (folder / L"*").native();
+  // The basic information (no short names) in large batches: kinds and sizes
+  // come with the names.
+  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                 FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  do {
+    const std::wstring_view name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    FolderEntry entry{path_bytes(std::filesystem::path(name))};
+    entry.regular_file = (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    if (entry.regular_file) entry.size = (static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    entries.push_back(std::move(entry));
+  } while (FindNextFileW(find, &data));
+  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(find);
+  if (!complete) return std::nullopt;
+  return entries;
 }
 
 // Windows has no execute permission; the program search goes by PATHEXT.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "base/native.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
@@ -37,31 +38,44 @@ std::string reason(const std::error_code& ec, const fs::path& path) {
 }  // namespace
 
 FolderFiles FolderFiles::list(const fs::path& folder, Platform platform) {
-  std::vector<std::string> files, others;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::error_code type_ec;
-    // The listing's own file type: a link is not one of the job's files.
-    const bool file = it->is_regular_file(type_ec) && !it->is_symlink(type_ec);
-    (file ? files : others).push_back(file_name_bytes(it->path()));
+  FolderFiles files(platform);
+  if (const auto entries = native::list_folder(folder)) {
+    files.names_.reserve(entries->size());
+    files.sizes_.reserve(entries->size());
+    for (const native::FolderEntry& entry : *entries) {
+      if (entry.regular_file)
+        files.add_file(entry.name, entry.size);
+      else
+        files.add_other(entry.name);
+    }
   }
-  if (ec) files.clear(), others.clear();
-  return FolderFiles(std::move(files), others, platform);
+  files.sort_breaks();
+  return files;
 }
 
-FolderFiles::FolderFiles(std::vector<std::string> names, const std::vector<std::string>& others, Platform platform)
-    : names_(std::move(names)), platform_(platform) {
-  taken_.reserve(names_.size() + others.size());
-  for (const std::string& name : others) taken_.insert(taken_key(name));
-  index_.reserve(names_.size());
-  for (const std::string& name : names_) {
-    index_.insert(name);
-    taken_.insert(taken_key(name));
-    if (holds_line_end(name)) with_breaks_.push_back(name);
-  }
+FolderFiles::FolderFiles(const std::vector<std::string>& names, const std::vector<std::string>& others,
+                         Platform platform)
+    : platform_(platform) {
+  for (const std::string& name : names) add_file(name, 1);
+  for (const std::string& name : others) add_other(name);
+  sort_breaks();
+}
+
+void FolderFiles::add_file(std::string name, std::uintmax_t size) {
+  if (platform_ == Platform::windows) taken_.insert(taken_key(name));
+  if (holds_line_end(name)) with_breaks_.push_back(name);
+  sizes_.emplace(name, size);
+  names_.push_back(std::move(name));
+}
+
+void FolderFiles::sort_breaks() {
   std::sort(with_breaks_.begin(), with_breaks_.end(),
             [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+}
+
+std::uintmax_t FolderFiles::size_of(std::string_view name) const {
+  const auto found = sizes_.find(name);
+  return found == sizes_.end() ? 0 : found->second;
 }
 
 std::string FolderFiles::taken_key(std::string_view name) const {
@@ -123,21 +137,22 @@ Playlist parse_playlist(std::string_view content, const FolderFiles& files) {
     std::size_t length = std::min(rest.find_first_of("\r\n"), rest.size());
     const std::string_view line = rest.substr(0, length);
     PlaylistLine parsed{PlaylistLine::Kind::unknown, std::string(line)};
-    const std::string trimmed = trim(line);
-    const bool candidate = after_extinf || (!line.starts_with('#') && !trimmed.empty());
-    if (!candidate) {
-      parsed.kind = trimmed.empty() ? PlaylistLine::Kind::blank : PlaylistLine::Kind::tag;
+    // ffmpeg's own lines resolve at the first look-up; the rest are rare.
+    if (!after_extinf && line.starts_with('#')) {
+      parsed.kind = PlaylistLine::Kind::tag;
     } else if (const std::string_view name = files.longest_with_break_at(rest); !name.empty()) {
       parsed = {PlaylistLine::Kind::entry, std::string(name)};
       length = name.size();
     } else if (files.contains(line)) {
       parsed.kind = PlaylistLine::Kind::entry;
+    } else if (const std::string trimmed = trim(line); trimmed.empty()) {
+      parsed.kind = PlaylistLine::Kind::blank;
     } else if (files.contains(trimmed)) {
       parsed = {PlaylistLine::Kind::entry, trimmed};
-    } else if (const std::string decoded = decode_entry(trimmed); files.contains(decoded)) {
-      parsed = {PlaylistLine::Kind::entry, decoded};
-    } else if (line.starts_with('#') || trimmed.empty()) {
-      parsed.kind = trimmed.empty() ? PlaylistLine::Kind::blank : PlaylistLine::Kind::tag;
+    } else if (std::string decoded = decode_entry(trimmed); files.contains(decoded)) {
+      parsed = {PlaylistLine::Kind::entry, std::move(decoded)};
+    } else if (line.starts_with('#')) {
+      parsed.kind = PlaylistLine::Kind::tag;
     }
     after_extinf = parsed.kind == PlaylistLine::Kind::tag && line.starts_with("#EXTINF");
     playlist.lines.push_back(std::move(parsed));
@@ -199,11 +214,7 @@ JobOutput JobOutput::read(const SliceTask& task, const RunSettings& settings, co
 }
 
 Status JobOutput::prove() const {
-  const auto empty_file = [&](const std::string& name) {
-    std::error_code ec;
-    const auto size = fs::file_size(task_.outdir / path_from_bytes(name), ec);
-    return ec || size == 0;
-  };
+  const auto empty_file = [&](const std::string& name) { return files_->size_of(name) == 0; };
   if (segments_.empty())
     return Error{"未生成切片文件：" +
                  path_display(task_.outdir / path_from_bytes(task_.prefix + "_00000." + settings_.ext))};

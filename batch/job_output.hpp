@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,30 +18,43 @@
 
 namespace quillmar {
 
-// The regular files of one folder (exact name bytes), listed once, and the
-// names of its other entries.
+// The regular files of one folder (exact name bytes) with their sizes,
+// listed once, and the names of its other entries.
 class FolderFiles {
  public:
   static FolderFiles list(const std::filesystem::path& folder, Platform platform = host_platform);
-  FolderFiles(std::vector<std::string> names, const std::vector<std::string>& others = {},
+  // Files of size 1 with these names.
+  FolderFiles(const std::vector<std::string>& names, const std::vector<std::string>& others = {},
               Platform platform = host_platform);
 
   const std::vector<std::string>& names() const { return names_; }
-  bool contains(std::string_view name) const { return index_.count(std::string(name)) != 0; }
+  bool contains(std::string_view name) const { return sizes_.find(name) != sizes_.end(); }
+  std::uintmax_t size_of(std::string_view name) const;
   // Whether a new entry of this name would meet an existing one (without
   // regard to case on Windows).
-  bool is_taken(std::string_view name) const { return taken_.count(taken_key(name)) != 0; }
+  bool is_taken(std::string_view name) const {
+    return (platform_ != Platform::windows && contains(name)) || taken_.count(taken_key(name)) != 0;
+  }
   std::string taken_key(std::string_view name) const;
   // The longest name holding a line break that `text` starts with, followed
   // by the end of `text` or a line end; empty when there is none.
   std::string_view longest_with_break_at(std::string_view text) const;
 
  private:
-  std::vector<std::string> names_;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  FolderFiles(Platform platform) : platform_(platform) {}
+  void add_file(std::string name, std::uintmax_t size);
+  void add_other(const std::string& name) { taken_.insert(taken_key(name)); }
+  void sort_breaks();
+
   Platform platform_;
-  std::unordered_set<std::string> index_;
-  std::unordered_set<std::string> taken_;
-  std::vector<std::string> with_breaks_;  // longest first
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, std::uintmax_t, Hash, std::equal_to<>> sizes_;
+  std::unordered_set<std::string> taken_;  // other entries; on Windows every name, lower-cased
+  std::vector<std::string> with_breaks_;   // longest first
 };
 
 // A playlist's lines. ffmpeg writes a segment's name into its playlist as it
