@@ -1,5 +1,7 @@
 #include <QMetaObject>
 #include <QPushButton>
+#include <QTimer>
+#include <memory>
 
 #include "app/path_qt.hpp"
 #include "app/simple_slicer_gui.hpp"
@@ -14,11 +16,26 @@ void SimpleSlicerGUI::start() {
   quillmar::start_batch_thread(shared_, std::move(*payload), batch_tools_);
 }
 
+namespace {
+
+// How long a child may take to end after the polite request.
+constexpr int kStopGraceMs = 3000;
+
+}  // namespace
+
 void SimpleSlicerGUI::stop() {
   stop_flag = true;
   if (auto child = proc.get(); child && !child->has_exited()) {
     _log(QStringLiteral("正在停止当前 ffmpeg 任务..."));
     child->terminate();
+    // A child that ignores the request (or hangs in a blocking open) would
+    // keep the batch waiting for ever: it is ended for good.
+    QTimer::singleShot(kStopGraceMs, this, [this, weak = std::weak_ptr<quillmar::MergedChild>(child)] {
+      const auto still = weak.lock();
+      if (!still || still->has_exited()) return;
+      _log(QStringLiteral("ffmpeg 在 %1 秒内没有退出，已强制结束。").arg(kStopGraceMs / 1000));
+      still->kill();
+    });
   }
   btn_stop->setEnabled(false);
 }

@@ -33,6 +33,9 @@ class MergedChild {
   virtual bool has_exited() = 0;
   // Safe from any thread, at any time: does nothing once the child is reaped.
   virtual void terminate() = 0;
+  // The same, for a child that ignores terminate(): SIGKILL on POSIX (on
+  // Windows terminate() already cannot be ignored).
+  virtual void kill() = 0;
 };
 
 struct MergedSpawn {

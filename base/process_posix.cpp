@@ -183,6 +183,11 @@ class PosixMergedChild final : public MergedChild {
     if (!reaped_) ::kill(pid_, SIGTERM);
   }
 
+  void kill() override {
+    std::lock_guard lock(mutex_);
+    if (!reaped_) ::kill(pid_, SIGKILL);
+  }
+
  private:
   const pid_t pid_;
   Fd output_;

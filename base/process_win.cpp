@@ -145,6 +145,8 @@ class WindowsMergedChild final : public MergedChild {
     if (!waited_) TerminateProcess(process_.get(), 1);
   }
 
+  void kill() override { terminate(); }
+
  private:
   Handle process_;
   Handle output_;

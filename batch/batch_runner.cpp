@@ -2,14 +2,17 @@
 
 #include <exception>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/duration.hpp"
+#include "base/folder_lock.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "batch/cleanup.hpp"
 #include "batch/job_runner.hpp"
+#include "batch/wildcard.hpp"
 #include "ffmpeg/command.hpp"
 #include "ffmpeg/tool_location.hpp"
 
@@ -44,12 +47,45 @@ std::optional<std::string> refuse_before_running(const SliceTask& task, const Ru
   return std::nullopt;
 }
 
+// A folder's real location, as a key that compares the way the file system
+// does.
+std::string real_folder_key(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, ec), ec);
+  if (ec) real = folder;
+  return host_platform == Platform::windows ? to_lower(path_bytes(real)) : path_bytes(real);
+}
+
+// ffmpeg's -y overwrites whatever its segment pattern or playlist names: one
+// of the batch's inputs lying in the output folder under such a name would
+// be lost. The input it would overwrite, if any.
+std::optional<std::filesystem::path> input_in_the_way(
+    const SliceTask& task, const RunSettings& settings,
+    const std::unordered_map<std::string, std::vector<std::filesystem::path>>& inputs_by_folder) {
+  const auto found = inputs_by_folder.find(real_folder_key(task.outdir));
+  if (found == inputs_by_folder.end()) return std::nullopt;
+  const NamePattern segment = NamePattern::numbered_segment(task.prefix, settings.ext);
+  const NamePattern playlist = NamePattern::wildcard(task.playlist_name);
+  const NamePattern muxer_temporary = NamePattern::wildcard(task.playlist_name + ".tmp");
+  for (const std::filesystem::path& input : found->second) {
+    const std::string name = file_name_bytes(input);
+    if (segment.matches(name) || (settings.make_m3u8 && !task.playlist_name.empty() &&
+                                  (playlist.matches(name) || muxer_temporary.matches(name))))
+      return input;
+  }
+  return std::nullopt;
+}
+
 // An error here is a failure outside any single job; it ends the batch.
 Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) {
   LogQueue& log = state.log_queue;
   const std::filesystem::path ffprobe = tools.find_ffprobe(p.ffmpeg);
   std::unordered_set<std::string> input_keys;
-  for (const SliceTask& task : p.tasks) input_keys.insert(case_free_key(task.input_path));
+  std::unordered_map<std::string, std::vector<std::filesystem::path>> inputs_by_folder;
+  for (const SliceTask& task : p.tasks) {
+    input_keys.insert(case_free_key(task.input_path));
+    inputs_by_folder[real_folder_key(task.input_path.parent_path())].push_back(task.input_path);
+  }
 
   const RunSettings settings{p.seconds, p.ext, p.strict, p.make_m3u8, p.random_mode};
   std::size_t success = 0;
@@ -58,10 +94,6 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
   for (std::size_t index = 1; index <= total; ++index) {
     if (state.stop_flag) break;
     const SliceTask& task = p.tasks[index - 1];
-    if (auto cleaned = cleanup_previous_outputs(task, settings, input_keys); !cleaned) return Error{cleaned.error()};
-    auto command = build_command(task, settings, p.ffmpeg, ffprobe, tools.probe);
-    if (!command) return Error{command.error()};
-
     std::vector<std::string> header{
         "",
         kRule96Dashes,
@@ -70,11 +102,37 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
         "输出目录：" + path_display(task.outdir),
         "切片前缀：" + valid_utf8(task.prefix)};
     if (p.make_m3u8) header.push_back("播放列表：" + valid_utf8(task.playlist_name));
-    std::vector<std::string> warnings;
-    if (auto refusal = refuse_before_running(task, settings, warnings)) {
-      header.push_back("失败：" + *refusal);
+    const auto fail_task = [&](const std::string& reason) {
+      header.push_back("失败：" + reason);
       log.put_all(header);
       failed_names.push_back(name_of(task));
+    };
+
+    // A pipe or a device would block ffmpeg, and every probe, in open().
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(task.input_path, ec)) {
+      fail_task("输入不是普通文件（可能是管道、设备或文件夹），无法切片：" + path_display(task.input_path));
+      continue;
+    }
+    if (const auto input = input_in_the_way(task, settings, inputs_by_folder)) {
+      fail_task("本任务的切片或播放列表会覆盖输入文件 " + path_display(*input) + "；请先把它移出输出目录。");
+      continue;
+    }
+    if (auto made = make_output_folder(task); !made) return Error{made.error()};
+    // One run at a time in a folder, from clean-up to the last rename.
+    FolderLock::Attempt locked = FolderLock::take(task.outdir);
+    if (!locked.lock) {
+      fail_task(locked.busy ? "另一个切片任务正在使用输出目录 " + path_display(task.outdir) + "，请等它结束后再试。"
+                            : "无法锁定输出目录：" + valid_utf8(locked.error));
+      continue;
+    }
+    if (auto cleaned = cleanup_previous_outputs(task, settings, input_keys); !cleaned) return Error{cleaned.error()};
+    auto command = build_command(task, settings, p.ffmpeg, ffprobe, tools.probe);
+    if (!command) return Error{command.error()};
+
+    std::vector<std::string> warnings;
+    if (auto refusal = refuse_before_running(task, settings, warnings)) {
+      fail_task(*refusal);
       continue;
     }
     header.insert(header.end(), warnings.begin(), warnings.end());

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/folder_lock.hpp"
 #include "base/path_text.hpp"
 #include "base/utf8.hpp"
 #include "batch/folder_entries.hpp"
@@ -17,11 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Folders, entries that cannot be looked at and the batch's inputs are never
-// deleted.
+// Folders, entries that cannot be looked at, the batch's inputs and the
+// folder's lock file (whatever the extension's pattern) are never deleted.
 bool spared(const fs::path& entry, const std::unordered_set<std::string>& inputs) {
   std::error_code ec;
-  return fs::is_directory(fs::symlink_status(entry, ec)) || ec || inputs.count(case_free_key(entry));
+  return fs::is_directory(fs::symlink_status(entry, ec)) || ec || entry.filename() == FolderLock::kFileName ||
+         inputs.count(case_free_key(entry));
 }
 
 void remove_matching(const fs::path& folder, const NamePattern& pattern, const std::unordered_set<std::string>& inputs,
@@ -32,6 +34,18 @@ void remove_matching(const fs::path& folder, const NamePattern& pattern, const s
     std::error_code ec;
     if (!spared(entry, inputs)) fs::remove(entry, ec);
   }
+}
+
+// A per-input folder is emptied only when it is a folder of its own inside
+// out_slices: not a link, and really located there. Anything else is
+// treated like the shared folder, so nothing is bulk-deleted elsewhere.
+bool really_inside(const fs::path& folder, const fs::path& parent) {
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(folder, ec)) || ec) return false;
+  const fs::path real = fs::canonical(folder, ec);
+  if (ec) return false;
+  const fs::path real_parent = fs::canonical(parent, ec);
+  return !ec && real.parent_path() == real_parent;
 }
 
 // Random renaming gives names no pattern knows; the previous playlist, and
@@ -60,14 +74,19 @@ void remove_listed_random_segments(const SliceTask& task, const RunSettings& set
 
 }  // namespace
 
-Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
-                                const std::unordered_set<std::string>& inputs, Platform platform) {
+Status make_output_folder(const SliceTask& task) {
   std::error_code ec;
   fs::create_directories(task.outdir, ec);
   if (ec) return Error{valid_utf8(ec.message()) + ": " + path_display(task.outdir)};
+  return Done{};
+}
 
+Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
+                                const std::unordered_set<std::string>& inputs, Platform platform) {
+  if (auto made = make_output_folder(task); !made) return made;
+  std::error_code ec;
   const fs::path parent = task.outdir.parent_path();
-  const bool dedicated = file_name_bytes(parent) == OUTDIR_NAME;
+  const bool dedicated = file_name_bytes(parent) == OUTDIR_NAME && really_inside(task.outdir, parent);
   const fs::path legacy_outdir = dedicated ? parent : task.outdir;
   const auto own_segments = NamePattern::segment(task.prefix, settings.ext);
   const auto playlists = NamePattern::wildcard("*.m3u8");

@@ -11,8 +11,13 @@
 
 namespace quillmar {
 
+// Creates the task's output folder with its parents; an existing one is fine.
+Status make_output_folder(const SliceTask& task);
+
 // Creates the task's output folder and deletes what earlier runs left there
-// (and, for a dedicated batch folder, in the shared out_slices above it).
+// (and, for a dedicated batch folder, in the shared out_slices above it). A
+// per-input folder that is a link, or lies elsewhere than in out_slices, is
+// not dedicated: only this task's segments and playlist are deleted there.
 // Files whose case-free key is in `inputs` are never deleted. Only a failure
 // to create the folder is an error.
 Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,

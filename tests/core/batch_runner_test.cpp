@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "support/environment.hpp"
 #include "support/temp_dir.hpp"
@@ -38,14 +39,23 @@ struct Batch {
     payload.ffmpeg = FAKE_CHILD;
     payload.make_m3u8 = false;
     set_environment("FAKE_CHILD_STEPS", "mimic");
+    // Inputs are names relative to the folder, so that a name such as
+    // "exit:1" reaches the fake child as a step.
+    fs::current_path(dir.path());
   }
-  ~Batch() { set_environment("FAKE_CHILD_STEPS", ""); }
+  ~Batch() {
+    set_environment("FAKE_CHILD_STEPS", "");
+    fs::current_path(saved_folder);
+  }
+  const fs::path saved_folder = fs::current_path();
 
   void add(const std::string& input, const std::string& stem) {
     payload.tasks.push_back({input, dir / "out_slices" / stem, stem, ""});
   }
 
   Lines run() {
+    for (const SliceTask& task : payload.tasks)
+      if (!fs::exists(task.input_path)) std::ofstream(task.input_path) << "x";
     BatchTools tools;
     tools.find_ffprobe = [](const fs::path&) { return fs::path(); };
     tools.probe = [](const fs::path&, const fs::path&) { return 0.0; };

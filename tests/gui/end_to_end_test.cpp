@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/simple_slicer_gui.hpp"
+#include "base/folder_lock.hpp"
 #include "base/path_text.hpp"
 #include "base/process.hpp"
 #include "gui/clips.hpp"
@@ -53,9 +54,11 @@ double video_duration_of(const fs::path& file) {
   return run ? std::stod(run->out) : -1;
 }
 
+// The files a run left, without the folder's lock file.
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(quillmar::file_name_bytes(e.path()));
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename() != quillmar::FolderLock::kFileName) names.push_back(quillmar::file_name_bytes(e.path()));
   std::sort(names.begin(), names.end());
   return names;
 }

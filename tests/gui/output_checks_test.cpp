@@ -340,6 +340,7 @@ class OutputChecksTest : public QObject {
     const fs::path out = dir / "out_slices";
     std::set<std::string> made;
     for (const auto& e : fs::directory_iterator(out)) made.insert(e.path().filename().string());
+    made.erase(".quillmar.lock");
     fs::remove_all(out);
     TempDir elsewhere;
     const std::string shell = "cd " + quillmar::quote_argument(elsewhere.path().string()) + " && sh -c " +

@@ -364,6 +364,12 @@ class WindowTest : public QObject {
     QTest::newRow("stop") << QByteArray("out:started\\n sleep:60000") << true << "结束"
                           << "任务已停止，已完成 0 / 1 个文件。\n请查看日志。"
                           << "当前任务已停止。\n";
+#ifndef _WIN32
+    // A child that ignores SIGTERM is killed a few seconds later.
+    QTest::newRow("stop ignored") << QByteArray("ignore-term out:started\\n sleep:60000") << true << "结束"
+                                  << "任务已停止，已完成 0 / 1 个文件。\n请查看日志。"
+                                  << "ffmpeg 在 3 秒内没有退出，已强制结束。\n";
+#endif
   }
 
   void batchWithTheFakeChild() {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quillmar {
+
+// An exclusive, advisory lock on a folder, held through a lock file in it
+// that stays there; the system releases the lock when the holder ends,
+// however it ends. Implemented in folder_lock_posix.cpp (flock) and
+// folder_lock_win.cpp (LockFileEx).
+class FolderLock {
+ public:
+  static constexpr const char* kFileName = ".quillmar.lock";
+
+  struct Attempt;
+  // Never waits: another holder means busy.
+  static Attempt take(const std::filesystem::path& folder);
+
+  FolderLock(FolderLock&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+  FolderLock& operator=(FolderLock&&) = delete;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock();
+
+ private:
+  static constexpr std::intptr_t kNone = -1;
+  explicit FolderLock(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_;
+};
+
+struct FolderLock::Attempt {
+  std::optional<FolderLock> lock;
+  bool busy = false;  // another holder has it
+  std::string error;  // otherwise, why the lock file could not be had
+};
+
+}  // namespace quillmar
