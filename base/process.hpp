@@ -28,8 +28,9 @@ class MergedChild {
 
   // Blocks until some output arrives; 0 at the end of output.
   virtual Result<std::size_t> read(char* buffer, std::size_t size) = 0;
-  // Waits for the exit and reaps the child.
-  virtual ExitStatus wait() = 0;
+  // Waits for the exit and reaps the child; an error, never a made-up
+  // status, when the system cannot tell the exit status.
+  virtual Result<ExitStatus> wait() = 0;
   virtual bool has_exited() = 0;
   // Safe from any thread, at any time: does nothing once the child is reaped.
   virtual void terminate() = 0;

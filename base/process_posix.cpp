@@ -33,6 +33,26 @@ void ignore_sigpipe_once() {
   std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
 }
 
+// With SIGCHLD ignored (a parent can hand that on through exec) the system
+// reaps children itself and their exit status is lost: it is set back to
+// the default before every start.
+void default_child_signal() {
+  struct sigaction current {};
+  if (::sigaction(SIGCHLD, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) ::signal(SIGCHLD, SIG_DFL);
+}
+
+// Reaps a child: its decoded exit status, or why it could not be read.
+Result<ExitStatus> reap(pid_t pid) {
+  int status = 0;
+  for (;;) {
+    if (::waitpid(pid, &status, 0) >= 0) break;
+    if (errno != EINTR) return Error{describe(errno, "waitpid")};
+  }
+  if (WIFEXITED(status)) return ExitStatus{WEXITSTATUS(status)};
+  if (WIFSIGNALED(status)) return ExitStatus{-WTERMSIG(status)};
+  return ExitStatus{-1};
+}
+
 class FileActions {
  public:
   FileActions() { posix_spawn_file_actions_init(&actions_); }
@@ -108,15 +128,10 @@ std::string program_path(const std::string& program) {
   return ec ? program : path_bytes(absolute);
 }
 
-ExitStatus decode_status(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return -WTERMSIG(status);
-  return -1;
-}
-
 Result<pid_t> spawn(const std::vector<std::string>& args, FileActions& actions, bool search_path) {
   if (args.empty()) return Error{"empty command"};
   ignore_sigpipe_once();
+  default_child_signal();
   spawn_support::close_stray_descriptors(actions.get());
   SpawnAttributes attributes;
   auto argv = argv_of(args);
@@ -153,7 +168,7 @@ class PosixMergedChild final : public MergedChild {
     }
   }
 
-  ExitStatus wait() override {
+  Result<ExitStatus> wait() override {
     // Wait without reaping, so that terminate() never signals a pid that the
     // system may already have handed to another process.
     siginfo_t info{};
@@ -161,10 +176,7 @@ class PosixMergedChild final : public MergedChild {
     }
     std::lock_guard lock(mutex_);
     if (!reaped_) {
-      int status = 0;
-      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
-      status_ = decode_status(status);
+      status_ = reap(pid_);
       reaped_ = true;
     }
     return status_;
@@ -193,15 +205,8 @@ class PosixMergedChild final : public MergedChild {
   Fd output_;
   std::mutex mutex_;
   bool reaped_ = false;
-  ExitStatus status_ = 0;
+  Result<ExitStatus> status_ = ExitStatus{0};
 };
-
-int reap(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
-}
 
 }  // namespace
 
@@ -266,8 +271,10 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& args) {
   }
   out_pipe->first.reset();
   err_pipe->first.reset();
-  run.status = decode_status(reap(pid.value()));
+  const auto status = reap(pid.value());
   if (!failure.empty()) return Error{failure};
+  if (!status) return Error{status.error()};
+  run.status = status.value();
   return run;
 }
 
@@ -277,7 +284,7 @@ Status start_detached(const std::vector<std::string>& args) {
   auto pid = spawn(args, actions, true);
   if (!pid) return Error{pid.error()};
   // Its exit status is never read; a thread only reaps it.
-  std::thread([p = pid.value()] { reap(p); }).detach();
+  std::thread([p = pid.value()] { static_cast<void>(reap(p)); }).detach();
   return Done{};
 }
 

@@ -101,10 +101,11 @@ Result<PROCESS_INFORMATION> create(const std::vector<std::string>& args, const s
   return process;
 }
 
-ExitStatus wait_for(HANDLE process) {
-  WaitForSingleObject(process, INFINITE);
+Result<ExitStatus> wait_for(HANDLE process) {
+  if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0)
+    return Error{describe_windows_error(GetLastError(), "WaitForSingleObject")};
   DWORD code = 0;
-  GetExitCodeProcess(process, &code);
+  if (!GetExitCodeProcess(process, &code)) return Error{describe_windows_error(GetLastError(), "GetExitCodeProcess")};
   return static_cast<ExitStatus>(code);  // unsigned: 0xC0000005 is 3221225477
 }
 
@@ -129,8 +130,8 @@ class WindowsMergedChild final : public MergedChild {
     return Error{describe_windows_error(error, "ReadFile")};
   }
 
-  ExitStatus wait() override {
-    const ExitStatus status = wait_for(process_.get());
+  Result<ExitStatus> wait() override {
+    Result<ExitStatus> status = wait_for(process_.get());
     std::lock_guard lock(mutex_);
     waited_ = true;
     return status;
@@ -208,7 +209,9 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& args) {
   std::thread error_reader([&] { drain(err->first.get(), run.err); });
   drain(out->first.get(), run.out);
   error_reader.join();
-  run.status = wait_for(handle.get());
+  const auto status = wait_for(handle.get());
+  if (!status) return Error{status.error()};
+  run.status = status.value();
   return run;
 }
 

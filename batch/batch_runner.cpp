@@ -96,7 +96,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
     const SliceTask& task = p.tasks[index - 1];
     std::vector<std::string> header{
         "",
-        kRule96Dashes,
+        std::string(kRule96Dashes),
         "[" + std::to_string(index) + "/" + std::to_string(total) + "] 开始处理：" + name_of(task),
         "输入文件：" + path_display(task.input_path),
         "输出目录：" + path_display(task.outdir),
@@ -176,7 +176,7 @@ BatchTools BatchTools::real() {
 }
 
 std::vector<std::string> batch_banner(const Payload& p) {
-  return {kRule96Equals,
+  return {std::string(kRule96Equals),
           "准备开始切片，共 " + std::to_string(p.tasks.size()) + " 个文件",
           p.tasks.size() > 1 ? "默认输出目录：每个源文件目录下的 out_slices\\文件名"
                              : "默认输出目录：每个源文件目录下的 out_slices",
@@ -185,7 +185,7 @@ std::vector<std::string> batch_banner(const Payload& p) {
           "生成 m3u8：" + yes_no(p.make_m3u8),
           "严格切片：" + yes_no(p.strict),
           "随机文件名：" + yes_no(p.random_mode),
-          kRule96Equals};
+          std::string(kRule96Equals)};
 }
 
 void run_batch(SharedState& state, const Payload& payload, const BatchTools& tools) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "batch/payload.hpp"
 #include "batch/shared_state.hpp"
@@ -11,8 +12,13 @@
 
 namespace quillmar {
 
-inline const std::string kRule96Equals(96, '=');
-inline const std::string kRule96Dashes(96, '-');
+// Constant-initialized: a detached worker may still write a header while the
+// program's static objects are being destroyed.
+inline constexpr std::string_view kRule96Equals =
+    "================================================================================================";
+inline constexpr std::string_view kRule96Dashes =
+    "------------------------------------------------------------------------------------------------";
+static_assert(kRule96Equals.size() == 96 && kRule96Dashes.size() == 96);
 
 // The tools a batch looks up; tests replace them.
 struct BatchTools {

@@ -92,9 +92,11 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
   watch();
   if (!state.stop_flag) state.log_queue.put_all(lines);
 
-  const ExitStatus status = child->wait();
+  const Result<ExitStatus> waited = child->wait();
   state.proc.clear();
   if (state.stop_flag) return stopped(state);
+  if (!waited) return failed(state, waited.error());
+  const ExitStatus status = waited.value();
   if (const auto& codec = facts.uncarried_codec()) {
     remove_job_outputs(task, settings, playlist_path, inputs);
     state.log_queue.put(uncarried_line(*codec));

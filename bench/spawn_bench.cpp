@@ -16,7 +16,7 @@ void ThroughTheLayer(benchmark::State& state) {
     char buffer[256];
     while (child.value()->read(buffer, sizeof buffer).value() > 0) {
     }
-    benchmark::DoNotOptimize(child.value()->wait());
+    benchmark::DoNotOptimize(child.value()->wait().ok());
   }
 }
 

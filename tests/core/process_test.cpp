@@ -19,7 +19,7 @@ using Args = std::vector<std::string>;
 TEST(MergedChild, BothStreamsArriveInOneSequence) {
   auto child = start_fake_child({"out:one\\n", "err:two\\r\\n", "out:three\\rfour"});
   EXPECT_EQ(read_all(*child), "one\ntwo\r\nthree\rfour");
-  EXPECT_EQ(child->wait(), 0);
+  EXPECT_EQ(*child->wait(), 0);
 }
 
 TEST(MergedChild, ArgumentBytesWorkingFolderAndStandardInput) {
@@ -33,7 +33,7 @@ TEST(MergedChild, ArgumentBytesWorkingFolderAndStandardInput) {
   std::string expected = path_bytes(std::filesystem::canonical(work)) + "\nnull\n\n";
   for (const auto& a : odd) expected += a + '\0';
   EXPECT_EQ(read_all(*child), expected);
-  EXPECT_EQ(child->wait(), 0);
+  EXPECT_EQ(*child->wait(), 0);
 }
 
 // A descriptor of ours that is not marked close-on-exec (as a library might
@@ -45,7 +45,7 @@ TEST(MergedChild, InheritsNoStrayDescriptor) {
   const std::string out = read_all(*child);
   ::close(stray);
   EXPECT_EQ(out, "\n");
-  EXPECT_EQ(child->wait(), 0);
+  EXPECT_EQ(*child->wait(), 0);
 }
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningProgram) {
@@ -55,10 +55,27 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningProgram) {
 TEST(MergedChild, ExitCodesAndSignals) {
   auto three = start_fake_child({"exit:3"});
   read_all(*three);
-  EXPECT_EQ(three->wait(), 3);
+  EXPECT_EQ(*three->wait(), 3);
   auto killed = start_fake_child({"kill:9"});
   read_all(*killed);
-  EXPECT_EQ(killed->wait(), -9);
+  EXPECT_EQ(*killed->wait(), -9);
+}
+
+// A parent may hand on an ignored SIGCHLD; the exit status must still be
+// the child's, never a made-up 0.
+TEST(MergedChild, ExitStatusSurvivesAnIgnoredChildSignal) {
+  struct sigaction saved {};
+  ::sigaction(SIGCHLD, nullptr, &saved);
+  ::signal(SIGCHLD, SIG_IGN);
+  auto three = start_fake_child({"exit:3"});
+  read_all(*three);
+  const auto status = three->wait();
+  const auto captured = run_captured({FAKE_CHILD, "exit:5"});
+  ::sigaction(SIGCHLD, &saved, nullptr);
+  ASSERT_TRUE(status.ok()) << status.error();
+  EXPECT_EQ(status.value(), 3);
+  ASSERT_TRUE(captured.ok()) << captured.error();
+  EXPECT_EQ(captured->status, 5);
 }
 
 TEST(MergedChild, StartFailuresCarryTheSystemsDescription) {
@@ -78,7 +95,7 @@ TEST(MergedChild, TerminateEndsTheChildAndIsHarmlessAfterTheEnd) {
   EXPECT_FALSE(child->has_exited());
   child->terminate();
   read_all(*child);
-  EXPECT_EQ(child->wait(), -SIGTERM);
+  EXPECT_EQ(*child->wait(), -SIGTERM);
   EXPECT_TRUE(child->has_exited());
   child->terminate();  // reaped: no signal goes anywhere
 }
@@ -99,13 +116,13 @@ TEST(MergedChild, TerminateFromAnotherThreadWhileReading) {
   });
   out += read_all(*child);
   stopper.join();
-  EXPECT_EQ(child->wait(), -SIGTERM);
+  EXPECT_EQ(*child->wait(), -SIGTERM);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1000);
 }
 
 TEST(MergedChild, ChildThatClosesItsEndDoesNotKillUs) {
   auto child = start_fake_child({"exit:0"});
-  child->wait();
+  static_cast<void>(child->wait());
   EXPECT_EQ(read_all(*child), "");
 }
 

@@ -20,7 +20,7 @@ TEST(WindowsChild, MergedOutputWithCrLfAndLoneCr) {
   auto child = start_fake_child({"out:one\\r\\n", "err:two\\r", "out:three"});
   const std::string out = read_all(*child);
   EXPECT_EQ(out, "one\r\ntwo\rthree");
-  EXPECT_EQ(child->wait(), 0);
+  EXPECT_EQ(*child->wait(), 0);
   LineSplitter splitter;
   std::vector<std::string> lines;
   splitter.feed(out, lines);
@@ -31,10 +31,10 @@ TEST(WindowsChild, MergedOutputWithCrLfAndLoneCr) {
 TEST(WindowsChild, ExitCodesAreUnsigned) {
   auto three = start_fake_child({"exit:3"});
   read_all(*three);
-  EXPECT_EQ(three->wait(), 3);
+  EXPECT_EQ(*three->wait(), 3);
   auto violation = start_fake_child({"exit:3221225477"});
   read_all(*violation);
-  EXPECT_EQ(violation->wait(), 3221225477LL);
+  EXPECT_EQ(*violation->wait(), 3221225477LL);
 }
 
 TEST(WindowsChild, TerminateEndsWithExitCodeOne) {
@@ -44,7 +44,7 @@ TEST(WindowsChild, TerminateEndsWithExitCodeOne) {
   EXPECT_FALSE(child->has_exited());
   child->terminate();
   read_all(*child);
-  EXPECT_EQ(child->wait(), 1);
+  EXPECT_EQ(*child->wait(), 1);
   EXPECT_TRUE(child->has_exited());
   child->terminate();
 }
@@ -55,7 +55,7 @@ TEST(WindowsChild, WorkingFolderWithSpaceAndChinese) {
   std::filesystem::create_directories(work);
   auto child = start_fake_child({"cwd"}, work);
   EXPECT_EQ(read_all(*child), path_bytes(work) + "\n");
-  child->wait();
+  static_cast<void>(child->wait());
 }
 
 TEST(WindowsChild, ArgumentsSurviveTheRuntimeParser) {
@@ -68,7 +68,7 @@ TEST(WindowsChild, ArgumentsSurviveTheRuntimeParser) {
   std::string expected;
   for (const auto& a : table) expected += a + '\0';
   EXPECT_EQ(read_all(*child), expected);
-  child->wait();
+  static_cast<void>(child->wait());
 }
 
 TEST(WindowsChild, StartFailuresAndCapture) {
