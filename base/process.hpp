@@ -57,7 +57,8 @@ struct CapturedRun {
 // both output streams separately and waits for it.
 Result<CapturedRun> run_captured(const std::vector<std::string>& args);
 
-// Starts a program found on PATH and never waits for it; leaves no zombie.
+// POSIX: starts a program found on PATH and never waits for it; leaves no
+// zombie. (Windows opens folders through the shell instead.)
 Status start_detached(const std::vector<std::string>& args);
 
 }  // namespace quillmar

@@ -218,14 +218,24 @@ Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn_reque
   auto& [read_end, write_end] = pipe.value();
 
   FileActions actions;
-  if (!spawn_request.working_dir.empty())
-    posix_spawn_file_actions_addchdir_np(actions.get(), spawn_request.working_dir.c_str());
+  const std::filesystem::path& folder = spawn_request.working_dir;
+  if (!folder.empty()) {
+    if (const int rc = posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str()); rc != 0)
+      return Error{describe(rc, path_bytes(folder))};
+  }
   posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDERR_FILENO);
 
   auto pid = spawn(spawn_request.args, actions, false);
-  if (!pid) return Error{pid.error()};
+  if (!pid) {
+    // The change of folder fails in the child, with the same errno as a
+    // missing program: say which it was.
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+      return Error{describe(ENOENT, path_bytes(folder))};
+    return Error{pid.error()};
+  }
   write_end.reset();
   return std::unique_ptr<MergedChild>(std::make_unique<PosixMergedChild>(pid.value(), std::move(read_end)));
 }

@@ -215,11 +215,4 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& args) {
   return run;
 }
 
-Status start_detached(const std::vector<std::string>& args) {
-  auto process = create(args, {}, 0, {nullptr, nullptr, nullptr});
-  if (!process) return Error{process.error()};
-  CloseHandle(process->hProcess);
-  return Done{};
-}
-
 }  // namespace quillmar

@@ -62,11 +62,13 @@ fs::path search_posix(std::string_view name, const ToolEnvironment& env) {
 
 // As cmd.exe and shutil.which do it: the current folder first, then PATH,
 // each name tried with every PATHEXT extension unless it already has one.
+// Only programs count: CreateProcessW runs a .bat or .cmd through cmd.exe,
+// which reads "&" and "%" in the arguments its own way.
 fs::path search_windows(std::string_view name, const ToolEnvironment& env) {
-  const std::string pathext = env.pathext.empty() ? ".COM;.EXE;.BAT;.CMD" : env.pathext;
+  const std::string pathext = env.pathext.empty() ? ".COM;.EXE" : env.pathext;
   std::vector<std::string> extensions;
   for (const std::string& e : split(pathext, ';'))
-    if (!e.empty()) extensions.push_back(e);
+    if (to_lower(e) == ".exe" || to_lower(e) == ".com") extensions.push_back(e);
 
   const std::string lower_name = to_lower(name);
   bool has_extension = false;

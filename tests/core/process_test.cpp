@@ -86,6 +86,10 @@ TEST(MergedChild, StartFailuresCarryTheSystemsDescription) {
     ASSERT_FALSE(child.ok());
     EXPECT_NE(child.error().find(path_bytes(program)), std::string::npos) << child.error();
   }
+  // A missing working folder is named, not the program.
+  auto elsewhere = start_merged({{FAKE_CHILD}, dir / "gone", 0});
+  ASSERT_FALSE(elsewhere.ok());
+  EXPECT_EQ(elsewhere.error(), "No such file or directory: " + path_bytes(dir / "gone"));
 }
 
 TEST(MergedChild, TerminateEndsTheChildAndIsHarmlessAfterTheEnd) {

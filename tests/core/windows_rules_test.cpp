@@ -61,6 +61,13 @@ TEST(WindowsRules, ProgramSearchTriesTheCurrentFolderFirstAndPathext) {
   EXPECT_EQ(path_bytes(here), ".\\ffmpeg.EXE");
   EXPECT_EQ(path_bytes(search_program("ffprobe", env)), path_bytes(dir / "bin") + "\\ffprobe.EXE");
   EXPECT_TRUE(search_program("ffplay", env).empty());
+
+  // A batch file would run through cmd.exe, which misreads "&" and "%".
+  write_file(dir / "bin" / "ffplay.bat");
+  write_file(dir / "bin" / "ffplay.cmd");
+  env.pathext = ".COM;.EXE;.BAT;.CMD";
+  EXPECT_TRUE(search_program("ffplay", env).empty());
+  EXPECT_TRUE(search_program("ffplay.bat", env).empty());
 }
 
 // PATH and PATHEXT come from the UTF-16 environment: a folder outside the
