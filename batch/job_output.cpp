@@ -88,6 +88,12 @@ std::string_view FolderFiles::longest_with_break_at(std::string_view text) const
   return {};
 }
 
+bool FolderFiles::starts_a_name_with_break(std::string_view name) const {
+  return std::any_of(with_breaks_.begin(), with_breaks_.end(), [&](const std::string& longer) {
+    return longer.size() > name.size() && longer.starts_with(name) && is_line_end(longer[name.size()]);
+  });
+}
+
 bool Playlist::starts_with_header() const {
   return !lines.empty() && lines.front().kind == PlaylistLine::Kind::tag && lines.front().text == "#EXTM3U";
 }
@@ -111,14 +117,15 @@ const PlaylistLine* Playlist::first_unknown() const {
   return nullptr;
 }
 
-std::string Playlist::render(const std::unordered_map<std::string, std::string>& renamed,
-                             std::string_view line_end) const {
+std::string Playlist::render(const std::unordered_map<std::string, std::string>& renamed, std::string_view line_end,
+                             const FolderFiles& files) const {
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const PlaylistLine& line = lines[i];
     if (line.kind == PlaylistLine::Kind::entry) {
       const auto found = renamed.find(line.text);
-      out += playlist_entry(found == renamed.end() ? line.text : found->second);
+      const std::string& name = found == renamed.end() ? line.text : found->second;
+      out += files.starts_a_name_with_break(name) ? percent_encode_all(name) : playlist_entry(name);
       out += line_end;
       continue;
     }
@@ -238,15 +245,16 @@ Status JobOutput::prove() const {
 
 bool JobOutput::has_encoded_entries() const {
   if (!playlist_) return false;
-  return std::any_of(playlist_->lines.begin(), playlist_->lines.end(), [](const PlaylistLine& line) {
-    return line.kind == PlaylistLine::Kind::entry && entry_is_encoded(line.text);
+  return std::any_of(playlist_->lines.begin(), playlist_->lines.end(), [&](const PlaylistLine& line) {
+    return line.kind == PlaylistLine::Kind::entry &&
+           (entry_is_encoded(line.text) || files_->starts_a_name_with_break(line.text));
   });
 }
 
 Status JobOutput::replace_playlist(const std::unordered_map<std::string, std::string>& renamed,
                                    std::string_view line_end) {
   const fs::path temporary = task_.outdir / path_from_bytes(playlist_temp_name(task_.playlist_name));
-  if (auto written = write_new_file(temporary, playlist_->render(renamed, line_end)); !written) return written;
+  if (auto written = write_new_file(temporary, playlist_->render(renamed, line_end, *files_)); !written) return written;
   std::error_code ec;
   fs::rename(temporary, playlist_path_, ec);
   if (!ec) return Done{};
@@ -291,7 +299,8 @@ Status JobOutput::randomize(LogQueue& log) {
   const fs::path temporary = task_.outdir / path_from_bytes(playlist_temp_name(task_.playlist_name));
   if (rewrite) {
     const std::string_view line_end = platform_ == Platform::windows ? "\r\n" : "\n";
-    if (auto written = write_new_file(temporary, playlist_->render(renamed, line_end)); !written) return written;
+    if (auto written = write_new_file(temporary, playlist_->render(renamed, line_end, *files_)); !written)
+      return written;
   }
   const auto undo = [&](std::size_t done) {
     std::error_code ignored;

@@ -39,6 +39,9 @@ class FolderFiles {
   // The longest name holding a line break that `text` starts with, followed
   // by the end of `text` or a line end; empty when there is none.
   std::string_view longest_with_break_at(std::string_view text) const;
+  // Whether some name holding a line break starts with `name` and a line
+  // end: written raw, `name` would read back as that longer name.
+  bool starts_a_name_with_break(std::string_view name) const;
 
  private:
   struct Hash {
@@ -77,8 +80,11 @@ struct Playlist {
   // The first line that names no file of the folder, if any.
   const PlaylistLine* first_unknown() const;
   // The text again with `line_end` after each line, every entry renamed
-  // through `renamed` (where it is a key) and written by playlist_entry.
-  std::string render(const std::unordered_map<std::string, std::string>& renamed, std::string_view line_end) const;
+  // through `renamed` (where it is a key) and written by playlist_entry, or
+  // wholly percent-encoded where `files` would read the raw form back as a
+  // longer name.
+  std::string render(const std::unordered_map<std::string, std::string>& renamed, std::string_view line_end,
+                     const FolderFiles& files) const;
 };
 
 // Entries resolve against the folder's files: the line as it is, the

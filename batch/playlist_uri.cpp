@@ -15,15 +15,13 @@ int hex_value(char c) {
   return -1;
 }
 
-}  // namespace
-
-std::string playlist_entry(std::string_view name) {
+std::string encode_where(std::string_view name, bool (*encode)(unsigned char)) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(name.size());
   for (const char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
-    if (encoded(c)) {
+    if (encode(c)) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];
@@ -32,6 +30,14 @@ std::string playlist_entry(std::string_view name) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string playlist_entry(std::string_view name) { return encode_where(name, encoded); }
+
+std::string percent_encode_all(std::string_view name) {
+  return encode_where(name, [](unsigned char) { return true; });
 }
 
 bool entry_is_encoded(std::string_view name) {

@@ -17,6 +17,9 @@ std::string playlist_entry(std::string_view name);
 // players, but local players look for a file of the encoded name.
 bool entry_is_encoded(std::string_view name);
 
+// Every byte percent-encoded: a form no raw name can be mistaken for.
+std::string percent_encode_all(std::string_view name);
+
 // Percent-decoding of an entry this program wrote; a "%" that does not start
 // a valid escape stays as it is.
 std::string decode_entry(std::string_view entry);

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const quillmar::FolderFiles files(
       {"a_00000.ts", "#a_00001.ts", "new\nline.ts", "new", "a%41.ts", "c\rd.ts", " x.ts", "RENAMED1.ts"});
   const quillmar::Playlist first = quillmar::parse_playlist(input, files);
-  const std::string rendered = first.render({{"a_00000.ts", "RENAMED1.ts"}}, "\n");
+  const std::string rendered = first.render({{"a_00000.ts", "RENAMED1.ts"}}, "\n", files);
   const quillmar::Playlist second = quillmar::parse_playlist(rendered, files);
 
   std::size_t entries = 0;

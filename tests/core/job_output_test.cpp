@@ -78,9 +78,12 @@ TEST(ParsePlaylist, ResolvesEveryEntryAgainstTheFolder) {
   EXPECT_TRUE(p.ends_with_endlist());
   EXPECT_FALSE(p.ends_with_line_end);
   EXPECT_EQ(p.first_unknown()->text, "gone.ts");
-  EXPECT_EQ(p.render({{"x y.ts", "RENAMED1.ts"}}, "\n"),
+  EXPECT_EQ(p.render({{"x y.ts", "RENAMED1.ts"}}, "\n", files),
             "#EXTM3U\n#EXTINF:4.0,\n%23a_00000.ts\n#EXTINF:4.0,\nnew%0Aline_00000.ts\n\n#EXTINF:2.0,\nb c_00001.ts\n"
             "d%25d_00002.ts\ngone.ts\nRENAMED1.ts\n#EXT-X-ENDLIST");
+  // Raw, "new" followed by a line would read back as "new\nline_00000.ts".
+  const Playlist short_one = parse_playlist("#EXTINF:1,\nnew\nline_00000.ts\n", FolderFiles({"new", "line_00000.ts"}));
+  EXPECT_EQ(short_one.render({}, "\n", files), "#EXTINF:1,\n%6E%65%77\nline_00000.ts\n");
 }
 
 TEST(JobOutput, ProvesWhatFfmpegLeftOrSaysWhatIsWrong) {
