@@ -4,16 +4,16 @@
 #include <string>
 
 #include "base/native.hpp"
+#include "base/wide_text.hpp"
 
 namespace quillmar::native {
 
-std::string path_bytes(const std::filesystem::path& p) {
-  const std::u8string u8 = p.u8string();
-  return std::string(u8.begin(), u8.end());
-}
+// Through the one converter: a name holding a lone surrogate (NTFS allows
+// it) makes path::u8string() throw, but survives this round trip.
+std::string path_bytes(const std::filesystem::path& p) { return wide_to_bytes(std::wstring_view(p.native())); }
 
 std::filesystem::path path_from_bytes(std::string_view bytes) {
-  return std::filesystem::path(std::u8string(bytes.begin(), bytes.end()));
+  return std::filesystem::path(bytes_to_wide<wchar_t>(bytes));
 }
 
 // As Python's ntpath does it: the profile folder, and other users' profiles

@@ -8,19 +8,14 @@
 #include "base/command_line.hpp"
 #include "base/path_text.hpp"
 #include "base/process.hpp"
+#include "base/wide_text.hpp"
 #include "base/windows_error.hpp"
 
 namespace quillmar {
 
 namespace {
 
-std::wstring widen(std::string_view text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
+std::wstring widen(std::string_view text) { return bytes_to_wide<wchar_t>(text); }
 
 class Handle {
  public:

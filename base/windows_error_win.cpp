@@ -2,22 +2,10 @@
 
 #include <string>
 
+#include "base/wide_text.hpp"
 #include "base/windows_error.hpp"
 
 namespace quillmar {
-
-namespace {
-
-std::string narrow(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-}  // namespace
 
 std::string describe_windows_error(unsigned long error, const std::string& what) {
   wchar_t* message = nullptr;
@@ -27,7 +15,7 @@ std::string describe_windows_error(unsigned long error, const std::string& what)
   std::wstring text = n ? std::wstring(message, n) : L"Windows error " + std::to_wstring(error);
   if (message) LocalFree(message);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  return narrow(text) + ": " + what;
+  return wide_to_bytes(std::wstring_view(text)) + ": " + what;
 }
 
 }  // namespace quillmar

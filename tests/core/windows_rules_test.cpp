@@ -1,4 +1,6 @@
 // The Windows rules as a Windows build applies them by default.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "batch/wildcard.hpp"
 #include "ffmpeg/command.hpp"
 #include "ffmpeg/tool_location.hpp"
+#include "planning/input_files.hpp"
 #include "planning/name_rules.hpp"
 #include "planning/output_plan.hpp"
 #include "support/temp_dir.hpp"
@@ -130,4 +133,25 @@ TEST(WindowsRules, NamesMatchWithoutCaseAndPlaylistsGetCrLf) {
   EXPECT_TRUE(has_random_name_shape("AbCdEf12.TS", "ts"));
   UsedNames used;
   EXPECT_EQ(make_unique_filename("C:sub\\list.m3u8", used), "list.m3u8");
+}
+
+// NTFS allows a name holding a lone UTF-16 surrogate. Picking it, or a folder
+// holding it, must not throw, and the path must still name the file.
+TEST(WindowsRules, ALoneSurrogateInANameIsKept) {
+  TempDir dir;
+  const std::wstring name{L'a', wchar_t(0xD800), L'.', L'm', L'p', L'4'};
+  const std::filesystem::path file = dir.path() / name;
+  const HANDLE handle =
+      CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system refuses such a name";
+  CloseHandle(handle);
+
+  const auto found = collect_video_files(dir.path());
+  ASSERT_TRUE(found.ok()) << found.error();
+  ASSERT_EQ(found->size(), 1u);
+  EXPECT_EQ(dedupe_paths({file, file}).size(), 1u);
+  EXPECT_EQ(path_from_bytes(path_bytes(found->front())).native(), file.native());
+  EXPECT_TRUE(std::filesystem::exists(path_from_bytes(path_bytes(file))));
+  EXPECT_EQ(path_display(file.filename()), "a\uFFFD\uFFFD\uFFFD.mp4");  // each byte of the form
+  EXPECT_FALSE(case_free_key(file).empty());
 }
