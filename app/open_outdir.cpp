@@ -3,6 +3,7 @@
 #include "app/path_qt.hpp"
 #include "app/simple_slicer_gui.hpp"
 #include "base/path_text.hpp"
+#include "base/system_error.hpp"
 #include "base/utf8.hpp"
 #include "planning/output_plan.hpp"
 
@@ -23,9 +24,8 @@ void SimpleSlicerGUI::open_outdir() {
 void SimpleSlicerGUI::_open_path(const fs::path& path) {
   std::error_code ec;
   fs::create_directories(path, ec);
-  quillmar::Status opened =
-      ec ? quillmar::Status(quillmar::Error{quillmar::valid_utf8(ec.message()) + ": " + quillmar::path_display(path)})
-         : desktop_->show_folder(path);
+  quillmar::Status opened = ec ? quillmar::Status(quillmar::Error{quillmar::describe(ec, quillmar::path_display(path))})
+                               : desktop_->show_folder(path);
   if (!opened)
     desktop_->error(this, QStringLiteral("错误"), QStringLiteral("无法打开目录：") + utf8_to_qt(opened.error()));
 }

@@ -7,6 +7,7 @@
 
 #include "base/folder_lock.hpp"
 #include "base/path_text.hpp"
+#include "base/system_error.hpp"
 #include "base/utf8.hpp"
 
 namespace quillmar {
@@ -17,14 +18,14 @@ FolderLock::Attempt FolderLock::take(const std::filesystem::path& folder) {
   // No link is followed: the lock file is this folder's own.
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
-    attempt.error = valid_utf8(std::strerror(errno)) + ": " + path_display(file);
+    attempt.error = describe_errno(errno, path_display(file));
     return attempt;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int reason = errno;
     ::close(fd);
     attempt.busy = reason == EWOULDBLOCK;
-    attempt.error = valid_utf8(std::strerror(reason)) + ": " + path_display(file);
+    attempt.error = describe_errno(reason, path_display(file));
     return attempt;
   }
   attempt.lock.emplace(FolderLock(fd));

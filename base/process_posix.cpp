@@ -14,6 +14,7 @@
 #include "base/path_text.hpp"
 #include "base/posix_spawn_support.hpp"
 #include "base/process.hpp"
+#include "base/system_error.hpp"
 #include "base/utf8.hpp"
 
 extern char** environ;
@@ -22,9 +23,7 @@ namespace quillmar {
 
 namespace {
 
-std::string describe(int error, const std::string& what) {
-  return valid_utf8(std::strerror(error)) + ": " + valid_utf8(what);
-}
+std::string describe(int error, const std::string& what) { return describe_errno(error, what); }
 
 // A child that closes its end of a pipe must not kill us with SIGPIPE; writes
 // then fail with EPIPE instead.

@@ -5,6 +5,7 @@
 
 #include "base/folder_lock.hpp"
 #include "base/path_text.hpp"
+#include "base/system_error.hpp"
 #include "base/utf8.hpp"
 #include "batch/folder_entries.hpp"
 #include "batch/job_output.hpp"
@@ -77,7 +78,7 @@ void remove_listed_random_segments(const SliceTask& task, const RunSettings& set
 Status make_output_folder(const SliceTask& task) {
   std::error_code ec;
   fs::create_directories(task.outdir, ec);
-  if (ec) return Error{valid_utf8(ec.message()) + ": " + path_display(task.outdir)};
+  if (ec) return Error{describe(ec, path_display(task.outdir))};
   return Done{};
 }
 

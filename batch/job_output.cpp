@@ -6,6 +6,7 @@
 
 #include "base/native.hpp"
 #include "base/path_text.hpp"
+#include "base/system_error.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "batch/playlist_uri.hpp"
@@ -31,9 +32,7 @@ std::size_t skip_line_end(std::string_view text, std::size_t pos) {
   return pos + 1 < text.size() && text[pos + 1] == '\n' ? pos + 2 : pos + 1;
 }
 
-std::string reason(const std::error_code& ec, const fs::path& path) {
-  return valid_utf8(ec.message()) + ": " + path_display(path);
-}
+std::string reason(const std::error_code& ec, const fs::path& path) { return describe(ec, path_display(path)); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/path_text.hpp"
+#include "base/system_error.hpp"
 #include "base/utf8.hpp"
 
 namespace quillmar {
@@ -18,7 +19,7 @@ namespace {
 // C library's errno still holds its reason.
 Error stream_error(const fs::path& path) {
   const int reason = errno;
-  return Error{valid_utf8(std::generic_category().message(reason ? reason : EIO)) + ": " + path_display(path)};
+  return Error{describe_errno(reason ? reason : EIO, path_display(path))};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "base/home_folder.hpp"
 #include "base/path_text.hpp"
+#include "base/system_error.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 
@@ -20,7 +21,7 @@ Result<bool> is_video_file(const fs::path& path) {
   // A link that loops, dangles or runs through a file is no video; only a
   // refused permission leaves the question open.
   if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
-    return Error{valid_utf8(ec.message()) + ": " + path_display(path)};
+    return Error{describe(ec, path_display(path))};
   if (ec) return false;
   if (!fs::is_regular_file(status)) return false;
   const std::string suffix = to_lower(split_name(file_name_bytes(path)).suffix);
@@ -40,7 +41,7 @@ Result<std::vector<fs::path>> collect_video_files(const fs::path& folder) {
     if (!video) return Error{video.error()};
     if (video.value()) found.push_back({to_lower(file_name_bytes(it->path())), it->path()});
   }
-  if (ec) return Error{valid_utf8(ec.message()) + ": " + path_display(folder)};
+  if (ec) return Error{describe(ec, path_display(folder))};
   std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
   std::vector<fs::path> paths;
   paths.reserve(found.size());
