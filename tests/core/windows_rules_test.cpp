@@ -32,7 +32,7 @@ TEST(WindowsRules, OutputFoldersAndCommandLineUseBackslashes) {
   EXPECT_EQ(format_command(cmd->args),
             "C:\\tools\\ffmpeg.exe -y -i \"C:\\My Videos\\a.mp4\" -map 0:V:0 -map 0:a:0? -dn -sn -c:v copy -c:a copy "
             "-f hls -hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
-            "a_%05d.ts playlist.m3u8");
+            "\"C:\\My Videos\\out_slices\\a_%05d.ts\" \"C:\\My Videos\\out_slices\\playlist.m3u8\"");
   EXPECT_EQ(build_outdir_preview({"C:\\v\\a.mp4", "C:\\v\\b.mp4"}),
             "多个目录：分别输出到各自目录下的 out_slices\\文件名");
   const auto dirs = build_output_dirs({"C:\\v\\a.mp4", "C:\\v\\A.mkv"});
@@ -141,17 +141,19 @@ TEST(WindowsRules, ALoneSurrogateInANameIsKept) {
   TempDir dir;
   const std::wstring name{L'a', wchar_t(0xD800), L'.', L'm', L'p', L'4'};
   const std::filesystem::path file = dir.path() / name;
+  EXPECT_EQ(path_from_bytes(path_bytes(file)).native(), file.native());
+  EXPECT_EQ(path_display(file.filename()), "a\uFFFD\uFFFD\uFFFD.mp4");  // each byte of the form
+  EXPECT_EQ(dedupe_paths({file, file}).size(), 1u);
+  EXPECT_FALSE(case_free_key(file).empty());
+  EXPECT_NO_THROW(static_cast<void>(is_video_file(file)));
+
+  // Wine's file systems refuse such names; Windows' own accept them.
   const HANDLE handle =
       CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system refuses such a name";
   CloseHandle(handle);
-
   const auto found = collect_video_files(dir.path());
   ASSERT_TRUE(found.ok()) << found.error();
   ASSERT_EQ(found->size(), 1u);
-  EXPECT_EQ(dedupe_paths({file, file}).size(), 1u);
-  EXPECT_EQ(path_from_bytes(path_bytes(found->front())).native(), file.native());
-  EXPECT_TRUE(std::filesystem::exists(path_from_bytes(path_bytes(file))));
-  EXPECT_EQ(path_display(file.filename()), "a\uFFFD\uFFFD\uFFFD.mp4");  // each byte of the form
-  EXPECT_FALSE(case_free_key(file).empty());
+  EXPECT_EQ(found->front().native(), file.native());
 }
