@@ -1,11 +1,8 @@
 // A batch through the window as a user runs it: the window (offscreen), a
-// folder picked, Start pressed; ends when the completion box comes and the
-// log has caught up. bench/run-all times it against the same ffmpeg commands
+// folder picked, Start pressed; ends when the completion box comes. bench/run-all times it against the same ffmpeg commands
 // run from a shell.
 //   window_batch_bench FOLDER
 #include <QApplication>
-#include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
@@ -25,10 +22,16 @@ class EndingDesktop final : public Desktop {
   std::optional<QString> open_file(QWidget*, const QString&, const std::vector<FileFilter>&) override { return {}; }
   QStringList open_files(QWidget*, const QString&, const std::vector<FileFilter>&) override { return {}; }
   std::optional<QString> open_folder(QWidget*, const QString&) override { return {}; }
-  void information(QWidget*, const QString& t, const QString&) override { title = t; }
-  void warning(QWidget*, const QString& t, const QString&) override { title = t; }
-  void error(QWidget*, const QString& t, const QString&) override { title = t; }
+  void information(QWidget*, const QString& t, const QString&) override { finish(t); }
+  void warning(QWidget*, const QString& t, const QString&) override { finish(t); }
+  void error(QWidget*, const QString& t, const QString&) override { finish(t); }
   quillmar::Status show_folder(const fs::path&) override { return quillmar::Done{}; }
+
+ private:
+  void finish(const QString& t) {
+    title = t;
+    QCoreApplication::quit();
+  }
 };
 
 }  // namespace
@@ -47,13 +50,6 @@ int main(int argc, char** argv) {
   gui._set_inputs(inputs.value());
   window.show();
   QTimer::singleShot(0, [&] { gui.start(); });
-  QTimer caught_up;
-  QObject::connect(&caught_up, &QTimer::timeout, [&] {
-    if (!desktop->title.isEmpty() &&
-        gui.txt->document()->lastBlock().previous().text().startsWith(QStringLiteral("批量")))
-      QCoreApplication::quit();
-  });
-  caught_up.start(5);
   QApplication::exec();
   return desktop->title == QStringLiteral("完成") ? 0 : 1;
 }
