@@ -1,6 +1,6 @@
 // A batch through the window as a user runs it: the window (offscreen), a
-// folder picked, Start pressed; ends when the completion box comes. bench/run-all times it against the same ffmpeg commands
-// run from a shell.
+// folder picked, Start pressed; ends when the completion box comes.
+// bench/run-all times it against the same ffmpeg commands from a shell.
 //   window_batch_bench FOLDER
 #include <QApplication>
 #include <QTimer>
