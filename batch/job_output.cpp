@@ -157,8 +157,9 @@ Playlist parse_playlist(std::string_view content, const FolderFiles& files) {
       parsed = {PlaylistLine::Kind::entry, trimmed};
     } else if (std::string decoded = decode_entry(trimmed); files.contains(decoded)) {
       parsed = {PlaylistLine::Kind::entry, std::move(decoded)};
-    } else if (line.starts_with('#')) {
-      parsed.kind = PlaylistLine::Kind::tag;
+    } else {
+      // An unresolved line after #EXTINF that reads as a tag is one.
+      parsed.kind = line.starts_with('#') ? PlaylistLine::Kind::tag : PlaylistLine::Kind::unknown;
     }
     after_extinf = parsed.kind == PlaylistLine::Kind::tag && line.starts_with("#EXTINF");
     playlist.lines.push_back(std::move(parsed));

@@ -101,7 +101,7 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
 }
 
 std::string display_command(const SliceCommand& command, const SliceTask& task, Platform platform) {
-  const std::string line = format_command(command.args, platform);
+  std::string line = format_command(command.args, platform);
   if (!command.names_relative_to_outdir) return line;
   const std::string folder = path_bytes(task.outdir);
   if (platform == Platform::windows) return "cd /d \"" + folder + "\" && " + line;
