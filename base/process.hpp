@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -53,9 +55,16 @@ struct CapturedRun {
   std::string err;
 };
 
+// What may end a captured run early: a flag set from another thread, or a
+// time limit (zero: none). Either kills the child, and the run is an error.
+struct RunLimits {
+  const std::atomic<bool>* stop = nullptr;
+  std::chrono::milliseconds time_limit{0};
+};
+
 // Runs a child in our own working folder with our standard input, captures
 // both output streams separately and waits for it.
-Result<CapturedRun> run_captured(const std::vector<std::string>& args);
+Result<CapturedRun> run_captured(const std::vector<std::string>& args, const RunLimits& limits = {});
 
 // POSIX: starts a program found on PATH and never waits for it; leaves no
 // zombie. (Windows opens folders through the shell instead.)

@@ -239,7 +239,7 @@ Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn_reque
   return std::unique_ptr<MergedChild>(std::make_unique<PosixMergedChild>(pid.value(), std::move(read_end)));
 }
 
-Result<CapturedRun> run_captured(const std::vector<std::string>& args) {
+Result<CapturedRun> run_captured(const std::vector<std::string>& args, const RunLimits& limits) {
   auto out_pipe = make_pipe();
   if (!out_pipe) return Error{out_pipe.error()};
   auto err_pipe = make_pipe();
@@ -261,8 +261,21 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& args) {
   int open_count = 2;
   char buffer[16384];
   std::string failure;
+  const bool limited = limits.stop || limits.time_limit.count() > 0;
+  const auto deadline = std::chrono::steady_clock::now() + limits.time_limit;
+  bool killed = false;
   while (open_count > 0) {
-    if (::poll(fds, 2, -1) < 0) {
+    // A child blocked in open() on a pipe or a hung share writes nothing:
+    // with limits, the loop wakes to look at them.
+    if (limited && !killed &&
+        ((limits.stop && *limits.stop) ||
+         (limits.time_limit.count() > 0 && std::chrono::steady_clock::now() >= deadline))) {
+      ::kill(pid.value(), SIGKILL);
+      killed = true;
+      failure = limits.stop && *limits.stop ? "stopped: " + args[0] : "time limit reached: " + args[0];
+    }
+    const int ready = ::poll(fds, 2, limited && !killed ? 50 : -1);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       failure = describe(errno, "poll");
       break;

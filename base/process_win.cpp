@@ -180,7 +180,7 @@ Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn) {
   return std::unique_ptr<MergedChild>(std::make_unique<WindowsMergedChild>(process->hProcess, std::move(read_end)));
 }
 
-Result<CapturedRun> run_captured(const std::vector<std::string>& args) {
+Result<CapturedRun> run_captured(const std::vector<std::string>& args, const RunLimits& limits) {
   auto out = make_pipe();
   if (!out) return Error{out.error()};
   auto err = make_pipe();
@@ -202,8 +202,25 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& args) {
   // child.
   CapturedRun run;
   std::thread error_reader([&] { drain(err->first.get(), run.err); });
-  drain(out->first.get(), run.out);
+  std::thread output_reader([&] { drain(out->first.get(), run.out); });
+  // A child blocked in opening its input writes nothing: the limits are
+  // looked at while it runs, and end it when they say so.
+  std::string failure;
+  const auto deadline = std::chrono::steady_clock::now() + limits.time_limit;
+  while (WaitForSingleObject(handle.get(), 50) == WAIT_TIMEOUT) {
+    const bool stopped = limits.stop && *limits.stop;
+    if (stopped || (limits.time_limit.count() > 0 && std::chrono::steady_clock::now() >= deadline)) {
+      TerminateProcess(handle.get(), 1);
+      failure = stopped ? "stopped: " + args[0] : "time limit reached: " + args[0];
+      break;
+    }
+  }
+  output_reader.join();
   error_reader.join();
+  if (!failure.empty()) {
+    WaitForSingleObject(handle.get(), INFINITE);
+    return Error{failure};
+  }
   const auto status = wait_for(handle.get());
   if (!status) return Error{status.error()};
   run.status = status.value();

@@ -127,7 +127,10 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
       continue;
     }
     if (auto cleaned = cleanup_previous_outputs(task, settings, input_keys); !cleaned) return Error{cleaned.error()};
-    auto command = build_command(task, settings, p.ffmpeg, ffprobe, tools.probe);
+    auto command = build_command(task, settings, p.ffmpeg, ffprobe,
+                                 [&](const std::filesystem::path& program, const std::filesystem::path& input) {
+                                   return tools.probe(program, input, state.stop_flag);
+                                 });
     if (!command) return Error{command.error()};
 
     std::vector<std::string> warnings;
@@ -171,7 +174,8 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
 BatchTools BatchTools::real() {
   BatchTools tools;
   tools.find_ffprobe = [](const std::filesystem::path& ffmpeg) { return quillmar::find_ffprobe(ffmpeg); };
-  tools.probe = probe_fps;
+  tools.probe = [](const std::filesystem::path& ffprobe, const std::filesystem::path& input,
+                   const std::atomic<bool>& stop) { return probe_fps(ffprobe, input, &stop); };
   return tools;
 }
 

@@ -34,9 +34,12 @@ std::optional<std::string> hls_placeholder(const SliceTask& task, std::string_vi
 
 // The ffmpeg argument list for one task in the chosen mode; strict mode asks
 // `probe` for the input's frame rate.
-Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& settings,
-                                   const std::filesystem::path& ffmpeg, const std::filesystem::path& ffprobe,
-                                   const FpsProbe& probe = probe_fps);
+Result<SliceCommand> build_command(
+    const SliceTask& task, const RunSettings& settings, const std::filesystem::path& ffmpeg,
+    const std::filesystem::path& ffprobe,
+    const FpsProbe& probe = [](const std::filesystem::path& program, const std::filesystem::path& input) {
+      return probe_fps(program, input);
+    });
 
 // The command as the log shows it, one line that does the same wherever it
 // is pasted: with relative names it first changes into the output folder.

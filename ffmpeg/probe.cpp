@@ -39,10 +39,12 @@ double parse_fps_output(std::string_view output) {
   return 0;
 }
 
-double probe_fps(const std::filesystem::path& ffprobe, const std::filesystem::path& input_path) {
+double probe_fps(const std::filesystem::path& ffprobe, const std::filesystem::path& input_path,
+                 const std::atomic<bool>* stop) {
   if (ffprobe.empty()) return 0;
   auto run = run_captured({path_bytes(ffprobe), "-v", "error", "-select_streams", "V:0", "-show_entries",
-                           "stream=avg_frame_rate,r_frame_rate", "-of", "default=nk=1:nw=1", path_bytes(input_path)});
+                           "stream=avg_frame_rate,r_frame_rate", "-of", "default=nk=1:nw=1", path_bytes(input_path)},
+                          {stop, kProbeTimeLimit});
   if (!run || run->status != 0) return 0;
   if (!is_valid_utf8(run->out) || !is_valid_utf8(run->err)) return 0;
   return parse_fps_output(run->out);

@@ -78,6 +78,27 @@ TEST(MergedChild, ExitStatusSurvivesAnIgnoredChildSignal) {
   EXPECT_EQ(captured->status, 5);
 }
 
+// A captured run that writes nothing still ends when asked, or at its time
+// limit, and is then an error rather than a result.
+TEST(RunCaptured, StopAndTimeLimitEndTheChild) {
+  const auto timed = run_captured({FAKE_CHILD, "sleep:60000"}, {nullptr, std::chrono::milliseconds(100)});
+  ASSERT_FALSE(timed.ok());
+  EXPECT_EQ(timed.error().rfind("time limit reached: ", 0), 0u) << timed.error();
+
+  std::atomic<bool> stop{false};
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop = true;
+  });
+  const auto stopped = run_captured({FAKE_CHILD, "sleep:60000"}, {&stop, std::chrono::milliseconds(0)});
+  stopper.join();
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error().rfind("stopped: ", 0), 0u) << stopped.error();
+  EXPECT_EQ(run_captured({FAKE_CHILD, "exit:2"}, {&stop, std::chrono::milliseconds(1000)}).ok(), false);
+  stop = false;
+  EXPECT_EQ(run_captured({FAKE_CHILD, "exit:2"}, {&stop, std::chrono::milliseconds(10000)})->status, 2);
+}
+
 TEST(MergedChild, StartFailuresCarryTheSystemsDescription) {
   TempDir dir;
   write_file(dir / "not-executable", "x");

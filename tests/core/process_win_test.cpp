@@ -28,6 +28,14 @@ TEST(WindowsChild, MergedOutputWithCrLfAndLoneCr) {
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
 }
 
+// A captured run that writes nothing still ends at its time limit.
+TEST(WindowsChild, CapturedRunEndsAtItsTimeLimit) {
+  const auto timed = run_captured({FAKE_CHILD, "sleep:60000"}, {nullptr, std::chrono::milliseconds(200)});
+  ASSERT_FALSE(timed.ok());
+  EXPECT_EQ(timed.error().rfind("time limit reached: ", 0), 0u) << timed.error();
+  EXPECT_EQ(run_captured({FAKE_CHILD, "exit:2"}, {nullptr, std::chrono::milliseconds(30000)})->status, 2);
+}
+
 TEST(WindowsChild, ExitCodesAreUnsigned) {
   auto three = start_fake_child({"exit:3"});
   read_all(*three);

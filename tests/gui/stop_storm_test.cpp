@@ -57,7 +57,7 @@ std::pair<int, int> own_children() {
 quillmar::BatchTools slow_probe(unsigned seed) {
   quillmar::BatchTools tools;
   tools.find_ffprobe = [](const fs::path&) { return fs::path("ffprobe"); };
-  tools.probe = [seed](const fs::path&, const fs::path&) mutable {
+  tools.probe = [seed](const fs::path&, const fs::path&, const std::atomic<bool>&) mutable {
     std::this_thread::sleep_for(std::chrono::milliseconds(seed++ % 7));
     return 25.0;
   };

@@ -88,6 +88,28 @@ class WindowPosixTest : public QObject {
     QVERIFY(view);
     QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 3);
   }
+
+  // Stop reaches the frame-rate probe too: an ffprobe that hangs (here the
+  // fake child, beside a fake ffmpeg) is ended, and the box comes at once
+  // instead of after the probe's time limit.
+  void stopEndsAHangingProbe() {
+    TempDir dir;
+    touch(dir / "a.mp4");
+    fs::create_directories(dir / "tools");
+    fs::copy_file(FAKE_CHILD, dir / "tools" / "ffmpeg");
+    fs::copy_file(FAKE_CHILD, dir / "tools" / "ffprobe");
+    qputenv("FAKE_CHILD_STEPS", "sleep:600000");
+    Window w;
+    w.gui.var_ffmpeg.set(q(dir / "tools" / "ffmpeg"));
+    w.gui.var_strict.set(true);
+    w.gui._set_inputs({dir / "a.mp4"});
+    w.gui.start();
+    QTRY_VERIFY(w.log().contains(QStringLiteral("随机文件名：")));
+    w.gui.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.desktop->boxes.empty(), 20000);
+    qunsetenv("FAKE_CHILD_STEPS");
+    QCOMPARE(w.desktop->boxes[0].text, QStringLiteral("任务已停止，已完成 0 / 1 个文件。\n请查看日志。"));
+  }
 };
 
 QTEST_MAIN(WindowPosixTest)
