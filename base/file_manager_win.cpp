@@ -9,10 +9,15 @@
 namespace quillmar {
 
 Status open_in_file_manager(const std::filesystem::path& folder) {
-  // No verb: the shell's default action for a folder.
-  const auto result =
-      reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (result <= 32) return Error{describe_windows_error(static_cast<DWORD>(result), path_display(folder))};
+  // No verb: the shell's default action for a folder. ShellExecuteExW sets
+  // a real Win32 code on failure; ShellExecuteW's SE_ERR values are not
+  // Win32 codes and read as the wrong reason.
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_FLAG_NO_UI;
+  info.lpFile = folder.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&info)) return Error{describe_windows_error(GetLastError(), path_display(folder))};
   return Done{};
 }
 

@@ -133,6 +133,8 @@ TEST(WindowsShell, OpensAFolderWithAChineseName) {
     }
     CloseHandle(snapshot);
   }
+  // A folder that is not there gets the system's reason and its name.
   const Status missing = open_in_file_manager(dir / "missing");
-  EXPECT_FALSE(missing.ok());
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find(path_display(dir / "missing")), std::string::npos) << missing.error();
 }
