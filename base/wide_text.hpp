@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.hpp"
+
 namespace quillmar {
 
 // The one conversion between UTF-16 (what Windows' API speaks) and the
@@ -18,34 +20,18 @@ std::string wide_to_bytes(std::basic_string_view<Char> text) {
   static_assert(sizeof(Char) == 2, "UTF-16 code units");
   std::string out;
   out.reserve(text.size() * 3);
-  const auto put = [&](char32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  };
+
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto unit = static_cast<char32_t>(static_cast<char16_t>(text[i]));
     if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size()) {
       const auto low = static_cast<char32_t>(static_cast<char16_t>(text[i + 1]));
       if (low >= 0xDC00 && low < 0xE000) {
-        put(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
         ++i;
         continue;
       }
     }
-    put(unit);
+    append_utf8(out, unit);
   }
   return out;
 }
