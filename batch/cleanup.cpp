@@ -54,12 +54,18 @@ bool really_inside(const fs::path& folder, const fs::path& parent) {
 // name, list them. Only regular files of the random shape are deleted.
 void remove_listed_random_segments(const SliceTask& task, const RunSettings& settings,
                                    const std::unordered_set<std::string>& inputs, Platform platform) {
-  const FolderFiles files = FolderFiles::list(task.outdir, platform);
   const fs::path temporary = task.outdir / path_from_bytes(playlist_temp_name(task.playlist_name));
-  std::vector<fs::path> playlists{temporary};
-  if (settings.make_m3u8) playlists.push_back(task.outdir / path_from_bytes(task.playlist_name));
+  std::vector<fs::path> playlists;
+  for (const fs::path& playlist : {temporary, task.outdir / path_from_bytes(task.playlist_name)}) {
+    std::error_code ec;
+    if ((playlist == temporary || settings.make_m3u8) && fs::is_regular_file(fs::symlink_status(playlist, ec)))
+      playlists.push_back(playlist);
+  }
+  // The folder (which may hold many files) is listed only when there is a
+  // playlist to read.
+  if (playlists.empty()) return;
+  const FolderFiles files = FolderFiles::list(task.outdir, platform);
   for (const fs::path& playlist : playlists) {
-    if (!files.contains(file_name_bytes(playlist))) continue;
     const auto content = read_file_contents(playlist);
     if (!content) continue;
     for (const PlaylistLine& line : parse_playlist(content.value(), files).lines) {

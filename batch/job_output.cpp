@@ -203,7 +203,6 @@ JobOutput JobOutput::read(const SliceTask& task, const RunSettings& settings, co
   const NamePattern pattern = NamePattern::segment(task.prefix, settings.ext);
   for (const std::string& name : out.files_->names())
     if (pattern.matches(name, platform)) out.segments_.push_back(name);
-  std::sort(out.segments_.begin(), out.segments_.end());
   if (playlist_path.empty()) return out;
 
   std::error_code ec;
@@ -275,9 +274,13 @@ Status JobOutput::randomize(LogQueue& log) {
   for (const std::string& name : segments_)
     if (numbered.matches(name, platform_)) chosen.push_back(name);
   if (chosen.empty()) chosen = segments_;
+  // Renamed in name order: without regard to case on Windows, byte by byte
+  // elsewhere.
   if (platform_ == Platform::windows)
     std::stable_sort(chosen.begin(), chosen.end(),
                      [](const std::string& a, const std::string& b) { return to_lower(a) < to_lower(b); });
+  else
+    std::sort(chosen.begin(), chosen.end());
 
   // Every new name first: distinct, and none a name the folder holds.
   std::unordered_map<std::string, std::string> renamed;

@@ -133,7 +133,7 @@ class JobOutput {
   std::filesystem::path playlist_path_;
   Platform platform_ = host_platform;
   std::optional<FolderFiles> files_;
-  std::vector<std::string> segments_;  // {prefix}_*.{ext}, in name order
+  std::vector<std::string> segments_;  // {prefix}_*.{ext}, in listing order
   std::optional<Playlist> playlist_;
   std::string playlist_error_;  // why the playlist could not be read
 };

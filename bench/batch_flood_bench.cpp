@@ -15,29 +15,13 @@
 #include <fstream>
 #include <string>
 
-#include "app/desktop.hpp"
 #include "app/simple_slicer_gui.hpp"
+#include "bench/ending_desktop.hpp"
 #include "gui/window_access.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Only the final box matters here; it ends the run.
-class EndingDesktop final : public Desktop {
- public:
-  QString title;
-  std::optional<QString> open_file(QWidget*, const QString&, const std::vector<FileFilter>&) override { return {}; }
-  QStringList open_files(QWidget*, const QString&, const std::vector<FileFilter>&) override { return {}; }
-  std::optional<QString> open_folder(QWidget*, const QString&) override { return {}; }
-  void information(QWidget*, const QString& t, const QString&) override { finish(t); }
-  void warning(QWidget*, const QString& t, const QString&) override { finish(t); }
-  void error(QWidget*, const QString& t, const QString&) override { finish(t); }
-  quillmar::Status show_folder(const fs::path&) override { return quillmar::Done{}; }
-
- private:
-  void finish(const QString& t) { title = t; }
-};
 
 // Counts the log's lines between the command line and the job's result and
 // checks that they are the fake child's lines 0, 1, 2, ... in order.
@@ -67,7 +51,7 @@ int main(int argc, char** argv) {
   std::ofstream(input) << "x";
   qputenv("FAKE_CHILD_STEPS", QByteArray("lines:") + QByteArray::number(lines) + " mimic");
 
-  auto* desktop = new EndingDesktop;
+  auto* desktop = new EndingDesktop(false);
   SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
   WindowTestAccess gui{window};
   gui.var_ffmpeg.set(QString::fromLocal8Bit(argv[1]));
