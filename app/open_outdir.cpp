@@ -2,6 +2,7 @@
 
 #include "app/path_qt.hpp"
 #include "app/simple_slicer_gui.hpp"
+#include "base/file_ops.hpp"
 #include "base/path_text.hpp"
 #include "base/system_error.hpp"
 #include "base/utf8.hpp"
@@ -22,8 +23,7 @@ void SimpleSlicerGUI::open_outdir() {
 }
 
 void SimpleSlicerGUI::_open_path(const fs::path& path) {
-  std::error_code ec;
-  fs::create_directories(path, ec);
+  const std::error_code ec = quillmar::file_ops::create_folders(path);
   quillmar::Status opened = ec ? quillmar::Status(quillmar::Error{quillmar::describe(ec, quillmar::path_display(path))})
                                : desktop_->show_folder(path);
   if (!opened)

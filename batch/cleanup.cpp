@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/file_ops.hpp"
 #include "base/folder_lock.hpp"
 #include "base/path_text.hpp"
 #include "base/system_error.hpp"
@@ -82,9 +83,8 @@ void remove_listed_random_segments(const SliceTask& task, const RunSettings& set
 }  // namespace
 
 Status make_output_folder(const SliceTask& task) {
-  std::error_code ec;
-  fs::create_directories(task.outdir, ec);
-  if (ec) return Error{describe(ec, path_display(task.outdir))};
+  if (const std::error_code ec = file_ops::create_folders(task.outdir))
+    return Error{describe(ec, path_display(task.outdir))};
   return Done{};
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "base/file_ops.hpp"
 #include "base/native.hpp"
 #include "base/path_text.hpp"
 #include "base/system_error.hpp"
@@ -254,8 +255,7 @@ Status JobOutput::replace_playlist(const std::unordered_map<std::string, std::st
                                    std::string_view line_end) {
   const fs::path temporary = task_.outdir / path_from_bytes(playlist_temp_name(task_.playlist_name));
   if (auto written = write_new_file(temporary, playlist_->render(renamed, line_end, *files_)); !written) return written;
-  std::error_code ec;
-  fs::rename(temporary, playlist_path_, ec);
+  const std::error_code ec = file_ops::rename(temporary, playlist_path_);
   if (!ec) return Done{};
   std::error_code ignored;
   fs::remove(temporary, ignored);
@@ -309,23 +309,19 @@ Status JobOutput::randomize(LogQueue& log) {
     std::error_code ignored;
     while (done > 0) {
       --done;
-      fs::rename(moves[done].second, moves[done].first, ignored);
+      file_ops::rename(moves[done].second, moves[done].first);
     }
     fs::remove(temporary, ignored);
   };
   for (std::size_t i = 0; i < moves.size(); ++i) {
-    std::error_code ec;
-    fs::rename(moves[i].first, moves[i].second, ec);
-    if (ec) {
+    if (const std::error_code ec = file_ops::rename(moves[i].first, moves[i].second)) {
       undo(i);
       return Error{reason(ec, moves[i].first)};
     }
   }
   if (rewrite) {
     log.put("更新 m3u8 文件中的切片引用...");
-    std::error_code ec;
-    fs::rename(temporary, playlist_path_, ec);
-    if (ec) {
+    if (const std::error_code ec = file_ops::rename(temporary, playlist_path_)) {
       undo(moves.size());
       return Error{reason(ec, playlist_path_)};
     }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <system_error>
+
+// The file operations whose failure the user reads, each returning the
+// system's own code, ready for describe(). On Windows they call Win32
+// directly: the C++ library there files some Win32 codes as errno values
+// ("Input/output error" for a refused rename). Implemented in
+// file_ops_posix.cpp and file_ops_win.cpp.
+namespace quillmar::file_ops {
+
+// Creates the folder and any missing parents; an existing folder is fine.
+std::error_code create_folders(const std::filesystem::path& folder);
+
+// Renames a file, replacing the target if it exists.
+std::error_code rename(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes a file or an empty folder; one that is already gone is fine.
+std::error_code remove(const std::filesystem::path& path);
+
+}  // namespace quillmar::file_ops

@@ -1,0 +1,39 @@
+#include <windows.h>
+
+#include "base/file_ops.hpp"
+
+namespace quillmar::file_ops {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::error_code last_error() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+
+bool is_folder(const fs::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+std::error_code create_folders(const fs::path& folder) {
+  if (folder.empty() || is_folder(folder)) return {};
+  if (CreateDirectoryW(folder.c_str(), nullptr)) return {};
+  DWORD error = GetLastError();
+  if (error == ERROR_PATH_NOT_FOUND && folder.has_relative_path() && folder.parent_path() != folder) {
+    if (auto parent = create_folders(folder.parent_path())) return parent;
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return {};
+    error = GetLastError();
+  }
+  // Made by someone else meanwhile: as good as made by us.
+  if (error == ERROR_ALREADY_EXISTS && is_folder(folder)) return {};
+  return {static_cast<int>(error), std::system_category()};
+}
+
+std::error_code rename(const fs::path& from, const fs::path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
+  return last_error();
+}
+
+}  // namespace quillmar::file_ops
