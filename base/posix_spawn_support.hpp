@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "base/result.hpp"
 
@@ -21,6 +22,11 @@ short extra_spawn_flags();
 // Appended after every other file action: the child keeps no descriptor
 // above standard error.
 void close_stray_descriptors(posix_spawn_file_actions_t* actions);
+
+// Descriptors that would survive exec, read from fd_folder ("/dev/fd") when a
+// file system of its own serves it, else tried one by one up to the limit.
+// Only where stray descriptors are closed by list (spawn_portable.cpp).
+std::vector<int> inheritable_descriptors(const std::filesystem::path& fd_folder);
 
 // The running program's own file with links resolved; empty where the system
 // cannot tell.

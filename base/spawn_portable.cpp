@@ -1,6 +1,7 @@
 // Every POSIX system: calls that macOS, the BSDs and Linux all have.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,11 +27,18 @@ bool inherited_on_exec(int fd) {
   return flags >= 0 && !(flags & FD_CLOEXEC);
 }
 
-// Descriptors that would survive exec. Listed from /dev/fd where the system
-// has it, else tried one by one up to the process's limit.
-std::vector<int> inheritable_descriptors() {
+
+}  // namespace
+
+std::vector<int> inheritable_descriptors(const std::filesystem::path& fd_folder) {
   std::vector<int> found;
-  if (DIR* d = ::opendir("/dev/fd")) {
+  // A folder of descriptors is only true when a file system of its own
+  // serves it (fdescfs, procfs); FreeBSD's /dev/fd without fdescfs lists
+  // 0 to 2 whatever is open.
+  struct stat folder {}, parent {};
+  const bool served = ::stat(fd_folder.c_str(), &folder) == 0 &&
+                      ::stat(fd_folder.parent_path().c_str(), &parent) == 0 && folder.st_dev != parent.st_dev;
+  if (DIR* d = served ? ::opendir(fd_folder.c_str()) : nullptr) {
     const int own = ::dirfd(d);
     while (const dirent* e = ::readdir(d)) {
       char* end = nullptr;
@@ -47,12 +55,15 @@ std::vector<int> inheritable_descriptors() {
   return found;
 }
 
-}  // namespace
-
-// Another thread may spawn between pipe() and fcntl(); the child it starts
-// still closes these ends, since every spawn closes stray descriptors.
+// Made close-on-exec in the same call where the system can: the list of
+// strays is taken before a spawn, not atomically with it, so a pipe another
+// thread opens in between would otherwise reach that child.
 Result<std::pair<int, int>> cloexec_pipe() {
   int fds[2];
+#ifdef QUILLMAR_HAVE_PIPE2
+  if (::pipe2(fds, O_CLOEXEC) != 0) return Error{std::strerror(errno)};
+  return std::pair{fds[0], fds[1]};
+#else
   if (::pipe(fds) != 0) return Error{std::strerror(errno)};
   for (const int fd : fds) {
     if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
@@ -63,6 +74,7 @@ Result<std::pair<int, int>> cloexec_pipe() {
     }
   }
   return std::pair{fds[0], fds[1]};
+#endif
 }
 
 #ifdef __APPLE__
@@ -84,7 +96,7 @@ std::filesystem::path own_program_file() {
 short extra_spawn_flags() { return 0; }
 
 void close_stray_descriptors(posix_spawn_file_actions_t* actions) {
-  for (const int fd : inheritable_descriptors()) posix_spawn_file_actions_addclose(actions, fd);
+  for (const int fd : inheritable_descriptors("/dev/fd")) posix_spawn_file_actions_addclose(actions, fd);
 }
 
 // The process file systems that name the running program: Linux and its
