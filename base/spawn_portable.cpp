@@ -27,7 +27,6 @@ bool inherited_on_exec(int fd) {
   return flags >= 0 && !(flags & FD_CLOEXEC);
 }
 
-
 }  // namespace
 
 std::vector<int> inheritable_descriptors(const std::filesystem::path& fd_folder) {
@@ -35,7 +34,8 @@ std::vector<int> inheritable_descriptors(const std::filesystem::path& fd_folder)
   // A folder of descriptors is only true when a file system of its own
   // serves it (fdescfs, procfs); FreeBSD's /dev/fd without fdescfs lists
   // 0 to 2 whatever is open.
-  struct stat folder {}, parent {};
+  struct stat folder {
+  }, parent{};
   const bool served = ::stat(fd_folder.c_str(), &folder) == 0 &&
                       ::stat(fd_folder.parent_path().c_str(), &parent) == 0 && folder.st_dev != parent.st_dev;
   if (DIR* d = served ? ::opendir(fd_folder.c_str()) : nullptr) {
