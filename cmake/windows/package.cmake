@@ -1,6 +1,6 @@
 # The portable Windows folder that scripts/package-windows zips: the program,
 # the Qt DLLs and plugins it loads, Qt's own dialog translations, the MinGW
-# runtime, a short guide and the licences.
+# runtime, ffmpeg and ffprobe, a short guide and the licences.
 install(TARGETS quillmar RUNTIME DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
@@ -18,3 +18,10 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/qt.conf ${CMAKE_CURRENT_LIST_DIR}/说明
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses RENAME Quillmar-MIT.txt)
 install(FILES /usr/share/common-licenses/LGPL-3 DESTINATION licenses RENAME Qt-LGPL-3.0.txt)
 install(FILES /usr/share/common-licenses/GPL-3 DESTINATION licenses RENAME GPL-3.0.txt)
+# ffmpeg.exe and ffprobe.exe as scripts/build-ffmpeg-windows made them: GPL
+# programs, so their licences and what they were built from go with them.
+set(ffmpeg ${QUILLMAR_FFMPEG_PREFIX})
+install(PROGRAMS ${ffmpeg}/bin/ffmpeg.exe ${ffmpeg}/bin/ffprobe.exe DESTINATION .)
+install(FILES ${ffmpeg}/licenses/GPL-2.txt DESTINATION licenses RENAME ffmpeg-x264-GPL-2.0.txt)
+install(FILES ${ffmpeg}/licenses/ffmpeg-LICENSE.md ${ffmpeg}/licenses/x264-COPYING.txt DESTINATION licenses)
+install(FILES ${ffmpeg}/BUILD-INFO.txt DESTINATION licenses RENAME ffmpeg-build.txt)

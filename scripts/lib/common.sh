@@ -60,3 +60,30 @@ export_prebuilt() {
   (cd "$dir" && sha256sum "$name.tar.xz" >"$name.tar.xz.sha256")
   echo "${0##*/}: wrote $dir/$name.tar.xz ($(du -k "$dir/$name.tar.xz" | cut -f1) KiB)" >&2
 }
+
+# fetch_debian_source WORK DEST PACKAGE=VERSION...: downloads those source
+# packages into DEST through the system's own archive entries turned into
+# deb-src ones, with apt options of our own under WORK, so the system's
+# sources are never touched. apt checks every file against the archive's
+# signed index; callers unpack with dpkg-source, which checks them against
+# the .dsc again.
+fetch_debian_source() {
+  local work=$1 dest=$2 f
+  shift 2
+  rm -rf "$work/apt"
+  mkdir -p "$dest" "$work/apt/parts" "$work/apt/lists/partial"
+  : >"$work/apt/sources.list"
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [[ -f $f ]] && sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" >>"$work/apt/sources.list"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [[ -f $f ]] && sed 's/^Types:.*/Types: deb-src/' "$f" >"$work/apt/parts/$(basename "$f")"
+  done
+  local apt_opts=(-o "Dir::Etc::SourceList=$work/apt/sources.list"
+                  -o "Dir::Etc::SourceParts=$work/apt/parts"
+                  -o "Dir::State::Lists=$work/apt/lists"
+                  -o "APT::Sandbox::User=root")
+  echo "${0##*/}: fetching $* source" >&2
+  apt-get "${apt_opts[@]}" update -qq >&2
+  (cd "$dest" && apt-get "${apt_opts[@]}" source --download-only -qq "$@" >&2)
+}

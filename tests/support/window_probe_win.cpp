@@ -1,22 +1,106 @@
-// Waits for a top-level window with the given title to be shown, then closes
-// it the way a user does (WM_CLOSE), for tests of the Windows program:
-//   window_probe TITLE SECONDS [close]
-// Exit code 0 when the window was seen (and asked to close), 1 otherwise.
+// Drives the Windows program from outside, as a user at the keyboard would,
+// for checks of the shipped zip under Wine:
+//   window_probe TITLE SECONDS            wait for the window
+//   window_probe TITLE SECONDS close      wait for it, then close it (WM_CLOSE)
+//   window_probe TITLE SECONDS slice FILE [keep]
+//                                         wait for it, pick FILE with "单文件"
+//                                         in the system's file dialog, press
+//                                         "开始切片", wait for the "完成" box,
+//                                         then close the box and (unless
+//                                         "keep") the window
+// Exit code 0 when every step happened, 1 otherwise (the step is printed).
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
+#include <string>
+
+namespace {
+
+int seconds_left = 0;
+
+HWND wait_for_window(const wchar_t* title) {
+  for (; seconds_left * 10 > 0; --seconds_left) {
+    for (int tick = 0; tick < 10; ++tick) {
+      HWND window = FindWindowW(nullptr, title);
+      if (window && IsWindowVisible(window)) return window;
+      Sleep(100);
+    }
+  }
+  return nullptr;
+}
+
+bool wait_until_gone(HWND window) {
+  for (int tick = 0; tick < seconds_left * 10; ++tick) {
+    if (!IsWindow(window) || !IsWindowVisible(window)) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+// Key presses go to the window's queue; Qt hands them to its focus widget.
+void press(HWND window, WPARAM key, int times = 1) {
+  for (int i = 0; i < times; ++i) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+    Sleep(100);
+  }
+}
+
+HWND first_edit = nullptr;
+BOOL CALLBACK find_edit(HWND child, LPARAM) {
+  wchar_t name[32];
+  GetClassNameW(child, name, 32);
+  if (std::wcscmp(name, L"Edit") == 0 && IsWindowVisible(child) && IsWindowEnabled(child)) {
+    first_edit = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int fail(const char* step) {
+  std::fprintf(stderr, "window_probe: %s\n", step);
+  return 1;
+}
+
+// The window's tab stops from "单文件" to "开始切片": three buttons, the
+// output folder, "打开", duration, extension, prefix, two switches, the
+// playlist name, the strict switch, the ffmpeg field and "选择".
+constexpr int kTabsFromPickToStart = 15;
+
+int slice(HWND window, const wchar_t* file, bool keep) {
+  SetForegroundWindow(window);
+  // The read-only summary holds the focus first; "单文件" is next.
+  press(window, VK_TAB);
+  press(window, VK_SPACE);
+  HWND dialog = wait_for_window(L"选择视频文件");
+  if (!dialog) return fail("the file dialog did not open");
+  EnumChildWindows(dialog, find_edit, 0);
+  if (!first_edit) return fail("the file dialog has no name field");
+  SendMessageW(first_edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file));
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  if (!wait_until_gone(dialog)) return fail("the file dialog did not close");
+  Sleep(500);
+  press(window, VK_TAB, kTabsFromPickToStart);
+  press(window, VK_SPACE);
+  HWND done = wait_for_window(L"完成");
+  if (!done) return fail("no \"完成\" box");
+  PostMessageW(done, WM_CLOSE, 0, 0);
+  if (!wait_until_gone(done)) return fail("the box did not close");
+  if (!keep) PostMessageW(window, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return 2;
-  const int seconds = _wtoi(argv[2]);
-  const bool close = argc > 3 && std::wcscmp(argv[3], L"close") == 0;
-  for (int waited = 0; waited < seconds * 10; ++waited) {
-    HWND window = FindWindowW(nullptr, argv[1]);
-    if (window && IsWindowVisible(window)) {
-      if (close) PostMessageW(window, WM_CLOSE, 0, 0);
-      return 0;
-    }
-    Sleep(100);
-  }
-  return 1;
+  seconds_left = _wtoi(argv[2]);
+  const std::wstring action = argc > 3 ? argv[3] : L"";
+  if (action == L"slice" && argc < 5) return 2;
+  HWND window = wait_for_window(argv[1]);
+  if (!window) return fail("the window did not come up");
+  if (action == L"close") PostMessageW(window, WM_CLOSE, 0, 0);
+  if (action == L"slice") return slice(window, argv[4], argc > 5 && std::wcscmp(argv[5], L"keep") == 0);
+  return 0;
 }

@@ -1,0 +1,166 @@
+// The Windows program with the ffmpeg.exe and ffprobe.exe it ships, under
+// Wine, driven through the window: the clips come from the host
+// (tests/windows/make_clips.sh), and the playlists left in OUTPUT_FOLDER are
+// played afterwards by tests/windows/play_outputs.sh.
+#include <windows.h>
+// after windows.h
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <fstream>
+#include <tlhelp32.h>
+
+#include "app/simple_slicer_gui.hpp"
+#include "base/path_text.hpp"
+#include "gui/scripted_desktop.hpp"
+#include "gui/window_access.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kBatchTimeoutMs = 300000;
+
+struct Window {
+  ScriptedDesktop* desktop = new ScriptedDesktop;
+  SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
+  WindowTestAccess gui{window};
+
+  QString log() const { return gui.txt->toPlainText(); }
+  void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  bool run_to_completion() {
+    click(gui.btn_start);
+    return QTest::qWaitFor([&] { return gui.btn_start->isEnabled() && !desktop->boxes.empty(); }, kBatchTimeoutMs);
+  }
+  QPushButton* button(const QString& text) const {
+    for (auto* b : window.findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    return nullptr;
+  }
+};
+
+int running_ffmpeg_count() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (_wcsicmp(entry.szExeFile, L"ffmpeg.exe") == 0) ++count;
+  CloseHandle(snapshot);
+  return count;
+}
+
+std::vector<std::string> entries_of(const fs::path& playlist) {
+  std::ifstream in(playlist, std::ios::binary);
+  std::vector<std::string> entries;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] != '#') entries.push_back(line);
+  }
+  return entries;
+}
+
+fs::path clip(const char* name) { return fs::path(CLIPS_FOLDER) / name; }
+
+// A fresh folder under OUTPUT_FOLDER holding a copy of a clip.
+fs::path stage(const fs::path& folder, const fs::path& from, const fs::path& name) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(from, folder / name);
+  return folder / name;
+}
+
+}  // namespace
+
+class WindowsFfmpegTest : public QObject {
+  Q_OBJECT
+
+  const fs::path output{fs::path(OUTPUT_FOLDER)};
+
+ private slots:
+  void initTestCase() {
+    // The bundled pair, as the program finds it: alone on PATH.
+    qputenv("PATH", QString::fromStdWString(fs::path(BUNDLED_FFMPEG).parent_path().wstring()).toLocal8Bit());
+    QVERIFY(fs::exists(clip("audio.mp4")) && fs::exists(clip("long.mp4")));
+  }
+
+  // Copy with a playlist, from a Chinese name in a folder whose name holds a
+  // space; the log shows ffmpeg's lines one by one, no CR left in them.
+  void copyWithPlaylist() {
+    const fs::path input = stage(output / L"复制 播放列表", clip("audio.mp4"), L"第一集.mp4");
+    Window w;
+    w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
+    w.click(w.button(QStringLiteral("单文件")));
+    QVERIFY(w.run_to_completion());
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
+    const fs::path out = input.parent_path() / "out_slices";
+    QCOMPARE(entries_of(out / "playlist.m3u8"), (std::vector<std::string>{"第一集_00000.ts", "第一集_00001.ts"}));
+    QVERIFY(!w.log().contains('\r'));
+    QTRY_VERIFY(w.log().contains(QStringLiteral("完成：切片已保存到")));
+  }
+
+  void strictWithRandomNames() {
+    const fs::path input = stage(output / "strict random", clip("audio.mp4"), "a.mp4");
+    Window w;
+    w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
+    w.click(w.button(QStringLiteral("单文件")));
+    w.gui.var_strict.set(true);
+    w.gui.var_random.set(true);
+    w.gui.var_seconds.set(QStringLiteral("2"));
+    QVERIFY(w.run_to_completion());
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
+    const auto entries = entries_of(input.parent_path() / "out_slices" / "playlist.m3u8");
+    QCOMPARE(entries.size(), std::size_t{6});
+    for (const std::string& entry : entries) {
+      QCOMPARE(entry.size(), std::size_t{11});  // eight random characters and ".ts"
+      QVERIFY(fs::file_size(input.parent_path() / "out_slices" / quillmar::path_from_bytes(entry)) > 0);
+    }
+  }
+
+  // Every row of the format table, picked as one folder and sliced strictly.
+  void everyListedFormatSlicesStrictly() {
+    const fs::path folder = fs::path(CLIPS_FOLDER) / "formats";
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.is_regular_file()) names.push_back(quillmar::file_name_bytes(e.path()));
+    QVERIFY(names.size() >= 12);
+    Window w;
+    w.desktop->folder_answers.push_back(QString::fromStdWString(folder.wstring()));
+    w.click(w.button(QStringLiteral("选目录")));
+    w.gui.var_strict.set(true);
+    w.gui.var_seconds.set(QStringLiteral("1"));
+    QVERIFY(w.run_to_completion());
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 %1 个文件。").arg(names.size()));
+    for (const std::string& name : names) {
+      const std::string stem = name.substr(0, name.rfind('.'));
+      const fs::path out = folder / "out_slices" / quillmar::path_from_bytes(stem);
+      QVERIFY2(entries_of(out / "playlist.m3u8").size() >= 3, name.c_str());
+    }
+  }
+
+  // Stop during a long strict encode: ffmpeg.exe ends and the box says so.
+  void stopDuringAStrictEncode() {
+    const fs::path input = stage(output / "stop", clip("long.mp4"), "long.mp4");
+    Window w;
+    w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
+    w.click(w.button(QStringLiteral("单文件")));
+    w.gui.var_strict.set(true);
+    w.click(w.gui.btn_start);
+    // Progress updates arrive as lines of their own.
+    QVERIFY(QTest::qWaitFor([&] { return w.log().count(QStringLiteral("\nframe=")) >= 2; }, kBatchTimeoutMs));
+    QVERIFY(!w.log().contains('\r'));
+    QCOMPARE(running_ffmpeg_count(), 1);
+    QElapsedTimer stopping;
+    stopping.start();
+    w.click(w.gui.btn_stop);
+    QVERIFY(QTest::qWaitFor([&] { return running_ffmpeg_count() == 0; }, 30000));
+    qInfo("ffmpeg.exe ended %lld ms after Stop", static_cast<long long>(stopping.elapsed()));
+    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kBatchTimeoutMs));
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 1 个文件。\n请查看日志。"));
+  }
+};
+
+QTEST_MAIN(WindowsFfmpegTest)
+#include "windows_ffmpeg_test.moc"
