@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace quillmar {
+
+// What one line of ffmpeg's output says of how far a job has come: the
+// input's "  Duration: 00:01:00.00, start: …" line, or a progress line
+// ("frame=  150 … time=00:00:06.00 … speed=11.9x", "size=N/A time=…").
+struct ProgressLine {
+  enum class Kind { other, duration, progress };
+  Kind kind = Kind::other;
+  std::optional<double> seconds;  // the duration or time; none for N/A
+  std::optional<double> speed;    // how many times real time; none for N/A
+};
+
+ProgressLine read_progress_line(std::string_view line);
+
+// One job's progress, fed its output line by line: the share of the input's
+// duration done, never less than before; none while the duration is unknown.
+class JobProgress {
+ public:
+  // True when the share or the speed changed.
+  bool feed(std::string_view line);
+
+  std::optional<double> fraction() const;
+  std::optional<double> speed() const { return speed_; }
+
+ private:
+  std::optional<double> duration_;
+  double done_ = 0;
+  std::optional<double> speed_;
+};
+
+}  // namespace quillmar
