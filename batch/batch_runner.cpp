@@ -94,6 +94,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
   for (std::size_t index = 1; index <= total; ++index) {
     if (state.stop_flag) break;
     const SliceTask& task = p.tasks[index - 1];
+    state.progress.begin_file(static_cast<int>(index));
     std::vector<std::string> header{
         "",
         std::string(kRule96Dashes),
@@ -106,6 +107,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
       header.push_back("失败：" + reason);
       log.put_all(header);
       failed_names.push_back(name_of(task));
+      state.progress.end_file(false);
     };
 
     // A pipe or a device would block ffmpeg, and every probe, in open().
@@ -149,7 +151,9 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
       ++success;
     else
       failed_names.push_back(name_of(task));
+    state.progress.end_file(result == JobResult::ok);
   }
+  state.progress.end(state.stop_flag);
 
   std::string summary;
   if (state.stop_flag) {
@@ -194,6 +198,7 @@ std::vector<std::string> batch_banner(const Payload& p) {
 
 void run_batch(SharedState& state, const Payload& payload, const BatchTools& tools) {
   std::string failure;
+  state.progress.begin(static_cast<int>(payload.tasks.size()));
   try {
     const Status finished = run_tasks(state, payload, tools);
     if (finished) return;
@@ -201,6 +206,8 @@ void run_batch(SharedState& state, const Payload& payload, const BatchTools& too
   } catch (const std::exception& e) {
     failure = e.what();
   }
+  state.progress.end_file(false);
+  state.progress.end(false);
   state.log_queue.put("\n异常：" + valid_utf8(failure));
   state.complete(false, "执行过程中出现异常，请查看日志。");
 }

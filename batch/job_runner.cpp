@@ -10,6 +10,7 @@
 #include "batch/job_output.hpp"
 #include "ffmpeg/line_splitter.hpp"
 #include "ffmpeg/output_facts.hpp"
+#include "ffmpeg/progress.hpp"
 
 namespace quillmar {
 
@@ -77,6 +78,13 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
       }
     }
   };
+  // How far the job has come, from the same lines.
+  JobProgress progress;
+  const auto measure = [&] {
+    bool changed = false;
+    for (const std::string& line : lines) changed = progress.feed(line) || changed;
+    if (changed) state.progress.update_file(progress.fraction());
+  };
   std::array<char, 65536> buffer{};
   for (;;) {
     state.log_queue.wait_for_room(kPendingLogLimit, state.stop_flag);
@@ -85,11 +93,13 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
     if (n.value() == 0) break;
     splitter.feed(std::string_view(buffer.data(), n.value()), lines);
     watch();
+    measure();
     if (!state.stop_flag) state.log_queue.put_all(lines);
     lines.clear();
   }
   splitter.finish(lines);
   watch();
+  measure();
   if (!state.stop_flag) state.log_queue.put_all(lines);
 
   const Result<ExitStatus> waited = child->wait();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/process.hpp"
+#include "batch/batch_progress.hpp"
 #include "batch/log_queue.hpp"
 
 namespace quillmar {
@@ -36,6 +37,7 @@ class SharedState {
   std::atomic<bool> stop_flag{false};
   LogQueue log_queue;
   ProcSlot proc;
+  BatchProgress progress;
 
   // The window installs the completion hand-over and removes it when it goes
   // away; a batch that ends afterwards hands over nothing.

@@ -86,18 +86,20 @@ bool JobProgress::feed(std::string_view line) {
       duration_ = read.seconds;
       return true;
     case ProgressLine::Kind::progress: {
+      const bool first = !progress_seen_;
+      progress_seen_ = true;
       const bool moved = read.seconds && *read.seconds > done_;
       if (moved) done_ = *read.seconds;
       const bool sped = read.speed != speed_;
       speed_ = read.speed;
-      return moved || sped;
+      return first || moved || sped;
     }
   }
   return false;
 }
 
 std::optional<double> JobProgress::fraction() const {
-  if (!duration_) return std::nullopt;
+  if (!duration_) return progress_seen_ ? std::nullopt : std::optional(0.0);
   return std::min(1.0, done_ / *duration_);
 }
 

@@ -18,7 +18,8 @@ struct ProgressLine {
 ProgressLine read_progress_line(std::string_view line);
 
 // One job's progress, fed its output line by line: the share of the input's
-// duration done, never less than before; none while the duration is unknown.
+// duration done, never less than before; 0 before ffmpeg reports any, none
+// when it reports progress without a known duration.
 class JobProgress {
  public:
   // True when the share or the speed changed.
@@ -30,6 +31,7 @@ class JobProgress {
  private:
   std::optional<double> duration_;
   double done_ = 0;
+  bool progress_seen_ = false;
   std::optional<double> speed_;
 };
 

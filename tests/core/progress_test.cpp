@@ -67,6 +67,7 @@ TEST(ProgressLine, ReadsWhatFfmpegPrints) {
 // input's duration; a later duration (an output's) changes nothing.
 TEST(JobProgress, RisesWithTheInputsDuration) {
   JobProgress progress;
+  expect_near(progress.fraction(), 0.0);
   progress.feed("frame=    1 fps=0.0 q=0.0 size=N/A time=00:00:01.00 bitrate=N/A speed=1x");
   EXPECT_EQ(progress.fraction(), std::nullopt);
   EXPECT_TRUE(progress.feed("  Duration: 00:00:10.00, start: 0.000000, bitrate: 1 kb/s"));

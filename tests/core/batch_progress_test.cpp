@@ -1,0 +1,86 @@
+#include "batch/batch_progress.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+using namespace quillmar;
+using Phase = ProgressView::Phase;
+using namespace std::chrono_literals;
+
+// The batch's share is (files ended + this file's share) / files: it passes
+// 1/3 and 2/3 between files, never goes back, and is whole at the end.
+TEST(BatchProgress, CountsFilesAndTheRunningShare) {
+  BatchProgress progress;
+  EXPECT_EQ(progress.view().phase, Phase::idle);
+  progress.begin(3);
+  progress.begin_file(1);
+  progress.update_file(0.5);
+  EXPECT_DOUBLE_EQ(progress.view().batch_fraction, 0.5 / 3);
+  progress.update_file(0.25);  // an earlier time seen late
+  EXPECT_DOUBLE_EQ(progress.view().file_fraction.value(), 0.5);
+  progress.end_file(true);
+  EXPECT_DOUBLE_EQ(progress.view().batch_fraction, 1.0 / 3);
+  progress.begin_file(2);
+  progress.update_file(std::nullopt);  // no duration: busy, the batch keeps its share
+  EXPECT_EQ(progress.view().file_fraction, std::nullopt);
+  EXPECT_DOUBLE_EQ(progress.view().batch_fraction, 1.0 / 3);
+  progress.end_file(false);
+  EXPECT_DOUBLE_EQ(progress.view().batch_fraction, 2.0 / 3);
+  progress.end_file(false);  // no file running: nothing
+  progress.begin_file(3);
+  progress.end(false);
+  const ProgressView done = progress.view();
+  EXPECT_EQ(done.phase, Phase::finished);
+  EXPECT_DOUBLE_EQ(done.batch_fraction, 1.0);
+  EXPECT_EQ(done.succeeded, 1);
+  EXPECT_EQ(done.failed, 1);
+
+  progress.begin(2);  // the next Start begins again
+  EXPECT_EQ(progress.view().batch_fraction, 0.0);
+  progress.begin_file(1);
+  progress.update_file(0.4);
+  progress.end(true);
+  EXPECT_EQ(progress.view().phase, Phase::stopped);
+  EXPECT_DOUBLE_EQ(progress.view().batch_fraction, 0.2);
+}
+
+TEST(BatchProgress, SecondsLeftFromTheRateSoFar) {
+  EXPECT_EQ(seconds_left(1, 0.5), std::nullopt);     // too early to tell
+  EXPECT_EQ(seconds_left(60, 0.005), std::nullopt);  // too little done
+  EXPECT_EQ(seconds_left(60, 1), std::nullopt);
+  EXPECT_DOUBLE_EQ(seconds_left(30, 0.25).value(), 90);
+}
+
+TEST(BatchProgress, StatusText) {
+  const auto view = [](Phase phase, int file, std::optional<double> share, double batch, int ok, int failed,
+                       std::chrono::steady_clock::duration elapsed) {
+    ProgressView v;
+    v.phase = phase;
+    v.file = file;
+    v.files = 3;
+    v.file_fraction = share;
+    v.batch_fraction = batch;
+    v.succeeded = ok;
+    v.failed = failed;
+    v.elapsed = elapsed;
+    return v;
+  };
+  struct Case {
+    ProgressView view;
+    std::string text;
+  };
+  const Case cases[] = {
+      {view(Phase::idle, 0, 0.0, 0, 0, 0, 0s), ""},
+      {view(Phase::running, 1, 0.0, 0, 0, 0, 0s), "第 1/3 个文件：0%，全部 0%"},
+      {view(Phase::running, 2, 0.999, 0.666, 1, 0, 20s), "第 2/3 个文件：99%，全部 66%，剩余约 11 秒"},
+      {view(Phase::running, 2, 0.5, 0.5, 1, 0, 90s), "第 2/3 个文件：50%，全部 50%，剩余约 1 分 30 秒"},
+      {view(Phase::running, 1, 0.1, 1.0 / 30, 0, 0, 600s), "第 1/3 个文件：10%，全部 3%，剩余约 4 小时 50 分"},
+      {view(Phase::running, 3, std::nullopt, 2.0 / 3, 2, 0, 1s), "第 3/3 个文件：时长未知，全部 66%"},
+      {view(Phase::finished, 3, 1.0, 1, 3, 0, 9s), "全部完成：3/3 个文件"},
+      {view(Phase::finished, 3, 1.0, 1, 2, 1, 9s), "已结束：成功 2/3 个文件，失败 1 个"},
+      {view(Phase::stopped, 2, 0.4, 0.46, 1, 0, 9s), "已停止：已完成 1/3 个文件"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(progress_text(c.view), c.text);
+}
