@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/path_qt.hpp"
+#include "app/progress_row.hpp"
 #include "app/simple_slicer_gui.hpp"
 
 void SimpleSlicerGUI::start() {
@@ -13,6 +14,9 @@ void SimpleSlicerGUI::start() {
   btn_start->setEnabled(false);
   btn_stop->setEnabled(true);
   stop_flag = false;
+  // The last batch's end state goes at once, not at the worker's first step.
+  shared_->progress.begin(static_cast<int>(payload->tasks.size()));
+  progress_row->show_view(shared_->progress.view());
   quillmar::start_batch_thread(shared_, std::move(*payload), batch_tools_);
 }
 
@@ -48,6 +52,7 @@ void SimpleSlicerGUI::_done(bool ok, const std::string& summary) {
 void SimpleSlicerGUI::_complete(bool ok, const QString& summary) {
   btn_start->setEnabled(true);
   btn_stop->setEnabled(false);
+  progress_row->show_view(shared_->progress.view());
   if (ok)
     desktop_->information(this, QStringLiteral("完成"), summary);
   else

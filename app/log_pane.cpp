@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 
+#include "app/progress_row.hpp"
 #include "app/simple_slicer_gui.hpp"
 
 namespace {
@@ -90,6 +91,7 @@ std::size_t SimpleSlicerGUI::_drain_log_queue(std::chrono::nanoseconds budget) {
 
 void SimpleSlicerGUI::_poll_log() {
   _drain_log_queue(kTickBudget);
+  progress_row->show_view(shared_->progress.view());
   // With lines left over, the next tick comes at once; one millisecond
   // rather than none, so that timers which fell due meanwhile run first.
   QTimer::singleShot(log_backlog_.count > 0 ? 1 : kPollMs, this, &SimpleSlicerGUI::_poll_log);

@@ -11,6 +11,7 @@
 
 #include "app/layout_helpers.hpp"
 #include "app/path_qt.hpp"
+#include "app/progress_row.hpp"
 #include "planning/name_rules.hpp"
 #include "planning/output_plan.hpp"
 
@@ -66,7 +67,8 @@ QLabel* label_for(QLabel* label, QWidget* buddy) {
 
 }  // namespace
 
-SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::BatchTools batch_tools, QWidget* parent)
+SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::BatchTools batch_tools, QWidget* parent,
+                                 std::unique_ptr<Taskbar> taskbar)
     : QMainWindow(parent),
       shared_(std::make_shared<quillmar::SharedState>()),
       proc(shared_->proc),
@@ -92,7 +94,7 @@ SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::Bat
 
   shared_->set_completion([this](bool ok, const std::string& summary) { _done(ok, summary); });
 
-  _build_ui();
+  _build_ui(std::move(taskbar));
   _autodetect_ffmpeg();
   _poll_log();
 }
@@ -104,7 +106,7 @@ SimpleSlicerGUI::~SimpleSlicerGUI() {
   shared_->log_queue.abandon();
 }
 
-void SimpleSlicerGUI::_build_ui() {
+void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
   auto* root = new QWidget;
   setCentralWidget(root);
   auto* frame = new QVBoxLayout(root);
@@ -242,6 +244,12 @@ void SimpleSlicerGUI::_build_ui() {
     connect(open, &QPushButton::clicked, this, &SimpleSlicerGUI::open_outdir);
     connect(clear, &QPushButton::clicked, this, &SimpleSlicerGUI::clear_log);
   }
+
+  // The batch's progress, in a row of its own that stays hidden (taking no
+  // room) until the first Start.
+  progress_row = new ProgressRow(*this, std::move(taskbar));
+  progress_row->setContentsMargins(kPad, 0, kPad, kPad);
+  frame->addWidget(progress_row);
 
   // E. Log.
   auto* log_group = group(QStringLiteral("日志"));

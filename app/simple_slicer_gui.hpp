@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "app/desktop.hpp"
+#include "app/taskbar.hpp"
 #include "app/value_holder.hpp"
 #include "batch/batch_runner.hpp"
 #include "batch/payload.hpp"
 #include "batch/shared_state.hpp"
 
+class ProgressRow;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -27,7 +29,8 @@ class SimpleSlicerGUI : public QMainWindow {
 
  public:
   explicit SimpleSlicerGUI(std::unique_ptr<Desktop> desktop,
-                           quillmar::BatchTools batch_tools = quillmar::BatchTools::real(), QWidget* parent = nullptr);
+                           quillmar::BatchTools batch_tools = quillmar::BatchTools::real(), QWidget* parent = nullptr,
+                           std::unique_ptr<Taskbar> taskbar = system_taskbar());
   ~SimpleSlicerGUI() override;
 
  private:
@@ -59,6 +62,7 @@ class SimpleSlicerGUI : public QMainWindow {
   QPushButton* btn_start = nullptr;
   QPushButton* btn_stop = nullptr;
   QPlainTextEdit* txt = nullptr;
+  ProgressRow* progress_row = nullptr;
 
   // Buttons.
   void pick_input();
@@ -89,7 +93,7 @@ class SimpleSlicerGUI : public QMainWindow {
 
   // The input summary while no file is chosen.
   static QString no_inputs_summary() { return QStringLiteral("未选择文件"); }
-  void _build_ui();
+  void _build_ui(std::unique_ptr<Taskbar> taskbar);
   void _complete(bool ok, const QString& summary);
 
   std::unique_ptr<Desktop> desktop_;

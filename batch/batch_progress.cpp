@@ -31,6 +31,7 @@ void BatchProgress::begin(int files) {
   view_ = ProgressView{};
   view_.phase = ProgressView::Phase::running;
   view_.files = files;
+  view_.file_fraction = 0.0;
   started_ = Clock::now();
 }
 

@@ -1,15 +1,19 @@
 // Slices real generated clips with the real ffmpeg through the window.
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
 #include <fstream>
 #include <sstream>
 
+#include "app/progress_row.hpp"
 #include "app/simple_slicer_gui.hpp"
 #include "base/folder_lock.hpp"
 #include "base/path_text.hpp"
 #include "base/process.hpp"
 #include "gui/clips.hpp"
+#include "gui/recording_taskbar.hpp"
 #include "gui/scripted_desktop.hpp"
 #include "gui/window_access.hpp"
 #include "support/random_name.hpp"
@@ -22,10 +26,21 @@ constexpr int kBatchTimeoutMs = 180000;
 
 struct Window {
   ScriptedDesktop* desktop = new ScriptedDesktop;
-  SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
+  std::vector<RecordingTaskbar::Call> taskbar;
+  SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop), quillmar::BatchTools::real(), nullptr,
+                         std::make_unique<RecordingTaskbar>(taskbar)};
   WindowTestAccess gui{window};
 
   QString log() const { return gui.txt->toPlainText(); }
+};
+
+// Every value the progress bar takes, with the status text beside it then.
+struct BarRecord {
+  std::vector<std::pair<int, QString>> values;
+  explicit BarRecord(Window& w) {
+    QObject::connect(w.gui.progress_row->bar(), &QProgressBar::valueChanged, w.gui.progress_row->bar(),
+                     [this, &w](int value) { values.emplace_back(value, w.gui.progress_row->text()->text()); });
+  }
 };
 
 std::vector<std::string> lines_of(const fs::path& file) {
@@ -74,7 +89,7 @@ class EndToEndTest : public QObject {
   Q_OBJECT
 
   Clips clips;
-  fs::path with_audio, without_audio, long_clip;
+  fs::path with_audio, without_audio, long_clip, minute_clip;
 
   // A fresh folder holding copies of the named clips.
   fs::path stage(const std::vector<std::pair<fs::path, fs::path>>& copies) {
@@ -97,7 +112,8 @@ class EndToEndTest : public QObject {
     with_audio = clips.with_audio("audio.mp4");
     without_audio = clips.without_audio("silent.mp4");
     long_clip = clips.with_audio("long.mp4", 240);
-    QVERIFY(!with_audio.empty() && !without_audio.empty() && !long_clip.empty());
+    minute_clip = clips.with_audio("minute.mp4", 60);
+    QVERIFY(!with_audio.empty() && !without_audio.empty() && !long_clip.empty() && !minute_clip.empty());
   }
 
   void defaultsOnOneClip() {
@@ -208,6 +224,65 @@ class EndToEndTest : public QObject {
     QTRY_VERIFY(w.log().contains(QStringLiteral("当前任务已停止。\n\n任务已停止，已完成 0 / 2 个文件。\n")));
     QVERIFY(w.log().contains(QStringLiteral("正在停止当前 ffmpeg 任务...")));
     QVERIFY(!w.log().contains(QStringLiteral("[2/2]")));
+  }
+
+  // Three one-minute clips, re-encoded: the bar only rises, each file's
+  // share fills its third of it, and it ends full; the task-bar button
+  // follows and is cleared at the end. The next Start begins from nothing.
+  void progressFollowsAStrictBatch() {
+    const fs::path folder = stage({{minute_clip, "a.mp4"}, {minute_clip, "b.mp4"}, {minute_clip, "c.mp4"}});
+    Window w;
+    QVERIFY(!w.gui.progress_row->isVisible());
+    w.window.show();
+    QVERIFY(!w.gui.progress_row->isVisible());
+    w.gui._set_inputs({folder / "a.mp4", folder / "b.mp4", folder / "c.mp4"});
+    w.gui.var_strict.set(true);
+    BarRecord bar(w);
+    QVERIFY(run_to_completion(w));
+    QVERIFY(w.gui.progress_row->isVisible());
+    QVERIFY(bar.values.size() > 6);
+    for (std::size_t i = 1; i < bar.values.size(); ++i) QVERIFY(bar.values[i].first >= bar.values[i - 1].first);
+    const auto within = [&](const QString& file, int low, int high) {
+      int seen = 0;
+      for (const auto& [value, text] : bar.values)
+        if (text.startsWith(file)) {
+          ++seen;
+          if (value < low || value > high) return false;
+        }
+      return seen > 1;  // the file's share moved the bar while it ran
+    };
+    QVERIFY(within(QStringLiteral("第 1/3 个文件"), 0, 333));
+    QVERIFY(within(QStringLiteral("第 2/3 个文件"), 333, 666));
+    QVERIFY(within(QStringLiteral("第 3/3 个文件"), 666, 1000));
+    QCOMPARE(w.gui.progress_row->bar()->value(), 1000);
+    QCOMPARE(w.gui.progress_row->text()->text(), QStringLiteral("全部完成：3/3 个文件"));
+    QVERIFY(w.gui.progress_row->bar()->accessibleName() == QStringLiteral("批量进度"));
+
+    QVERIFY(w.taskbar.size() > 3);
+    for (std::size_t i = 0; i + 1 < w.taskbar.size(); ++i) QVERIFY(w.taskbar[i].state == Taskbar::State::normal);
+    QVERIFY(w.taskbar.back().state == Taskbar::State::none);
+
+    w.gui._set_inputs({folder / "a.mp4"});
+    w.gui.start();
+    QCOMPARE(w.gui.progress_row->bar()->value(), 0);
+    QVERIFY(w.gui.progress_row->text()->text().startsWith(QStringLiteral("第 1/1 个文件：0%")));
+    QVERIFY(QTest::qWaitFor([&] { return w.gui.btn_start->isEnabled(); }, kBatchTimeoutMs));
+  }
+
+  // Stop leaves the bar where it was, says so, and clears the button.
+  void progressShowsTheStop() {
+    const fs::path folder = stage({{long_clip, "long.mp4"}, {with_audio, "next.mp4"}});
+    Window w;
+    w.gui._set_inputs({folder / "long.mp4", folder / "next.mp4"});
+    w.gui.var_strict.set(true);
+    w.gui.start();
+    QVERIFY(QTest::qWaitFor([&] { return w.gui.progress_row->bar()->value() > 0; }, kBatchTimeoutMs));
+    w.gui.stop();
+    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kBatchTimeoutMs));
+    const int value = w.gui.progress_row->bar()->value();
+    QVERIFY(value > 0 && value < 500);
+    QCOMPARE(w.gui.progress_row->text()->text(), QStringLiteral("已停止：已完成 0/2 个文件"));
+    QVERIFY(w.taskbar.back().state == Taskbar::State::none);
   }
 
   void stopRightAfterStart() {

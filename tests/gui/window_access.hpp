@@ -40,6 +40,7 @@ class WindowTestAccess {
   QPushButton* const& btn_start = window.btn_start;
   QPushButton* const& btn_stop = window.btn_stop;
   QPlainTextEdit* const& txt = window.txt;
+  ProgressRow* const& progress_row = window.progress_row;
 
   void pick_input() { window.pick_input(); }
   void pick_inputs() { window.pick_inputs(); }

@@ -13,13 +13,16 @@
 #include "app/path_qt.hpp"
 #include "app/simple_slicer_gui.hpp"
 #include "ffmpeg/tool_location.hpp"
+#include "gui/recording_taskbar.hpp"
 #include "gui/scripted_desktop.hpp"
 #include "gui/window_access.hpp"
 
 // A window whose dialogs and boxes are scripted.
 struct Window {
   ScriptedDesktop* desktop = new ScriptedDesktop;
-  SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
+  std::vector<RecordingTaskbar::Call> taskbar;
+  SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop), quillmar::BatchTools::real(), nullptr,
+                         std::make_unique<RecordingTaskbar>(taskbar)};
   WindowTestAccess gui{window};
 
   QString log() const { return gui.txt->toPlainText(); }

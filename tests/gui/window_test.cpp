@@ -3,10 +3,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTextBlock>
 #include <QtTest>
 #include <functional>
 
+#include "app/progress_row.hpp"
 #include "base/path_text.hpp"
 #include "base/platform.hpp"
 #include "gui/window_fixture.hpp"
@@ -399,6 +401,46 @@ class WindowTest : public QObject {
     QVERIFY2(w.log().contains(line), qUtf8Printable(w.log().right(600)));
     QVERIFY(w.log().contains(QStringLiteral("执行命令：\n") + q(quillmar::path_string_form(FAKE_CHILD)) +
                              QStringLiteral(" -y -i ")));
+  }
+
+  // The task-bar button runs normal, turns to the error state once a file
+  // has failed, and is cleared at the end.
+  void taskbarFollowsTheBatch() {
+    TempDir dir;
+    touch(dir / "a.mp4");
+    touch(dir / "b.mp4");
+    // Half of each file, told with a line end so it is read before the pause.
+    qputenv("FAKE_CHILD_STEPS",
+            "out:\\x20\\x20Duration:\\x2000:00:10.00,\\x20start:\\x200\\n "
+            "out:frame=1\\x20time=00:00:05.00\\x20speed=1x\\r\\n sleep:400 exit:3");
+    Window w;
+    w.gui.var_ffmpeg.set(QStringLiteral(FAKE_CHILD));
+    w.gui._set_inputs({dir / "a.mp4", dir / "b.mp4"});
+    w.gui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.desktop->boxes.empty(), 30000);
+    qunsetenv("FAKE_CHILD_STEPS");
+    using State = Taskbar::State;
+    const auto at = [&](State state, int permille) {
+      for (std::size_t i = 0; i < w.taskbar.size(); ++i)
+        if (w.taskbar[i].state == state && w.taskbar[i].permille == permille) return static_cast<int>(i);
+      return -1;
+    };
+    QVERIFY(at(State::normal, 0) == 0);
+    QVERIFY(at(State::normal, 250) > 0);
+    QVERIFY(at(State::error, 750) > at(State::normal, 250));
+    QVERIFY(w.taskbar.back().state == State::none);
+    QCOMPARE(w.gui.progress_row->text()->text(), QStringLiteral("已结束：成功 0/2 个文件，失败 2 个"));
+  }
+
+  // The system's own task bar takes every state; under Wine, where the
+  // taskbar class may do nothing, nothing breaks either.
+  void systemTaskbarTakesEveryState() {
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto taskbar = system_taskbar();
+    for (const auto state : {Taskbar::State::normal, Taskbar::State::busy, Taskbar::State::error, Taskbar::State::none})
+      taskbar->show(window, state, 500);
   }
 
   // Every control a user reaches carries the name shown beside it.
