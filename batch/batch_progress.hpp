@@ -11,7 +11,7 @@ namespace quillmar {
 struct ProgressView {
   enum class Phase { idle, running, finished, stopped };
   Phase phase = Phase::idle;
-  int file = 0;                         // the running file, from 1
+  int file = 0;  // the running file, from 1
   int files = 0;
   int succeeded = 0;
   int failed = 0;
