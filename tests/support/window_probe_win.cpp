@@ -1,13 +1,16 @@
 // Drives the Windows program from outside, as a user at the keyboard would,
 // for checks of the shipped zip under Wine:
 //   window_probe TITLE SECONDS            wait for the window
-//   window_probe TITLE SECONDS close      wait for it, then close it (WM_CLOSE)
-//   window_probe TITLE SECONDS slice FILE [keep]
+//   window_probe TITLE SECONDS close      wait for it, close it (WM_CLOSE) and
+//                                         wait until it is gone
+//   window_probe TITLE SECONDS slice FILE [strict] [keep | running]
 //                                         wait for it, pick FILE with "单文件"
-//                                         in the system's file dialog, press
-//                                         "开始切片", wait for the "完成" box,
-//                                         then close the box and (unless
-//                                         "keep") the window
+//                                         in the system's file dialog, (tick
+//                                         the strict switch,) press "开始切片",
+//                                         wait for the "完成" box, then close
+//                                         the box and (unless "keep") the
+//                                         window; with "running", return as
+//                                         soon as the batch has started
 // Exit code 0 when every step happened, 1 otherwise (the step is printed).
 #include <windows.h>
 
@@ -63,12 +66,19 @@ int fail(const char* step) {
   return 1;
 }
 
-// The window's tab stops from "单文件" to "开始切片": three buttons, the
-// output folder, "打开", duration, extension, prefix, two switches, the
-// playlist name, the strict switch, the ffmpeg field and "选择".
-constexpr int kTabsFromPickToStart = 15;
+// The window's tab stops after "单文件": three buttons, the output folder,
+// "打开", duration, extension, prefix, two switches, the playlist name, the
+// strict switch, the ffmpeg field, "选择" and "开始切片".
+constexpr int kTabsFromPickToStrict = 12;
+constexpr int kTabsFromStrictToStart = 3;
 
-int slice(HWND window, const wchar_t* file, bool keep) {
+struct SliceOptions {
+  bool strict = false;
+  bool keep = false;
+  bool running = false;
+};
+
+int slice(HWND window, const wchar_t* file, SliceOptions options) {
   SetForegroundWindow(window);
   // The read-only summary holds the focus first; "单文件" is next.
   press(window, VK_TAB);
@@ -81,13 +91,16 @@ int slice(HWND window, const wchar_t* file, bool keep) {
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
   if (!wait_until_gone(dialog)) return fail("the file dialog did not close");
   Sleep(500);
-  press(window, VK_TAB, kTabsFromPickToStart);
+  press(window, VK_TAB, kTabsFromPickToStrict);
+  if (options.strict) press(window, VK_SPACE);
+  press(window, VK_TAB, kTabsFromStrictToStart);
   press(window, VK_SPACE);
+  if (options.running) return 0;
   HWND done = wait_for_window(L"完成");
   if (!done) return fail("no \"完成\" box");
   PostMessageW(done, WM_CLOSE, 0, 0);
   if (!wait_until_gone(done)) return fail("the box did not close");
-  if (!keep) PostMessageW(window, WM_CLOSE, 0, 0);
+  if (!options.keep) PostMessageW(window, WM_CLOSE, 0, 0);
   return 0;
 }
 
@@ -100,7 +113,18 @@ int wmain(int argc, wchar_t** argv) {
   if (action == L"slice" && argc < 5) return 2;
   HWND window = wait_for_window(argv[1]);
   if (!window) return fail("the window did not come up");
-  if (action == L"close") PostMessageW(window, WM_CLOSE, 0, 0);
-  if (action == L"slice") return slice(window, argv[4], argc > 5 && std::wcscmp(argv[5], L"keep") == 0);
+  if (action == L"close") {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    if (!wait_until_gone(window)) return fail("the window did not close");
+  }
+  if (action == L"slice") {
+    SliceOptions options;
+    for (int i = 5; i < argc; ++i) {
+      options.strict = options.strict || std::wcscmp(argv[i], L"strict") == 0;
+      options.keep = options.keep || std::wcscmp(argv[i], L"keep") == 0;
+      options.running = options.running || std::wcscmp(argv[i], L"running") == 0;
+    }
+    return slice(window, argv[4], options);
+  }
   return 0;
 }
