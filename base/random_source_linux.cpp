@@ -2,9 +2,9 @@
 #include <sys/random.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "base/random_source.hpp"
+#include "base/system_error.hpp"
 
 namespace quillmar {
 
@@ -14,7 +14,7 @@ Status fill_secure_random(unsigned char* buffer, std::size_t size) {
     const ssize_t n = ::getrandom(buffer + filled, size - filled, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Error{std::string("getrandom: ") + std::strerror(errno)};
+      return Error{describe_errno(errno, "getrandom")};
     }
     filled += static_cast<std::size_t>(n);
   }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #if defined(__APPLE__)
@@ -12,13 +11,14 @@
 #endif
 
 #include "base/random_source.hpp"
+#include "base/system_error.hpp"
 
 namespace quillmar {
 
 Status fill_secure_random(unsigned char* buffer, std::size_t size) {
   for (std::size_t filled = 0; filled < size;) {
     const std::size_t chunk = std::min<std::size_t>(size - filled, 256);
-    if (::getentropy(buffer + filled, chunk) != 0) return Error{std::string("getentropy: ") + std::strerror(errno)};
+    if (::getentropy(buffer + filled, chunk) != 0) return Error{describe_errno(errno, "getentropy")};
     filled += chunk;
   }
   return Done{};

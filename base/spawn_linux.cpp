@@ -3,16 +3,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "base/posix_spawn_support.hpp"
+#include "base/system_error.hpp"
 
 namespace quillmar::spawn_support {
 
 Result<std::pair<int, int>> cloexec_pipe() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return Error{std::strerror(errno)};
+  if (::pipe2(fds, O_CLOEXEC) != 0) return Error{describe_errno(errno, "pipe")};
   return std::pair{fds[0], fds[1]};
 }
 

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,6 +16,7 @@
 #endif
 
 #include "base/posix_spawn_support.hpp"
+#include "base/system_error.hpp"
 
 namespace quillmar::spawn_support {
 
@@ -61,16 +61,16 @@ std::vector<int> inheritable_descriptors(const std::filesystem::path& fd_folder)
 Result<std::pair<int, int>> cloexec_pipe() {
   int fds[2];
 #ifdef QUILLMAR_HAVE_PIPE2
-  if (::pipe2(fds, O_CLOEXEC) != 0) return Error{std::strerror(errno)};
+  if (::pipe2(fds, O_CLOEXEC) != 0) return Error{describe_errno(errno, "pipe")};
   return std::pair{fds[0], fds[1]};
 #else
-  if (::pipe(fds) != 0) return Error{std::strerror(errno)};
+  if (::pipe(fds) != 0) return Error{describe_errno(errno, "pipe")};
   for (const int fd : fds) {
     if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
       const int error = errno;
       ::close(fds[0]);
       ::close(fds[1]);
-      return Error{std::strerror(error)};
+      return Error{describe_errno(error, "pipe")};
     }
   }
   return std::pair{fds[0], fds[1]};

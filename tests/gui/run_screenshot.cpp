@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
       return 1;
     const bool saved = window.grab().save(out);
     gui.stop();
-    QTest::qWaitFor([&] { return gui.btn_start->isEnabled(); }, 60000);
-    return saved ? 0 : 1;
+    const bool stopped = QTest::qWaitFor([&] { return gui.btn_start->isEnabled(); }, 60000);
+    return saved && stopped ? 0 : 1;
   }
   if (!QTest::qWaitFor([&] { return gui.btn_start->isEnabled(); }, 120000)) return 1;
   QTest::qWait(300);
