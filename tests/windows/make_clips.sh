@@ -6,6 +6,7 @@
 # 3 s clip per row of the format table, named <row>-<video>-<audio>.<suffix>.
 set -euo pipefail
 folder=$1 table=$2
+export SVT_LOG=1  # SVT-AV1 reports its settings otherwise, whatever -v says
 rm -rf "$folder"
 mkdir -p "$folder/formats"
 video=(-f lavfi -i testsrc2=size=320x240:rate=25)
