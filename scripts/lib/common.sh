@@ -47,6 +47,26 @@ restore_prebuilt() {
   echo "${0##*/}: restored $name from $dir" >&2
 }
 
+# parse_export_option [--export DIR]: the cross-build scripts' one option;
+# sets export_dir (empty without it), exits with a usage line otherwise.
+parse_export_option() {
+  export_dir=
+  if [[ $# -eq 2 && $1 == --export ]]; then
+    export_dir=$(realpath -m "$2")
+  elif [[ $# -ne 0 ]]; then
+    echo "usage: scripts/${0##*/} [--export DIR]" >&2
+    exit 2
+  fi
+}
+
+# finish_cached NAME CACHE_ROOT: the cache folder is complete; writes its
+# archive when --export asked for one, prints the folder and exits.
+finish_cached() {
+  [[ -z $export_dir ]] || export_prebuilt "$1" "$2" "$export_dir"
+  echo "$2/$1"
+  exit 0
+}
+
 # export_prebuilt NAME CACHE_ROOT DIR: writes DIR/NAME.tar.xz and its
 # .sha256 from the finished CACHE_ROOT/NAME. The same tree gives the same
 # bytes: names sorted, no times or owners.
