@@ -141,6 +141,8 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
       continue;
     }
     header.insert(header.end(), warnings.begin(), warnings.end());
+    if (!command->conversions.empty())
+      header.push_back("严格切片为网页播放转换画面：" + join(command->conversions, "，") + "。");
     header.push_back("执行命令：");
     header.push_back(valid_utf8(display_command(*command, task)));
     log.put_all(header);
@@ -179,7 +181,7 @@ BatchTools BatchTools::real() {
   BatchTools tools;
   tools.find_ffprobe = [](const std::filesystem::path& ffmpeg) { return quillmar::find_ffprobe(ffmpeg); };
   tools.probe = [](const std::filesystem::path& ffprobe, const std::filesystem::path& input,
-                   const std::atomic<bool>& stop) { return probe_fps(ffprobe, input, &stop); };
+                   const std::atomic<bool>& stop) { return probe_video(ffprobe, input, &stop); };
   return tools;
 }
 

@@ -23,8 +23,8 @@ static_assert(kRule96Equals.size() == 96 && kRule96Dashes.size() == 96);
 // The tools a batch looks up; tests replace them.
 struct BatchTools {
   std::function<std::filesystem::path(const std::filesystem::path&)> find_ffprobe;
-  // The frame-rate probe; Stop's flag ends it.
-  std::function<double(const std::filesystem::path&, const std::filesystem::path&, const std::atomic<bool>&)> probe;
+  // The video probe; Stop's flag ends it.
+  std::function<VideoFacts(const std::filesystem::path&, const std::filesystem::path&, const std::atomic<bool>&)> probe;
 
   static BatchTools real();
 };

@@ -6,6 +6,7 @@
 #include "base/command_line.hpp"
 #include "base/duration.hpp"
 #include "base/path_text.hpp"
+#include "ffmpeg/web_video.hpp"
 
 namespace quillmar {
 
@@ -56,7 +57,7 @@ Result<long long> keyframe_interval(double fps, double seconds) {
 
 Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& settings,
                                    const std::filesystem::path& ffmpeg, const std::filesystem::path& ffprobe,
-                                   const FpsProbe& probe) {
+                                   const VideoProbe& probe) {
   const std::string seconds_text = duration_text(settings.seconds);
   const std::string outdir = path_bytes(task.outdir / "");
   SliceCommand command;
@@ -78,8 +79,12 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
   auto& a = command.args;
   a = {path_bytes(ffmpeg), "-y", "-i", path_bytes(task.input_path), "-map", "0:V:0", "-map", "0:a:0?", "-dn", "-sn"};
   if (settings.strict) {
+    const VideoFacts facts = probe(ffprobe, task.input_path);
+    WebVideo web = web_video(facts);
+    if (!web.filters.empty()) a.insert(a.end(), {"-vf", web.filters});
+    command.conversions = std::move(web.conversions);
     a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "23"});
-    auto gop = keyframe_interval(probe(ffprobe, task.input_path), settings.seconds);
+    auto gop = keyframe_interval(facts.fps, settings.seconds);
     if (!gop) return Error{gop.error()};
     if (gop.value() > 0) {
       const std::string g = std::to_string(gop.value());

@@ -21,6 +21,8 @@ struct SliceCommand {
   // escape; where the output folder's path holds a "%", its files are named
   // relative to the folder ffmpeg runs in.
   bool names_relative_to_outdir = false;
+  // Strict mode: what the picture is converted by, for the log.
+  std::vector<std::string> conversions;
 };
 
 // Key-frame interval for strict mode: fps × seconds rounded half to even, 0
@@ -33,12 +35,13 @@ Result<long long> keyframe_interval(double fps, double seconds);
 std::optional<std::string> hls_placeholder(const SliceTask& task, std::string_view ext);
 
 // The ffmpeg argument list for one task in the chosen mode; strict mode asks
-// `probe` for the input's frame rate.
+// `probe` for the input's frame rate and picture, and converts the picture to
+// what every browser plays (web_video).
 Result<SliceCommand> build_command(
     const SliceTask& task, const RunSettings& settings, const std::filesystem::path& ffmpeg,
     const std::filesystem::path& ffprobe,
-    const FpsProbe& probe = [](const std::filesystem::path& program, const std::filesystem::path& input) {
-      return probe_fps(program, input);
+    const VideoProbe& probe = [](const std::filesystem::path& program, const std::filesystem::path& input) {
+      return probe_video(program, input);
     });
 
 // The command as the log shows it, one line that does the same wherever it

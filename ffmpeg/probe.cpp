@@ -1,5 +1,6 @@
 #include "ffmpeg/probe.hpp"
 
+#include <charconv>
 #include <string>
 
 #include "base/duration.hpp"
@@ -14,40 +15,70 @@ namespace {
 
 constexpr double kMinRate = 0.000001;
 
-std::optional<double> rate_of(const std::string& line) {
-  const std::size_t slash = line.find('/');
-  if (slash == std::string::npos) return read_duration(line);
-  const auto numerator = read_duration(line.substr(0, slash));
-  const auto denominator = read_duration(line.substr(slash + 1));
+std::optional<double> rate_of(const std::string& value) {
+  const std::size_t slash = value.find('/');
+  if (slash == std::string::npos) return read_duration(value);
+  const auto numerator = read_duration(value.substr(0, slash));
+  const auto denominator = read_duration(value.substr(slash + 1));
   if (!numerator || !denominator || *denominator == 0) return std::nullopt;
   return *numerator / *denominator;
 }
 
+int size_of(const std::string& value) {
+  int size = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), size);
+  return ec == std::errc() && end == value.data() + value.size() && size > 0 ? size : 0;
+}
+
 }  // namespace
 
-double parse_fps_output(std::string_view output) {
+VideoFacts parse_video_facts(std::string_view output) {
+  VideoFacts facts;
   std::size_t begin = 0;
-  while (begin <= output.size()) {
+  while (begin < output.size()) {
     std::size_t end = output.find_first_of("\r\n", begin);
     if (end == std::string_view::npos) end = output.size();
     const std::string line = trim(output.substr(begin, end - begin));
     begin = end + 1;
-    if (line.empty()) continue;
-    const auto rate = rate_of(line);
-    if (rate && *rate > kMinRate) return *rate;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = line.substr(0, equals);
+    const std::string value = trim(line.substr(equals + 1));
+    facts.known = true;
+    if (key == "r_frame_rate" || key == "avg_frame_rate") {
+      if (const auto rate = rate_of(value); facts.fps == 0 && rate && *rate > kMinRate) facts.fps = *rate;
+    } else if (key == "width") {
+      facts.width = size_of(value);
+    } else if (key == "height") {
+      facts.height = size_of(value);
+    } else if (key == "pix_fmt") {
+      facts.pix_fmt = value;
+    } else if (key == "field_order") {
+      facts.field_order = value;
+    } else if (key == "color_range") {
+      facts.color_range = value;
+    } else if (key == "color_space") {
+      facts.color_space = value;
+    } else if (key == "color_transfer") {
+      facts.color_transfer = value;
+    } else if (key == "color_primaries") {
+      facts.color_primaries = value;
+    }
   }
-  return 0;
+  return facts;
 }
 
-double probe_fps(const std::filesystem::path& ffprobe, const std::filesystem::path& input_path,
-                 const std::atomic<bool>* stop) {
-  if (ffprobe.empty()) return 0;
+VideoFacts probe_video(const std::filesystem::path& ffprobe, const std::filesystem::path& input_path,
+                       const std::atomic<bool>* stop) {
+  if (ffprobe.empty()) return {};
   auto run = run_captured({path_bytes(ffprobe), "-v", "error", "-select_streams", "V:0", "-show_entries",
-                           "stream=avg_frame_rate,r_frame_rate", "-of", "default=nk=1:nw=1", path_bytes(input_path)},
+                           "stream=avg_frame_rate,r_frame_rate,width,height,pix_fmt,field_order,color_range,"
+                           "color_space,color_transfer,color_primaries",
+                           "-of", "default=nw=1", path_bytes(input_path)},
                           {stop, kProbeTimeLimit});
-  if (!run || run->status != 0) return 0;
-  if (!is_valid_utf8(run->out) || !is_valid_utf8(run->err)) return 0;
-  return parse_fps_output(run->out);
+  if (!run || run->status != 0) return {};
+  if (!is_valid_utf8(run->out) || !is_valid_utf8(run->err)) return {};
+  return parse_video_facts(run->out);
 }
 
 }  // namespace quillmar

@@ -4,21 +4,39 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace quillmar {
 
-// The first usable rate in ffprobe's output lines ("num/den" or a plain
-// number), or 0.
-double parse_fps_output(std::string_view output);
+// What strict slicing needs to know of the input's first video stream, from
+// one ffprobe call.
+struct VideoFacts {
+  bool known = false;  // ffprobe described the stream
+  double fps = 0;      // the first usable rate, or 0
+  int width = 0;
+  int height = 0;
+  std::string pix_fmt;
+  std::string field_order;
+  std::string color_range;
+  std::string color_space;
+  std::string color_transfer;
+  std::string color_primaries;
+};
 
-// Asks ffprobe for the first video stream's frame rate; every failure gives
-// 0. The probe ends (and gives 0) when `stop` is set or after
-// kProbeTimeLimit, so that an input that blocks can never hang a batch.
+// ffprobe's "key=value" lines for one stream. The rate is the first usable
+// one of r_frame_rate and avg_frame_rate in the order printed ("num/den" or
+// a plain number).
+VideoFacts parse_video_facts(std::string_view output);
+
+// Asks ffprobe about the input's first video stream; every failure gives
+// facts that are not known and a rate of 0. The probe ends when `stop` is
+// set or after kProbeTimeLimit, so that an input that blocks can never hang
+// a batch.
 inline constexpr std::chrono::seconds kProbeTimeLimit{30};
-double probe_fps(const std::filesystem::path& ffprobe, const std::filesystem::path& input_path,
-                 const std::atomic<bool>* stop = nullptr);
+VideoFacts probe_video(const std::filesystem::path& ffprobe, const std::filesystem::path& input_path,
+                       const std::atomic<bool>* stop = nullptr);
 
-using FpsProbe = std::function<double(const std::filesystem::path&, const std::filesystem::path&)>;
+using VideoProbe = std::function<VideoFacts(const std::filesystem::path&, const std::filesystem::path&)>;
 
 }  // namespace quillmar

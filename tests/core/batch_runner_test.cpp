@@ -58,7 +58,7 @@ struct Batch {
       if (!fs::exists(task.input_path)) std::ofstream(task.input_path) << "x";
     BatchTools tools;
     tools.find_ffprobe = [](const fs::path&) { return fs::path(); };
-    tools.probe = [](const fs::path&, const fs::path&, const std::atomic<bool>&) { return 0.0; };
+    tools.probe = [](const fs::path&, const fs::path&, const std::atomic<bool>&) { return VideoFacts{}; };
     run_batch(state, payload, tools);
     return state.log_queue.take_all();
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 #include "base/command_line.hpp"
 
@@ -14,8 +15,21 @@ namespace {
 
 const SliceTask kTask{"/v/a.mp4", "/v/out_slices", "a", "playlist.m3u8"};
 
-FpsProbe fixed_rate(double fps) {
-  return [fps](const std::filesystem::path&, const std::filesystem::path&) { return fps; };
+// An ordinary source: 8-bit 4:2:0, even-sized, progressive, SDR.
+VideoFacts ordinary(double fps) {
+  VideoFacts f;
+  f.known = true;
+  f.fps = fps;
+  f.width = 1920;
+  f.height = 1080;
+  f.pix_fmt = "yuv420p";
+  f.field_order = "progressive";
+  f.color_transfer = "bt709";
+  return f;
+}
+
+VideoProbe fixed_rate(double fps) {
+  return [fps](const std::filesystem::path&, const std::filesystem::path&) { return ordinary(fps); };
 }
 
 bool contains(const Args& args, const std::string& value) {
@@ -61,6 +75,75 @@ TEST(BuildCommand, StrictWithProbedRate) {
                              "48000"};
   EXPECT_TRUE(std::search(cmd->args.begin(), cmd->args.end(), expected_middle.begin(), expected_middle.end()) !=
               cmd->args.end());
+}
+
+// What every browser plays: only a source that needs a conversion gets one,
+// and an ordinary source's command is exactly the plain strict one.
+TEST(BuildCommand, StrictConvertsOnlyWhatTheSourceNeeds) {
+  struct Case {
+    const char* name;
+    VideoFacts facts;
+    std::string filters;  // empty: no -vf at all
+  };
+  const VideoFacts plain = ordinary(25);
+  const auto with = [&](auto change) {
+    VideoFacts f = plain;
+    change(f);
+    return f;
+  };
+  const std::string tone_map =
+      "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
+      "zscale=t=bt709:m=bt709:r=tv";
+  const Case cases[] = {
+      {"baseline", plain, ""},
+      {"full range 4:2:0", with([](VideoFacts& f) { f.pix_fmt = "yuvj420p"; }), ""},
+      {"unknown field order", with([](VideoFacts& f) { f.field_order = "unknown"; }), ""},
+      {"odd size", with([](VideoFacts& f) { f.width = 1279, f.height = 719; }), "scale=trunc(iw/2)*2:trunc(ih/2)*2"},
+      {"odd height only", with([](VideoFacts& f) { f.height = 719; }), "scale=trunc(iw/2)*2:trunc(ih/2)*2"},
+      {"High 10", with([](VideoFacts& f) { f.pix_fmt = "yuv420p10le"; }), "format=yuv420p"},
+      {"ProRes 4:2:2", with([](VideoFacts& f) { f.pix_fmt = "yuv422p10le"; }), "format=yuv420p"},
+      {"4:4:4", with([](VideoFacts& f) { f.pix_fmt = "yuv444p"; }), "format=yuv420p"},
+      {"1080i top first", with([](VideoFacts& f) { f.field_order = "tt"; }), "bwdif=mode=send_frame:deint=interlaced"},
+      {"bottom first", with([](VideoFacts& f) { f.field_order = "bb"; }), "bwdif=mode=send_frame:deint=interlaced"},
+      {"HLG, tagged", with([](VideoFacts& f) {
+         f.pix_fmt = "yuv420p10le", f.color_transfer = "arib-std-b67", f.color_primaries = "bt2020",
+         f.color_space = "bt2020nc", f.color_range = "tv";
+       }),
+       tone_map + ",format=yuv420p"},
+      {"PQ, untagged", with([](VideoFacts& f) { f.pix_fmt = "yuv420p10le", f.color_transfer = "smpte2084"; }),
+       "setparams=color_primaries=bt2020:colorspace=bt2020nc:range=tv," + tone_map + ",format=yuv420p"},
+      {"interlaced, odd, 4:2:2",
+       with([](VideoFacts& f) { f.field_order = "tb", f.width = 721, f.pix_fmt = "yuv422p"; }),
+       "bwdif=mode=send_frame:deint=interlaced,scale=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p"},
+      {"nothing known", VideoFacts{}, "scale=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p"},
+  };
+  const auto plain_cmd = build_command(kTask, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg",
+                                       "ffprobe", fixed_rate(25));
+  ASSERT_TRUE(plain_cmd.ok());
+  for (const Case& c : cases) {
+    const auto cmd = build_command(kTask, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg",
+                                   "ffprobe", [&](const auto&, const auto&) { return c.facts; });
+    ASSERT_TRUE(cmd.ok());
+    const std::string& expected = c.filters;
+    const auto vf = std::find(cmd->args.begin(), cmd->args.end(), "-vf");
+    if (expected.empty()) {
+      EXPECT_EQ(vf, cmd->args.end()) << c.name;
+      EXPECT_TRUE(cmd->conversions.empty()) << c.name;
+      if (c.facts.known) {
+        EXPECT_EQ(cmd->args, plain_cmd->args) << c.name;
+      }
+      continue;
+    }
+    ASSERT_NE(vf, cmd->args.end()) << c.name;
+    EXPECT_EQ(*(vf + 1), expected) << c.name;
+    EXPECT_EQ(*(vf + 2), "-c:v") << c.name;
+    EXPECT_FALSE(cmd->conversions.empty()) << c.name;
+  }
+  // Copy mode never probes or converts.
+  const auto copy = build_command(kTask, {.seconds = 10, .ext = "ts", .make_m3u8 = true}, "ffmpeg", "ffprobe",
+                                  [](const auto&, const auto&) -> VideoFacts { throw std::logic_error("probed"); });
+  ASSERT_TRUE(copy.ok());
+  EXPECT_FALSE(contains(copy->args, "-vf"));
 }
 
 TEST(BuildCommand, StrictWithoutRateLeavesOutTheInterval) {

@@ -2,6 +2,7 @@
 // must report them as failed jobs, with a line that says why.
 #include <QtTest>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "base/path_text.hpp"
@@ -39,6 +40,34 @@ long read_video_packets(const fs::path& media) {
   const bool read = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
   const int status = pclose(pipe);
   return read && status == 0 ? std::strtol(buffer, nullptr, 10) : -1;
+}
+
+// ffprobe's "key=value" lines for the first video stream of a file.
+std::map<std::string, std::string> video_stream(const fs::path& media) {
+  const std::string command =
+      quillmar::format_command({FFPROBE_PROGRAM, "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                "stream=codec_name,profile,pix_fmt,width,height,field_order,color_transfer", "-of",
+                                "default=nw=1", media.string()}) +
+      " 2>/dev/null";
+  std::map<std::string, std::string> facts;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return facts;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) {
+    std::string line(buffer);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (const auto equals = line.find('='); equals != std::string::npos)
+      facts[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  pclose(pipe);
+  return facts;
+}
+
+bool plays_in_hls_js(const fs::path& playlist) {
+  const std::string player =
+      quillmar::format_command({NODE_PROGRAM, PLAYER_SCRIPT, quillmar::path_bytes(playlist.parent_path()),
+                                quillmar::path_bytes(playlist.filename())});
+  return std::system(player.c_str()) == 0;
 }
 
 bool failed_alone(const Window& w) {
@@ -179,6 +208,80 @@ class OutputChecksTest : public QObject {
     QCOMPARE(strict.desktop->boxes.back().title, QStringLiteral("完成"));
   }
 
+  // Strict output is what every browser and phone plays, whatever the source:
+  // H.264 at High profile or lower, 8-bit 4:2:0, even-sized, progressive,
+  // SDR. It plays to the end from disk and in hls.js, and an ordinary source
+  // gets exactly the plain command.
+  void strictOutputPlaysEverywhere_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("codecs");
+    QTest::addColumn<QString>("converted");  // a phrase of the log's conversion line; empty: none
+    const QString sound = QStringLiteral(" -f lavfi -i sine=duration=3");
+    const QString picture = QStringLiteral("-f lavfi -i testsrc2=size=320x240:rate=25:duration=3");
+    QTest::newRow("baseline") << "base.mp4" << picture + sound << "-c:v libx264 -preset ultrafast -c:a aac"
+                              << "";
+    QTest::newRow("odd-sized VP8")
+        << "odd.webm"
+        << "-f lavfi -i testsrc2=size=1280x720:rate=30:duration=3,crop=1279:719,format=yuv444p" + sound
+        << "-c:v libvpx -b:v 1M -pix_fmt yuv420p -c:a libvorbis"
+        << "1279×719 取偶数";
+    QTest::newRow("High 10") << "high10.mp4" << picture + sound
+                             << "-c:v libx264 -preset ultrafast -pix_fmt yuv420p10le -c:a aac"
+                             << "yuv420p10le 转为 8 位 4:2:0";
+    QTest::newRow("ProRes 4:2:2") << "prores.mov" << picture + sound
+                                  << "-c:v prores_ks -pix_fmt yuv422p10le -c:a pcm_s16le"
+                                  << "yuv422p10le 转为 8 位 4:2:0";
+    QTest::newRow("4:4:4") << "full.mp4" << picture + sound
+                           << "-c:v libx264 -preset ultrafast -pix_fmt yuv444p -c:a aac"
+                           << "yuv444p 转为 8 位 4:2:0";
+    QTest::newRow("1080i MPEG-2") << "tv.ts"
+                                  << "-f lavfi -i testsrc2=size=1920x1080:rate=25:duration=3,setfield=tff" + sound
+                                  << "-c:v mpeg2video -flags +ildct+ilme -top 1 -b:v 8M -c:a mp2"
+                                  << "去隔行";
+    const QString hevc10 = QStringLiteral("-c:v libx265 -x265-params log-level=error -pix_fmt yuv420p10le ");
+    QTest::newRow("HLG HEVC") << "hlg.mp4" << picture + sound
+                              << hevc10 +
+                                     "-color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc -c:a aac"
+                              << "HDR 色调映射为 SDR";
+    QTest::newRow("PQ HEVC, untagged primaries")
+        << "pq.mp4" << picture + sound << hevc10 + "-color_trc smpte2084 -c:a aac"
+        << "HDR 色调映射为 SDR";
+  }
+
+  void strictOutputPlaysEverywhere() {
+    QFETCH(QString, name);
+    QFETCH(QString, source);
+    QFETCH(QString, codecs);
+    QFETCH(QString, converted);
+    const fs::path folder = clips.root / "web" / name.toStdString();
+    fs::create_directories(folder);
+    const fs::path input =
+        clips.make("web/" + name.toStdString() + "/" + name.toStdString(), source.toStdString(), codecs.toStdString());
+    QVERIFY(!input.empty());
+    Window w;
+    w.gui.var_strict.set(true);
+    w.gui.var_seconds.set(QStringLiteral("1"));
+    const QString log = run_one(w, input);
+    QVERIFY2(w.desktop->boxes.back().title == QStringLiteral("完成"), qUtf8Printable(log.right(800)));
+    QCOMPARE(log.contains(QStringLiteral(" -vf ")), !converted.isEmpty());
+    if (!converted.isEmpty())
+      QVERIFY2(log.contains(QStringLiteral("严格切片为网页播放转换画面：")) && log.contains(converted),
+               qUtf8Printable(log.right(1500)));
+    const fs::path playlist = folder / "out_slices" / "playlist.m3u8";
+    auto facts = video_stream(folder / "out_slices" / (input.stem().string() + "_00000.ts"));
+    QCOMPARE(QString::fromStdString(facts["codec_name"]), QStringLiteral("h264"));
+    QVERIFY2(facts["profile"] == "High" || facts["profile"] == "Main" || facts["profile"] == "Constrained Baseline",
+             facts["profile"].c_str());
+    QCOMPARE(QString::fromStdString(facts["pix_fmt"]), QStringLiteral("yuv420p"));
+    QVERIFY(std::stoi(facts["width"]) % 2 == 0 && std::stoi(facts["height"]) % 2 == 0);
+    QVERIFY2(facts["field_order"] == "progressive" || facts["field_order"] == "unknown", facts["field_order"].c_str());
+    QVERIFY2(facts["color_transfer"] == "bt709" || facts["color_transfer"] == "unknown",
+             facts["color_transfer"].c_str());
+    QCOMPARE(read_video_packets(playlist), read_video_packets(input));
+    QVERIFY(plays_in_hls_js(playlist));
+  }
+
   // A phone clip's rotation is lost in .ts segments: copy mode warns and
   // still slices; strict mode, which turns the picture, does not warn.
   void rotationLostInCopyModeIsWarned() {
@@ -248,9 +351,7 @@ class OutputChecksTest : public QObject {
     QCOMPARE(log.contains(QStringLiteral("本地播放器")), !local);
     const fs::path playlist = folder / "out_slices" / "playlist.m3u8";
     if (local) QCOMPARE(read_video_packets(playlist), read_video_packets(source));
-    const std::string player = quillmar::format_command(
-        {NODE_PROGRAM, PLAYER_SCRIPT, quillmar::path_bytes(playlist.parent_path()), "playlist.m3u8"});
-    QCOMPARE(std::system(player.c_str()), 0);
+    QVERIFY(plays_in_hls_js(playlist));
   }
 
   // With the playlist on, ffmpeg's HLS muxer ignores write errors and exits

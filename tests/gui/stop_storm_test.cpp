@@ -59,7 +59,11 @@ quillmar::BatchTools slow_probe(unsigned seed) {
   tools.find_ffprobe = [](const fs::path&) { return fs::path("ffprobe"); };
   tools.probe = [seed](const fs::path&, const fs::path&, const std::atomic<bool>&) mutable {
     std::this_thread::sleep_for(std::chrono::milliseconds(seed++ % 7));
-    return 25.0;
+    quillmar::VideoFacts facts;
+    facts.known = true;
+    facts.fps = 25;
+    facts.pix_fmt = "yuv420p";
+    return facts;
   };
   return tools;
 }

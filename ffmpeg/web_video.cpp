@@ -1,0 +1,67 @@
+#include "ffmpeg/web_video.hpp"
+
+namespace quillmar {
+
+namespace {
+
+bool is_interlaced(const std::string& field_order) {
+  return field_order == "tt" || field_order == "bb" || field_order == "tb" || field_order == "bt";
+}
+
+bool is_hdr(const std::string& transfer) { return transfer == "smpte2084" || transfer == "arib-std-b67"; }
+
+bool is_web_format(const std::string& pix_fmt) { return pix_fmt == "yuv420p" || pix_fmt == "yuvj420p"; }
+
+bool unknown(const std::string& value) { return value.empty() || value == "unknown" || value == "unspecified"; }
+
+void add(std::string& list, const std::string& item, char separator = ',') {
+  if (!list.empty()) list += separator;
+  list += item;
+}
+
+constexpr const char* kEvenSize = "scale=trunc(iw/2)*2:trunc(ih/2)*2";
+constexpr const char* kWebFormat = "format=yuv420p";
+
+}  // namespace
+
+WebVideo web_video(const VideoFacts& facts) {
+  WebVideo out;
+  // Nothing known of the source: both conversions are safe and cost nothing
+  // on a source that needs neither.
+  if (!facts.known) {
+    out.filters = std::string(kEvenSize) + "," + kWebFormat;
+    out.conversions = {"尺寸取偶数", "8 位 4:2:0"};
+    return out;
+  }
+  if (is_interlaced(facts.field_order)) {
+    add(out.filters, "bwdif=mode=send_frame:deint=interlaced");
+    out.conversions.emplace_back("去隔行");
+  }
+  const bool hdr = is_hdr(facts.color_transfer);
+  if (hdr) {
+    // zscale needs to know where it starts from; HDR video that does not
+    // say is BT.2020 in limited range.
+    std::string params;
+    if (unknown(facts.color_primaries)) add(params, "color_primaries=bt2020", ':');
+    if (unknown(facts.color_space)) add(params, "colorspace=bt2020nc", ':');
+    if (unknown(facts.color_range)) add(params, "range=tv", ':');
+    if (!params.empty()) add(out.filters, "setparams=" + params);
+    add(out.filters,
+        "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
+        "zscale=t=bt709:m=bt709:r=tv");
+    out.conversions.emplace_back("HDR 色调映射为 SDR（BT.709）");
+  }
+  if (facts.width % 2 != 0 || facts.height % 2 != 0) {
+    add(out.filters, kEvenSize);
+    out.conversions.emplace_back("尺寸 " + std::to_string(facts.width) + "×" + std::to_string(facts.height) +
+                                 " 取偶数");
+  }
+  if (hdr || !is_web_format(facts.pix_fmt)) {
+    add(out.filters, kWebFormat);
+    if (!is_web_format(facts.pix_fmt))
+      out.conversions.emplace_back((facts.pix_fmt.empty() ? std::string("未知") : facts.pix_fmt) + " 转为 8 位 4:2:0");
+  }
+  return out;
+}
+
+}  // namespace quillmar
