@@ -24,6 +24,14 @@ std::string duration_words(double seconds) {
 
 std::string count(int done, int of) { return std::to_string(done) + "/" + std::to_string(of); }
 
+// The failed files by name, up to three; more are only counted.
+std::string failed_list(const std::vector<std::string>& names) {
+  if (names.empty() || names.size() > 3) return "";
+  std::string text = "：";
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i ? "、" : "") + names[i];
+  return text;
+}
+
 }  // namespace
 
 void BatchProgress::begin(int files) {
@@ -48,12 +56,18 @@ void BatchProgress::update_file(std::optional<double> fraction) {
   set_batch_fraction();
 }
 
-void BatchProgress::end_file(bool ok) {
+void BatchProgress::end_file(bool ok, const std::string& name) {
   std::lock_guard lock(mutex_);
   if (view_.succeeded + view_.failed >= view_.file) return;  // no file running
   ++(ok ? view_.succeeded : view_.failed);
+  if (!ok && !name.empty()) view_.failed_names.push_back(name);
   view_.file_fraction = 1.0;
   set_batch_fraction();
+}
+
+void BatchProgress::stop_file(std::string reach) {
+  std::lock_guard lock(mutex_);
+  view_.stopped_reach = std::move(reach);
 }
 
 void BatchProgress::end(bool stopped) {
@@ -92,9 +106,11 @@ std::string progress_text(const ProgressView& view) {
     case Phase::finished:
       if (view.failed == 0) return "全部完成：" + count(view.succeeded, view.files) + " 个文件";
       return "已结束：成功 " + count(view.succeeded, view.files) + " 个文件，失败 " + std::to_string(view.failed) +
-             " 个";
+             " 个" + failed_list(view.failed_names);
     case Phase::stopped:
-      return "已停止：已完成 " + count(view.succeeded, view.files) + " 个文件";
+      if (view.stopped_reach.empty()) return "已停止：已完成 " + count(view.succeeded, view.files) + " 个文件";
+      return "已停止：已完成 " + count(view.succeeded, view.files) + " 个文件；第 " + std::to_string(view.file) +
+             " 个文件只切到 " + view.stopped_reach + "，切片不完整";
     case Phase::running:
       break;
   }

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quillmar {
 
@@ -18,6 +19,8 @@ struct ProgressView {
   std::optional<double> file_fraction;  // none while the duration is unknown
   double batch_fraction = 0;            // (files ended + file_fraction) / files
   std::chrono::steady_clock::duration elapsed{};
+  std::vector<std::string> failed_names;
+  std::string stopped_reach;  // how far the stopped file came, when it ran
 
   bool operator==(const ProgressView&) const = default;
 };
@@ -28,7 +31,11 @@ class BatchProgress {
   void begin(int files);
   void begin_file(int file);
   void update_file(std::optional<double> fraction);
-  void end_file(bool ok);  // the running file's end; nothing when none runs
+  // The running file's end; nothing when none runs. A failed file's name is
+  // kept for the closing text.
+  void end_file(bool ok, const std::string& name = {});
+  // Stop ended the running file this far ("124.5 / 7200 秒").
+  void stop_file(std::string reach);
   void end(bool stopped);
   ProgressView view() const;
 

@@ -41,9 +41,15 @@ std::optional<std::string> refuse_before_running(const SliceTask& task, const Ru
   if (const auto placeholder = hls_placeholder(task, settings.ext))
     return "名称中的“" + valid_utf8(*placeholder) +
            "”会被 ffmpeg 的 HLS 封装器当作编号，切片无法按计划命名；请修改前缀或播放列表名，或关闭“生成 m3u8”。";
-  if (to_lower(settings.ext) != "ts")
-    warnings.push_back("警告：切片实际是 MPEG-TS 数据，扩展名却是 ." + valid_utf8(settings.ext) +
-                       "；部分播放器（如 ffplay、mpv、VLC）会拒绝这样的切片，建议使用 ts。");
+  if (is_fmp4(settings)) {
+    // The init segment's name stands in a quoted attribute on one line.
+    if (task.prefix.find_first_of("\"\r\n") != std::string::npos)
+      return "fMP4 切片的初始化文件名不能含有换行或双引号；请修改前缀，或换用扩展名 ts。";
+  } else if (to_lower(settings.ext) != "ts") {
+    warnings.push_back(
+        "警告：切片实际是 MPEG-TS 数据，扩展名却是 ." + valid_utf8(settings.ext) +
+        "；部分播放器（如 ffplay、mpv、VLC）会拒绝这样的切片，建议使用 ts 或 mp4（mp4 写成 fMP4 切片）。");
+  }
   return std::nullopt;
 }
 
@@ -67,10 +73,12 @@ std::optional<std::filesystem::path> input_in_the_way(
   const NamePattern segment = NamePattern::numbered_segment(task.prefix, settings.ext);
   const NamePattern playlist = NamePattern::wildcard(task.playlist_name);
   const NamePattern muxer_temporary = NamePattern::wildcard(task.playlist_name + ".tmp");
+  const NamePattern init_segment = NamePattern::wildcard(init_segment_name(task, settings.ext));
   for (const std::filesystem::path& input : found->second) {
     const std::string name = file_name_bytes(input);
-    if (segment.matches(name) || (settings.make_m3u8 && !task.playlist_name.empty() &&
-                                  (playlist.matches(name) || muxer_temporary.matches(name))))
+    if (segment.matches(name) || (is_fmp4(settings) && init_segment.matches(name)) ||
+        (settings.make_m3u8 && !task.playlist_name.empty() &&
+         (playlist.matches(name) || muxer_temporary.matches(name))))
       return input;
   }
   return std::nullopt;

@@ -69,9 +69,13 @@ void remove_listed_random_segments(const SliceTask& task, const RunSettings& set
   for (const fs::path& playlist : playlists) {
     const auto content = read_file_contents(playlist);
     if (!content) continue;
-    for (const PlaylistLine& line : parse_playlist(content.value(), files).lines) {
-      if (line.kind != PlaylistLine::Kind::entry || !has_random_name_shape(line.text, settings.ext, platform)) continue;
-      const fs::path entry = task.outdir / path_from_bytes(line.text);
+    const Playlist parsed = parse_playlist(content.value(), files);
+    std::vector<std::string> listed = parsed.init_segments(files);
+    for (const PlaylistLine& line : parsed.lines)
+      if (line.kind == PlaylistLine::Kind::entry) listed.push_back(line.text);
+    for (const std::string& name : listed) {
+      if (!has_random_name_shape(name, settings.ext, platform)) continue;
+      const fs::path entry = task.outdir / path_from_bytes(name);
       std::error_code ec;
       if (!spared(entry, inputs)) fs::remove(entry, ec);
     }
@@ -117,7 +121,10 @@ Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settin
 void remove_job_outputs(const SliceTask& task, const RunSettings& settings, const std::filesystem::path& playlist_path,
                         const std::unordered_set<std::string>& inputs, Platform platform) {
   remove_matching(task.outdir, NamePattern::segment(task.prefix, settings.ext), inputs, platform);
-  if (playlist_path.empty()) return;
+  if (!playlist_path.empty()) remove_playlist_files(playlist_path, inputs);
+}
+
+void remove_playlist_files(const std::filesystem::path& playlist_path, const std::unordered_set<std::string>& inputs) {
   fs::path muxer_temporary = playlist_path;
   muxer_temporary += ".tmp";
   for (const fs::path& file : {playlist_path, muxer_temporary}) {

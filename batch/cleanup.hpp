@@ -23,6 +23,9 @@ Status make_output_folder(const SliceTask& task);
 Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
                                 const std::unordered_set<std::string>& inputs, Platform platform = host_platform);
 
+// Deletes a job's playlist and the HLS muxer's temporary one beside it.
+void remove_playlist_files(const std::filesystem::path& playlist_path, const std::unordered_set<std::string>& inputs);
+
 // Deletes what a job that ran wrote: its segments, its playlist and the HLS
 // muxer's temporary playlist. Files whose case-free key is in `inputs` stay.
 void remove_job_outputs(const SliceTask& task, const RunSettings& settings, const std::filesystem::path& playlist_path,

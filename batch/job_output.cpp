@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "base/duration.hpp"
 #include "base/file_ops.hpp"
 #include "base/native.hpp"
 #include "base/path_text.hpp"
@@ -94,6 +95,42 @@ bool FolderFiles::starts_a_name_with_break(std::string_view name) const {
   });
 }
 
+std::optional<std::pair<std::size_t, std::size_t>> map_uri_span(std::string_view tag) {
+  static constexpr std::string_view kMap = "#EXT-X-MAP:";
+  static constexpr std::string_view kUri = "URI=\"";
+  if (!tag.starts_with(kMap)) return std::nullopt;
+  const std::size_t uri = tag.find(kUri, kMap.size());
+  if (uri == std::string_view::npos) return std::nullopt;
+  const std::size_t begin = uri + kUri.size();
+  const std::size_t end = tag.find('"', begin);
+  if (end == std::string_view::npos || end == begin) return std::nullopt;
+  return std::pair(begin, end - begin);
+}
+
+double Playlist::longest_segment() const {
+  static constexpr std::string_view kExtinf = "#EXTINF:";
+  double longest = 0;
+  for (const PlaylistLine& line : lines) {
+    if (line.kind != PlaylistLine::Kind::tag || !line.text.starts_with(kExtinf)) continue;
+    const std::string value = line.text.substr(kExtinf.size(), line.text.find(',') - kExtinf.size());
+    if (const auto seconds = read_duration(value); seconds && *seconds > longest) longest = *seconds;
+  }
+  return longest;
+}
+
+std::vector<std::string> Playlist::init_segments(const FolderFiles& files) const {
+  std::vector<std::string> names;
+  for (const PlaylistLine& line : lines) {
+    if (line.kind != PlaylistLine::Kind::tag) continue;
+    const auto span = map_uri_span(line.text);
+    if (!span) continue;
+    const std::string uri = line.text.substr(span->first, span->second);
+    const std::string decoded = decode_entry(uri);
+    names.push_back(files.contains(uri) || !files.contains(decoded) ? uri : decoded);
+  }
+  return names;
+}
+
 bool Playlist::starts_with_header() const {
   return !lines.empty() && lines.front().kind == PlaylistLine::Kind::tag && lines.front().text == "#EXTM3U";
 }
@@ -127,6 +164,16 @@ std::string Playlist::render(const std::unordered_map<std::string, std::string>&
       const std::string& name = found == renamed.end() ? line.text : found->second;
       out += files.starts_a_name_with_break(name) ? percent_encode_all(name) : playlist_entry(name);
       out += line_end;
+      continue;
+    }
+    if (const auto span = line.kind == PlaylistLine::Kind::tag ? map_uri_span(line.text) : std::nullopt) {
+      // The init segment's URI, renamed and encoded like an entry.
+      const std::string uri = line.text.substr(span->first, span->second);
+      const std::string decoded = decode_entry(uri);
+      const std::string name = files.contains(uri) || !files.contains(decoded) ? uri : decoded;
+      const auto found = renamed.find(name);
+      out += line.text.substr(0, span->first) + playlist_entry(found == renamed.end() ? name : found->second) +
+             line.text.substr(span->first + span->second) + std::string(line_end);
       continue;
     }
     out += line.text;
@@ -237,6 +284,11 @@ Status JobOutput::prove() const {
     return Error{"播放列表中的切片不存在：" + path_display(task_.outdir / path_from_bytes(unknown->text))};
   if (!playlist_->ends_with_endlist()) return Error{"播放列表不完整（缺少结尾的 #EXT-X-ENDLIST）：" + where};
   if (playlist_->entry_count() == 0) return Error{"播放列表中没有切片：" + where};
+  for (const std::string& init : playlist_->init_segments(*files_)) {
+    const std::string path = path_display(task_.outdir / path_from_bytes(init));
+    if (!files_->contains(init)) return Error{"播放列表中的初始化切片不存在：" + path};
+    if (empty_file(init)) return Error{"初始化切片为空：" + path};
+  }
   for (const PlaylistLine& line : playlist_->lines)
     if (line.kind == PlaylistLine::Kind::entry && empty_file(line.text))
       return Error{"切片文件为空：" + path_display(task_.outdir / path_from_bytes(line.text))};
@@ -245,10 +297,12 @@ Status JobOutput::prove() const {
 
 bool JobOutput::has_encoded_entries() const {
   if (!playlist_) return false;
-  return std::any_of(playlist_->lines.begin(), playlist_->lines.end(), [&](const PlaylistLine& line) {
-    return line.kind == PlaylistLine::Kind::entry &&
-           (entry_is_encoded(line.text) || files_->starts_a_name_with_break(line.text));
-  });
+  const auto inits = playlist_->init_segments(*files_);
+  return std::any_of(inits.begin(), inits.end(), [](const std::string& name) { return entry_is_encoded(name); }) ||
+         std::any_of(playlist_->lines.begin(), playlist_->lines.end(), [&](const PlaylistLine& line) {
+           return line.kind == PlaylistLine::Kind::entry &&
+                  (entry_is_encoded(line.text) || files_->starts_a_name_with_break(line.text));
+         });
 }
 
 Status JobOutput::replace_playlist(const std::unordered_map<std::string, std::string>& renamed,
@@ -274,6 +328,11 @@ Status JobOutput::randomize(LogQueue& log) {
   for (const std::string& name : segments_)
     if (numbered.matches(name, platform_)) chosen.push_back(name);
   if (chosen.empty()) chosen = segments_;
+  // fMP4's init segment is renamed with the segments, all or nothing.
+  if (settings_.make_m3u8 && playlist_)
+    for (const std::string& init : playlist_->init_segments(*files_))
+      if (files_->contains(init) && std::find(chosen.begin(), chosen.end(), init) == chosen.end())
+        chosen.push_back(init);
   // Renamed in name order: without regard to case on Windows, byte by byte
   // elsewhere.
   if (platform_ == Platform::windows)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/platform.hpp"
@@ -70,9 +71,19 @@ struct PlaylistLine {
   std::string text;  // an entry: the file's name; otherwise the line without its end
 };
 
+// Where the URI of an "#EXT-X-MAP:URI=\"…\"" tag (fMP4's init segment)
+// stands in the tag: its first byte and length.
+std::optional<std::pair<std::size_t, std::size_t>> map_uri_span(std::string_view tag);
+
 struct Playlist {
   std::vector<PlaylistLine> lines;
   bool ends_with_line_end = false;
+
+  // The longest #EXTINF duration, in seconds; 0 without any.
+  double longest_segment() const;
+  // The init segments its #EXT-X-MAP tags name, as file names of `files`
+  // (raw or percent-decoded); a URI that names no file comes back as it is.
+  std::vector<std::string> init_segments(const FolderFiles& files) const;
 
   bool starts_with_header() const;
   bool ends_with_endlist() const;
@@ -115,6 +126,9 @@ class JobOutput {
   // Whether the playlist holds (or will hold) an entry that only web players
   // can open, for the log's warning.
   bool has_encoded_entries() const;
+
+  // The longest segment the playlist lists, in seconds; 0 without one.
+  double longest_segment() const { return playlist_ ? playlist_->longest_segment() : 0; }
 
   // Writes the entries that need encoding as URI references.
   Status encode_entries();

@@ -1,16 +1,22 @@
 #include "batch/job_runner.hpp"
 
 #include <array>
+#include <deque>
 #include <exception>
+#include <optional>
 #include <system_error>
 
+#include "base/duration.hpp"
 #include "base/path_text.hpp"
 #include "base/utf8.hpp"
 #include "batch/cleanup.hpp"
 #include "batch/job_output.hpp"
+#include "ffmpeg/command.hpp"
+#include "ffmpeg/failure_reason.hpp"
 #include "ffmpeg/line_splitter.hpp"
 #include "ffmpeg/output_facts.hpp"
 #include "ffmpeg/progress.hpp"
+#include "ffmpeg/web_video.hpp"
 
 namespace quillmar {
 
@@ -31,6 +37,49 @@ JobResult failed(SharedState& state, const std::string& error) {
 JobResult stopped(SharedState& state) {
   state.log_queue.put("当前任务已停止。");
   return JobResult::stopped;
+}
+
+// ffmpeg ends a stopped HLS run cleanly, so its playlist would pass for the
+// whole video: it goes, and the log and the progress row say how far the
+// segments reach.
+JobResult stopped_partway(SharedState& state, const JobProgress& progress, const fs::path& playlist_path,
+                          const std::unordered_set<std::string>& inputs) {
+  stopped(state);
+  const std::string reach = reach_text(progress.done_seconds(), progress.duration());
+  std::string line = "已停止的文件只切到 " + reach + "，切片不完整";
+  if (!playlist_path.empty()) {
+    remove_playlist_files(playlist_path, inputs);
+    line += "；已删除它的播放列表 " + valid_utf8(file_name_bytes(playlist_path)) + "，以免被当作完整的视频";
+  }
+  state.log_queue.put(line + "。");
+  state.progress.stop_file(reach);
+  return JobResult::stopped;
+}
+
+// ffmpeg's last lines, kept for the reason of a failure.
+class LastLines {
+ public:
+  void add(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+      if (line.empty() || is_progress_line(line)) continue;
+      lines_.push_back(line);
+      if (lines_.size() > kKept) lines_.pop_front();
+    }
+  }
+  std::vector<std::string> get() const { return {lines_.begin(), lines_.end()}; }
+
+ private:
+  static constexpr std::size_t kKept = 16;
+  std::deque<std::string> lines_;
+};
+
+// The longest segment of a copy-mode playlist, against the duration asked
+// for: copy mode cuts only where the source has a key frame.
+std::optional<std::string> long_segments_line(const JobOutput& output, double seconds) {
+  const double longest = output.longest_segment();
+  if (!(longest > seconds * 1.1)) return std::nullopt;
+  return "提示：最长的切片有 " + reach_text(longest, std::nullopt) + "，比设定的 " + duration_text(seconds) +
+         " 秒长出一成以上：复制模式只能在源视频的关键帧处切开；勾选“严格按秒切片”可得到准确的时长。";
 }
 
 std::string uncarried_line(const std::string& codec) {
@@ -62,15 +111,18 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
   // block on a full pipe, but nothing more reaches the log.
   LineSplitter splitter;
   std::vector<std::string> lines;
-  // Copy mode learns from ffmpeg's own lines what it cannot carry and how
-  // the picture is turned; re-encoding makes both moot.
+  // ffmpeg's own lines say which streams it slices; in copy mode also what
+  // it cannot carry and how the picture is turned, which re-encoding makes
+  // moot.
   OutputFacts facts;
+  LastLines last_lines;
   bool rotation_told = false;
   const auto watch = [&] {
-    if (settings.strict) return;
+    last_lines.add(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const bool refused_before = facts.uncarried_codec().has_value();
       facts.feed(lines[i]);
+      if (settings.strict) continue;
       if (facts.uncarried_codec() && !refused_before) child->terminate();
       if (!rotation_told && facts.rotation() && *facts.rotation() % 360 != 0) {
         rotation_told = true;
@@ -104,7 +156,7 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
 
   const Result<ExitStatus> waited = child->wait();
   state.proc.clear();
-  if (state.stop_flag) return stopped(state);
+  if (state.stop_flag) return stopped_partway(state, progress, playlist_path, inputs);
   if (!waited) return failed(state, waited.error());
   const ExitStatus status = waited.value();
   if (const auto& codec = facts.uncarried_codec()) {
@@ -114,6 +166,8 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
   }
   if (status != 0) {
     state.log_queue.put("失败：ffmpeg 退出码 " + std::to_string(status));
+    if (const std::string reason = failure_reason(last_lines.get()); !reason.empty())
+      state.log_queue.put(valid_utf8(reason));
     return JobResult::failed;
   }
   // Exit status 0 is not proof: the files must be there, whole.
@@ -125,6 +179,12 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
   if (auto named = settings.random_mode ? output.randomize(state.log_queue) : output.encode_entries(); !named)
     return failed(state, named.error());
   if (output.has_encoded_entries()) state.log_queue.put(std::string(kEncodedEntriesWarning));
+  if (!settings.strict && settings.make_m3u8) {
+    for (const std::string& warning : copy_playback_warnings(facts.mapped(), is_fmp4(settings)))
+      state.log_queue.put(valid_utf8(warning));
+    if (const auto line = long_segments_line(output, settings.seconds)) state.log_queue.put(*line);
+  }
+  if (const std::string line = left_out_line(facts.left_out()); !line.empty()) state.log_queue.put(valid_utf8(line));
   state.log_queue.put("完成：切片已保存到 " + path_display(task.outdir));
   std::error_code ec;
   if (settings.make_m3u8 && !playlist_path.empty() && fs::exists(playlist_path, ec))

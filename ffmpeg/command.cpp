@@ -6,6 +6,7 @@
 #include "base/command_line.hpp"
 #include "base/duration.hpp"
 #include "base/path_text.hpp"
+#include "base/text.hpp"
 #include "ffmpeg/web_video.hpp"
 
 namespace quillmar {
@@ -39,6 +40,15 @@ std::optional<std::string> first_placeholder(std::string_view name) {
 std::optional<std::string> hls_placeholder(const SliceTask& task, std::string_view ext) {
   if (auto found = first_placeholder(task.prefix + "_." + std::string(ext))) return found;
   return first_placeholder(task.playlist_name);
+}
+
+bool is_fmp4(const RunSettings& settings) {
+  const std::string ext = to_lower(settings.ext);
+  return settings.make_m3u8 && (ext == "mp4" || ext == "m4s");
+}
+
+std::string init_segment_name(const SliceTask& task, std::string_view ext) {
+  return task.prefix + "_init." + std::string(ext);
 }
 
 Result<long long> keyframe_interval(double fps, double seconds) {
@@ -97,7 +107,12 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
   }
   if (settings.make_m3u8) {
     a.insert(a.end(), {"-f", "hls", "-hls_time", seconds_text, "-hls_playlist_type", "vod", "-hls_flags",
-                       "independent_segments", "-hls_segment_filename", pattern, name_in_outdir(task.playlist_name)});
+                       "independent_segments"});
+    // The muxer writes the init segment beside the segments.
+    if (is_fmp4(settings))
+      a.insert(a.end(),
+               {"-hls_segment_type", "fmp4", "-hls_fmp4_init_filename", init_segment_name(task, settings.ext)});
+    a.insert(a.end(), {"-hls_segment_filename", pattern, name_in_outdir(task.playlist_name)});
   } else {
     a.insert(a.end(), {"-f", "segment", "-segment_time", seconds_text, "-reset_timestamps", "1", "-segment_format",
                        "mpegts", pattern});

@@ -25,6 +25,13 @@ struct SliceCommand {
   std::vector<std::string> conversions;
 };
 
+// With a playlist, the extensions mp4 and m4s give fragmented-MP4 segments
+// (the data matches the name, and HEVC is carried as Apple requires), with
+// an init segment named {prefix}_init.{ext}; every other extension gives
+// MPEG-TS.
+bool is_fmp4(const RunSettings& settings);
+std::string init_segment_name(const SliceTask& task, std::string_view ext);
+
 // Key-frame interval for strict mode: fps × seconds rounded half to even, 0
 // when no rate was found; an error when it does not fit a 32-bit integer.
 Result<long long> keyframe_interval(double fps, double seconds);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace quillmar {
@@ -56,7 +57,21 @@ std::optional<double> read_speed(std::string_view text) {
   return speed;
 }
 
+// One decimal, without a trailing ".0".
+std::string seconds_text(double seconds) {
+  std::string text = std::to_string(std::round(seconds * 10) / 10);
+  text.erase(text.find('.') + 2);
+  if (text.ends_with(".0")) text.resize(text.size() - 2);
+  return text;
+}
+
 }  // namespace
+
+std::string reach_text(double done_seconds, std::optional<double> duration) {
+  std::string text = seconds_text(done_seconds);
+  if (duration) text += " / " + seconds_text(*duration);
+  return text + " 秒";
+}
 
 ProgressLine read_progress_line(std::string_view line) {
   ProgressLine read;

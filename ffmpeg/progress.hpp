@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quillmar {
@@ -17,6 +18,9 @@ struct ProgressLine {
 
 ProgressLine read_progress_line(std::string_view line);
 
+// "124.5 / 7200 秒", or "124.5 秒" without a duration: how far a job came.
+std::string reach_text(double done_seconds, std::optional<double> duration);
+
 // One job's progress, fed its output line by line: the share of the input's
 // duration done, never less than before; 0 before ffmpeg reports any, none
 // when it reports progress without a known duration.
@@ -27,6 +31,10 @@ class JobProgress {
 
   std::optional<double> fraction() const;
   std::optional<double> speed() const { return speed_; }
+  // How far into the input ffmpeg has come, in seconds, and the input's
+  // duration once known.
+  double done_seconds() const { return done_; }
+  std::optional<double> duration() const { return duration_; }
 
  private:
   std::optional<double> duration_;

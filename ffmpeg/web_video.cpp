@@ -64,4 +64,46 @@ WebVideo web_video(const VideoFacts& facts) {
   return out;
 }
 
+std::vector<std::string> copy_playback_warnings(const std::vector<InputStream>& mapped, bool fmp4) {
+  std::vector<std::string> warnings;
+  for (const InputStream& stream : mapped) {
+    if (stream.kind == "Video" && !(stream.codec == "h264" && is_web_format(stream.pix_fmt))) {
+      std::string line = "警告：视频是 " + stream.codec + (stream.pix_fmt.empty() ? "" : "（" + stream.pix_fmt + "）") +
+                         "，原样复制进切片后，网页播放器（hls.js、Chrome、Firefox、安卓浏览器）无法播放；"
+                         "勾选“严格按秒切片”可转为所有浏览器都能播放的 8 位 H.264。";
+      if (stream.codec == "hevc")
+        line += fmp4 ? "fMP4 切片中的 HEVC 只有苹果设备（Safari）能播放。"
+                     : "若只需苹果设备（Safari）播放，也可把扩展名改为 mp4，写成苹果要求的 fMP4 切片。";
+      warnings.push_back(std::move(line));
+    } else if (stream.kind == "Audio" && stream.codec != "aac" && stream.codec != "mp3") {
+      warnings.push_back("警告：音频是 " + stream.codec +
+                         "，原样复制进切片后，网页播放器无法播放其声音；勾选“严格按秒切片”可转为 AAC。");
+    }
+  }
+  return warnings;
+}
+
+std::string left_out_line(const std::vector<InputStream>& left_out) {
+  if (left_out.empty()) return {};
+  std::string names;
+  for (const InputStream& stream : left_out) {
+    std::string kind = stream.kind;
+    if (stream.attached_pic)
+      kind = "封面图";
+    else if (kind == "Video")
+      kind = "视频";
+    else if (kind == "Audio")
+      kind = "音频";
+    else if (kind == "Subtitle")
+      kind = "字幕";
+    else if (kind == "Data")
+      kind = "数据";
+    else if (kind == "Attachment")
+      kind = "附件";
+    if (!names.empty()) names += "、";
+    names += kind + " #" + stream.id + "（" + stream.codec + "）";
+  }
+  return "未切入的轨道：" + names + "。只切入第一条视频和第一条音频，其余轨道不在切片中。";
+}
+
 }  // namespace quillmar

@@ -19,7 +19,8 @@ struct Job {
 
   JobResult run(std::vector<std::string> steps, bool make_m3u8 = false, bool random_mode = false) {
     steps.insert(steps.begin(), FAKE_CHILD);
-    return run_single_job(state, steps, task, {.ext = "ts", .make_m3u8 = make_m3u8, .random_mode = random_mode},
+    return run_single_job(state, steps, task,
+                          {.seconds = 10, .ext = "ts", .make_m3u8 = make_m3u8, .random_mode = random_mode},
                           make_m3u8 ? dir / "p.m3u8" : std::filesystem::path());
   }
 };
@@ -63,6 +64,42 @@ TEST(RunSingleJob, ExitCodeAndStartFailures) {
   EXPECT_EQ(lines[0].rfind("异常：", 0), 0u) << lines[0];
 }
 
+// Right after the exit code, the cause in words, read from ffmpeg's last
+// lines; its own last words when no known cause matches.
+TEST(RunSingleJob, FailureSaysWhy) {
+  struct Case {
+    std::vector<std::string> steps;
+    const char* reason;  // a part of the line after the exit code
+  };
+  const Case cases[] = {
+      {{"err:[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55] moov atom not found\n",
+        "err:/v/a.mp4: Invalid data found when processing input\n"},
+       "输入文件不完整或已损坏"},
+      {{"err:/v/a.txt: Invalid data found when processing input\n"}, "不是 ffmpeg 能读取的视频"},
+      {{"err:frame=  10 fps=0.0 q=-1.0 size=N/A time=00:00:01.00 bitrate=N/A speed=1x\r",
+        "err:[hls @ 0x1] Failed to open file 'a_00001.ts'\n", "err:Error writing trailer: No space left on device\n",
+        "err:Conversion failed!\n"},
+       "磁盘空间已满"},
+      {{"err:a_00000.ts: Permission denied\n"}, "没有权限"},
+      {{"err:a_00000.ts: File name too long\n"}, "文件名或路径太长"},
+      {{"err:Stream map '0:V:0' matches no streams.\n"}, "没有可切片的视频"},
+      {{"err:[mpegts @ 0x1] Could not find tag for codec pcm_s24le in stream #1, codec not currently supported in "
+        "container\n"},
+       "放不进切片的格式"},
+      {{"err:[h264 @ 0x1] something odd happened\n", "err:Conversion failed!\n"},
+       "ffmpeg 的最后一条消息是“[h264 @ 0x1] something odd happened”。"},
+  };
+  for (const Case& c : cases) {
+    Job job;
+    EXPECT_EQ(job.run(c.steps + std::vector<std::string>{"exit:1"}), JobResult::failed);
+    const Lines lines = job.state.log_queue.take_all();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "失败：ffmpeg 退出码 1");
+    EXPECT_EQ(lines.back().rfind("原因：", 0), 0u) << lines.back();
+    EXPECT_NE(lines.back().find(c.reason), std::string::npos) << lines.back();
+  }
+}
+
 TEST(RunSingleJob, StopBeforeStartRunsNothing) {
   Job job;
   job.state.stop_flag = true;
@@ -88,7 +125,9 @@ TEST(RunSingleJob, StopEndsTheChildAndNoMoreOutputIsLogged) {
   stopper.join();
   for (std::string& line : job.state.log_queue.take_all()) lines.push_back(std::move(line));
   EXPECT_EQ(lines.front(), "first");
-  EXPECT_EQ(lines.back(), "当前任务已停止。");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "当前任务已停止。");
+  EXPECT_EQ(lines.back(), "已停止的文件只切到 0 秒，切片不完整。");
   EXPECT_LT(lines.size(), 100u);
 }
 
