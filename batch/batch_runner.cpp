@@ -11,6 +11,7 @@
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "batch/cleanup.hpp"
+#include "batch/folder_entries.hpp"
 #include "batch/job_runner.hpp"
 #include "batch/wildcard.hpp"
 #include "ffmpeg/command.hpp"
@@ -84,6 +85,31 @@ std::optional<std::filesystem::path> input_in_the_way(
   return std::nullopt;
 }
 
+// The folders on the way to `folder` that do not exist yet, deepest first.
+std::vector<std::filesystem::path> missing_folders(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code ec;
+  for (std::filesystem::path at = folder; !at.empty() && at != at.parent_path(); at = at.parent_path()) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(at, ec))) break;
+    missing.push_back(at);
+  }
+  return missing;
+}
+
+// Removes those of the folders (deepest first) that hold nothing but the
+// folder lock's file; the lock must be released.
+void remove_if_empty(const std::vector<std::filesystem::path>& folders) {
+  for (const std::filesystem::path& folder : folders) {
+    std::error_code ec;
+    const auto entries = folder_entry_names(folder);
+    if (entries.size() == 1 && entries[0] == FolderLock::kFileName)
+      std::filesystem::remove(folder / FolderLock::kFileName, ec);
+    else if (!entries.empty())
+      return;
+    if (!std::filesystem::remove(folder, ec)) return;
+  }
+}
+
 // An error here is a failure outside any single job; it ends the batch.
 Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) {
   LogQueue& log = state.log_queue;
@@ -115,7 +141,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
       header.push_back("失败：" + reason);
       log.put_all(header);
       failed_names.push_back(name_of(task));
-      state.progress.end_file(false);
+      state.progress.end_file(false, name_of(task));
     };
 
     // A pipe or a device would block ffmpeg, and every probe, in open().
@@ -128,6 +154,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
       fail_task("本任务的切片或播放列表会覆盖输入文件 " + path_display(*input) + "；请先把它移出输出目录。");
       continue;
     }
+    const std::vector<std::filesystem::path> created = missing_folders(task.outdir);
     if (auto made = make_output_folder(task); !made) return Error{made.error()};
     // One run at a time in a folder, from clean-up to the last rename.
     FolderLock::Attempt locked = FolderLock::take(task.outdir);
@@ -157,11 +184,15 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
 
     const JobResult result = run_single_job(state, command->args, task, settings, command->playlist_path, input_keys);
     if (result == JobResult::stopped) break;
-    if (result == JobResult::ok)
+    if (result == JobResult::ok) {
       ++success;
-    else
+    } else {
       failed_names.push_back(name_of(task));
-    state.progress.end_file(result == JobResult::ok);
+      // A failed first run leaves no empty folders behind.
+      locked.lock.reset();
+      remove_if_empty(created);
+    }
+    state.progress.end_file(result == JobResult::ok, name_of(task));
   }
   state.progress.end(state.stop_flag);
 

@@ -83,4 +83,15 @@ TEST(BatchProgress, StatusText) {
       {view(Phase::stopped, 2, 0.4, 0.46, 1, 0, 9s), "已停止：已完成 1/3 个文件"},
   };
   for (const Case& c : cases) EXPECT_EQ(progress_text(c.view), c.text);
+
+  // The closing text names the failed files, up to three, and says how far
+  // a stopped file came.
+  ProgressView failed = view(Phase::finished, 3, 1.0, 1, 1, 2, 9s);
+  failed.failed_names = {"a.mp4", "坏的.mov"};
+  EXPECT_EQ(progress_text(failed), "已结束：成功 1/3 个文件，失败 2 个：a.mp4、坏的.mov");
+  failed.failed_names = {"a", "b", "c", "d"};
+  EXPECT_EQ(progress_text(failed), "已结束：成功 1/3 个文件，失败 2 个");
+  ProgressView stopped = view(Phase::stopped, 2, 0.4, 0.46, 1, 0, 9s);
+  stopped.stopped_reach = "124.5 / 7200 秒";
+  EXPECT_EQ(progress_text(stopped), "已停止：已完成 1/3 个文件；第 2 个文件只切到 124.5 / 7200 秒，切片不完整");
 }

@@ -35,7 +35,49 @@ std::vector<std::string> entries_of(const std::string& playlist) {
 const std::string kThree =
     "#EXTM3U\n#EXTINF:4.0,\na_00000.ts\n#EXTINF:4.0,\na_00001.ts\n#EXTINF:2.0,\na_00002.ts\n#EXT-X-ENDLIST\n";
 
+const std::string kFmp4 =
+    "#EXTM3U\n#EXT-X-VERSION:7\n#EXT-X-MAP:URI=\"a_init.ts\"\n#EXTINF:10.5,\na_00000.ts\n#EXT-X-ENDLIST\n";
+
 }  // namespace
+
+TEST(Playlist, LongestSegmentAndInitSegments) {
+  const FolderFiles files({"a_init.mp4", "#b_init.mp4", "a_00000.mp4"});
+  const Playlist p = parse_playlist(
+      "#EXTM3U\n#EXT-X-MAP:URI=\"a_init.mp4\"\n#EXTINF:4.000000,\na_00000.mp4\n#EXTINF:16.683333,\na_00000.mp4\n"
+      "#EXTINF:x,\na_00000.mp4\n#EXT-X-MAP:URI=\"%23b_init.mp4\",BYTERANGE=\"10@0\"\n#EXT-X-MAP:URI=\"gone.mp4\"\n",
+      files);
+  EXPECT_DOUBLE_EQ(p.longest_segment(), 16.683333);
+  EXPECT_EQ(p.init_segments(files), (std::vector<std::string>{"a_init.mp4", "#b_init.mp4", "gone.mp4"}));
+  EXPECT_EQ(parse_playlist("#EXTM3U\n", files).longest_segment(), 0);
+  EXPECT_FALSE(map_uri_span("#EXT-X-MAP:URI=\"\""));
+  EXPECT_FALSE(map_uri_span("#EXTINF:URI=\"a\""));
+}
+
+// fMP4: the init segment takes a random name with the segments, and the map
+// tag follows it.
+TEST(JobOutput, RandomNamesRenameTheInitSegment) {
+  TempDir dir;
+  const fs::path out = dir / "out_slices";
+  write_file(out / "a_init.ts", "init");
+  write_file(out / "a_00000.ts", "seg");
+  write_file(out / "p.m3u8", kFmp4);
+  const SliceTask task{dir / "a.mp4", out, "a", "p.m3u8"};
+  JobOutput output = JobOutput::read(task, {.ext = "ts", .make_m3u8 = true, .random_mode = true}, out / "p.m3u8");
+  ASSERT_TRUE(output.prove().ok());
+  LogQueue log;
+  ASSERT_TRUE(output.randomize(log).ok());
+  const std::string playlist = read_file(out / "p.m3u8");
+  const std::size_t uri = playlist.find("#EXT-X-MAP:URI=\"");
+  ASSERT_NE(uri, std::string::npos) << playlist;
+  const std::string init = playlist.substr(uri + 16, playlist.find('"', uri + 16) - uri - 16);
+  EXPECT_TRUE(is_random_name(init, ".ts")) << playlist;
+  EXPECT_EQ(read_file(out / init), "init");
+  EXPECT_FALSE(fs::exists(out / "a_init.ts"));
+
+  // The next run's clean-up removes the random init segment too.
+  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}).ok());
+  EXPECT_FALSE(fs::exists(out / init));
+}
 
 TEST(RandToken, DrawsFromTheAlphabet) {
   std::set<std::string> seen;
@@ -106,6 +148,9 @@ TEST(JobOutput, ProvesWhatFfmpegLeftOrSaysWhatIsWrong) {
       {"cut short", {{"a_00000.ts", "x"}}, "#EXTM3U\n#EXTINF:4.0,\na_00000.ts\n", "播放列表不完整（缺少结尾的"},
       {"nothing listed", {{"a_00000.ts", "x"}}, "#EXTM3U\n#EXT-X-ENDLIST\n", "播放列表中没有切片："},
       {"listed but missing", {{"a_00000.ts", "x"}}, kThree.c_str(), "播放列表中的切片不存在："},
+      {"fMP4", {{"a_init.ts", "x"}, {"a_00000.ts", "x"}}, kFmp4.c_str(), nullptr},
+      {"fMP4 without its init segment", {{"a_00000.ts", "x"}}, kFmp4.c_str(), "播放列表中的初始化切片不存在："},
+      {"fMP4 with an empty init segment", {{"a_init.ts", ""}, {"a_00000.ts", "x"}}, kFmp4.c_str(), "初始化切片为空："},
   };
   for (const Case& c : cases) {
     TempDir dir;

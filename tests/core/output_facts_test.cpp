@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "ffmpeg/web_video.hpp"
+
 using namespace quillmar;
 
 // Lines as ffmpeg 5.1 prints them.
@@ -56,4 +58,92 @@ TEST(OutputFacts, RotationComesFromTheMappedInputVideoOnly) {
   EXPECT_FALSE(upright.rotation());
   EXPECT_EQ(upright.uncarried_codec().value_or(""), "vp9");
   EXPECT_EQ(displaymatrix_rotation("displaymatrix: rotation of nan degrees"), std::nullopt);
+}
+
+// Which input streams were sliced, from the input's stream lines and the
+// mapping, in copy mode (mapping after the output) and strict mode (before).
+TEST(OutputFacts, TellsTheSlicedStreamsFromTheLeftOut) {
+  const std::vector<const char*> copy_lines{
+      "Input #0, matroska,webm, from 'multi.mkv':",
+      "  Duration: 00:00:03.05, start: 0.000000, bitrate: 353 kb/s",
+      "  Stream #0:0: Video: hevc (Main 10), yuv420p10le(tv, bt2020nc/bt2020/arib-std-b67), 320x240 [SAR 1:1 DAR "
+      "4:3], 25 fps",
+      "    Metadata:",
+      "      ENCODER         : Lavc59.37.100 libx265",
+      "  Stream #0:1(eng): Audio: aac (LC), 44100 Hz, mono, fltp (default)",
+      "  Stream #0:2[0x1100](jpn): Audio: eac3, 44100 Hz, mono, fltp, 95 kb/s",
+      "  Stream #0:3: Subtitle: subrip",
+      "  Stream #0:4: Attachment: ttf",
+      "  Stream #0:5: Video: mjpeg (Baseline), yuvj420p(pc, bt470bg/unknown/unknown), 64x64, 90k tbn (attached pic)",
+      "Output #0, hls, to 'p.m3u8':",
+      "  Stream #0:0: Video: hevc (Main 10), yuv420p10le(tv), 320x240, q=2-31, 25 fps",
+      "  Stream #0:1: Audio: aac (LC), 44100 Hz, mono, fltp (default)",
+      "Stream mapping:",
+      "  Stream #0:0 -> #0:0 (copy)",
+      "  Stream #0:1 -> #0:1 (copy)",
+      "Press [q] to stop, [?] for help",
+      "  Stream #0:3 -> #0:2 (copy)",
+  };
+  OutputFacts facts;
+  EXPECT_TRUE(facts.left_out().empty());
+  for (const char* line : copy_lines) facts.feed(line);
+  ASSERT_TRUE(facts.mapping_known());
+  const auto mapped = facts.mapped();
+  ASSERT_EQ(mapped.size(), 2u);
+  EXPECT_EQ(mapped[0].codec, "hevc");
+  EXPECT_EQ(mapped[0].pix_fmt, "yuv420p10le");
+  EXPECT_EQ(mapped[1].codec, "aac");
+  const auto left = facts.left_out();
+  ASSERT_EQ(left.size(), 4u);
+  EXPECT_EQ(left[0].id, "0:2");
+  EXPECT_EQ(left[0].kind, "Audio");
+  EXPECT_EQ(left[0].codec, "eac3");
+  EXPECT_TRUE(left[3].attached_pic);
+  EXPECT_EQ(left_out_line(left),
+            "未切入的轨道：音频 #0:2（eac3）、字幕 #0:3（subrip）、附件 #0:4（ttf）、封面图 #0:5（mjpeg）。"
+            "只切入第一条视频和第一条音频，其余轨道不在切片中。");
+
+  OutputFacts strict;
+  for (const char* line :
+       {"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'a.mp4':",
+        "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 320x240, 25 fps",
+        "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp, 69 kb/s (default)",
+        "Stream mapping:", "  Stream #0:0 -> #0:0 (h264 (native) -> h264 (libx264))",
+        "  Stream #0:1 -> #0:1 (aac (native) -> aac (native))", "Press [q] to stop, [?] for help",
+        "Output #0, hls, to 'p.m3u8':", "  Stream #0:2: Video: h264"})
+    strict.feed(line);
+  EXPECT_EQ(strict.mapped().size(), 2u);
+  EXPECT_TRUE(strict.left_out().empty());
+  EXPECT_EQ(left_out_line(strict.left_out()), "");
+}
+
+// Copy mode's warnings name what web players cannot play, and only that.
+TEST(OutputFacts, CopyPlaybackWarnings) {
+  const auto stream = [](const char* kind, const char* codec, const char* pix_fmt = "") {
+    return InputStream{"0:0", kind, codec, pix_fmt, false};
+  };
+  struct Case {
+    std::vector<InputStream> mapped;
+    bool fmp4;
+    std::vector<std::string> says;  // a part of each warning, in order
+  };
+  const Case cases[] = {
+      {{stream("Video", "h264", "yuv420p"), stream("Audio", "aac")}, false, {}},
+      {{stream("Video", "h264", "yuvj420p"), stream("Audio", "mp3")}, false, {}},
+      {{stream("Video", "hevc", "yuv420p"), stream("Audio", "aac")}, false, {"hevc（yuv420p），原样复制进切片后"}},
+      {{stream("Video", "hevc", "yuv420p")}, false, {"也可把扩展名改为 mp4"}},
+      {{stream("Video", "hevc", "yuv420p10le")}, true, {"fMP4 切片中的 HEVC 只有苹果设备"}},
+      {{stream("Video", "h264", "yuv420p10le")}, false, {"视频是 h264（yuv420p10le）"}},
+      {{stream("Video", "mpeg2video", "yuv420p"), stream("Audio", "ac3")}, false, {"mpeg2video", "音频是 ac3"}},
+      {{stream("Video", "h264", "yuv420p"), stream("Audio", "dts")}, false, {"音频是 dts"}},
+  };
+  for (const Case& c : cases) {
+    const auto warnings = copy_playback_warnings(c.mapped, c.fmp4);
+    ASSERT_EQ(warnings.size(), c.says.size()) << (warnings.empty() ? "" : warnings[0]);
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+      EXPECT_TRUE(warnings[i].starts_with("警告：")) << warnings[i];
+      EXPECT_NE(warnings[i].find(c.says[i]), std::string::npos) << warnings[i];
+      EXPECT_NE(warnings[i].find("严格按秒切片"), std::string::npos) << warnings[i];
+    }
+  }
 }
