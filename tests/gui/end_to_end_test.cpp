@@ -221,7 +221,15 @@ class EndToEndTest : public QObject {
     QVERIFY(child->has_exited());
     QVERIFY(w.gui.btn_start->isEnabled());
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 2 个文件。\n请查看日志。"));
-    QTRY_VERIFY(w.log().contains(QStringLiteral("当前任务已停止。\n\n任务已停止，已完成 0 / 2 个文件。\n")));
+    // The stopped file's segments stay, but no playlist passes them off as
+    // the whole video; the log says how far they reach.
+    QTRY_VERIFY(w.log().contains(QStringLiteral("\n\n任务已停止，已完成 0 / 2 个文件。\n")));
+    static const QRegularExpression partial(QStringLiteral(
+        "当前任务已停止。\n已停止的文件只切到 [0-9.]+ / 240 秒，切片不完整；已删除它的播放列表 playlist.m3u8，"
+        "以免被当作完整的视频。\n\n任务已停止"));
+    QVERIFY2(w.log().contains(partial), qUtf8Printable(w.log().right(400)));
+    QVERIFY(!fs::exists(folder / "out_slices" / "long" / "playlist.m3u8"));
+    QVERIFY(fs::exists(folder / "out_slices" / "long" / "long_00000.ts"));
     QVERIFY(w.log().contains(QStringLiteral("正在停止当前 ffmpeg 任务...")));
     QVERIFY(!w.log().contains(QStringLiteral("[2/2]")));
   }
@@ -281,7 +289,10 @@ class EndToEndTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kBatchTimeoutMs));
     const int value = w.gui.progress_row->bar()->value();
     QVERIFY(value > 0 && value < 500);
-    QCOMPARE(w.gui.progress_row->text()->text(), QStringLiteral("已停止：已完成 0/2 个文件"));
+    const QString text = w.gui.progress_row->text()->text();
+    QVERIFY2(text.startsWith(QStringLiteral("已停止：已完成 0/2 个文件；第 1 个文件只切到 ")) &&
+                 text.endsWith(QStringLiteral(" / 240 秒，切片不完整")),
+             qUtf8Printable(text));
     QVERIFY(w.taskbar.back().state == Taskbar::State::none);
   }
 

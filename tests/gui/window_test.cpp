@@ -429,7 +429,7 @@ class WindowTest : public QObject {
     QVERIFY(at(State::normal, 250) > 0);
     QVERIFY(at(State::error, 750) > at(State::normal, 250));
     QVERIFY(w.taskbar.back().state == State::none);
-    QCOMPARE(w.gui.progress_row->text()->text(), QStringLiteral("已结束：成功 0/2 个文件，失败 2 个"));
+    QCOMPARE(w.gui.progress_row->text()->text(), QStringLiteral("已结束：成功 0/2 个文件，失败 2 个：a.mp4、b.mp4"));
   }
 
   // The system's own task bar takes every state; under Wine, where the
