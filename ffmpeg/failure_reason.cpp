@@ -20,6 +20,9 @@ constexpr std::array kCauses{
     Cause{"No space left on device", "磁盘空间已满，切片没有写完；请清理输出目录所在的磁盘后重试。"},
     Cause{"Permission denied", "没有权限读取输入文件或写入输出目录；请检查它们的权限。"},
     Cause{"File name too long", "文件名或路径太长；请缩短前缀或文件名，或把文件移到层级较浅的文件夹。"},
+    // A file that is no video at all: the demuxer guessed from its name.
+    Cause{"misdetection possible",
+          "ffmpeg 读不懂输入文件：它不是 ffmpeg 能读取的视频，或者已损坏；请确认它能正常播放。"},
     Cause{"moov atom not found",
           "输入文件不完整或已损坏（缺少 MP4/MOV 的索引，常见于没有下载完或录制中断的文件）；请换用完整的文件。"},
     Cause{"Invalid data found when processing input",

@@ -1,10 +1,13 @@
 // Cases where ffmpeg exits 0 without making what was asked for: the window
 // must report them as failed jobs, with a line that says why.
+#include <QLabel>
 #include <QtTest>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 
+#include "app/progress_row.hpp"
 #include "base/path_text.hpp"
 #include "gui/clips.hpp"
 #include "gui/window_fixture.hpp"
@@ -61,6 +64,13 @@ std::map<std::string, std::string> video_stream(const fs::path& media) {
   }
   pclose(pipe);
   return facts;
+}
+
+std::vector<std::string> lines_of(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 bool plays_in_hls_js(const fs::path& playlist) {
@@ -384,19 +394,167 @@ class OutputChecksTest : public QObject {
     QCOMPARE(std::system(("umount " + small.string()).c_str()), 0);
   }
 
-  // An extension other than ts still holds MPEG-TS data; the log says that
-  // some players refuse such segments.
+  // An extension other than ts, mp4 and m4s still holds MPEG-TS data; the
+  // log says that some players refuse such segments.
   void otherExtensionsAreWarned() {
     const fs::path input = clips.with_audio("ext.mp4", 3);
     QVERIFY(!input.empty());
-    for (const QString& ext : {QStringLiteral("mp4"), QStringLiteral("ts")}) {
+    for (const QString& ext : {QStringLiteral("mpg"), QStringLiteral("ts"), QStringLiteral("mp4")}) {
       Window w;
       w.gui.var_ext.set(ext);
       const QString log = run_one(w, input);
       QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("完成"));
-      QCOMPARE(log.contains(QStringLiteral("警告：切片实际是 MPEG-TS 数据，扩展名却是 .mp4")),
-               ext != QStringLiteral("ts"));
+      QCOMPARE(log.contains(QStringLiteral("警告：切片实际是 MPEG-TS 数据，扩展名却是 .mpg")),
+               ext == QStringLiteral("mpg"));
+      QVERIFY(!log.contains(QStringLiteral("扩展名却是 .mp4")));
     }
+  }
+
+  // With the playlist on, mp4 and m4s give fragmented MP4: the data matches
+  // the name, an init segment named from the prefix is listed in the map
+  // tag, and HEVC is carried as Apple requires. Random names cover the init
+  // segment. Each plays to its end from disk; H.264 also in hls.js.
+  void fmp4PlaysToTheEnd_data() {
+    QTest::addColumn<QString>("codecs");
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<bool>("random");
+    QTest::addColumn<bool>("web");
+    const QString h264 = QStringLiteral("-c:v libx264 -preset ultrafast -g 25 -c:a aac");
+    const QString hevc = QStringLiteral("-c:v libx265 -x265-params log-level=error:keyint=25 -tag:v hvc1 -c:a aac");
+    QTest::newRow("H.264, mp4") << h264 << "mp4" << false << true;
+    QTest::newRow("H.264, m4s, random") << h264 << "m4s" << true << true;
+    QTest::newRow("HEVC, mp4") << hevc << "mp4" << false << false;
+    QTest::newRow("HEVC, MP4, random") << hevc << "MP4" << true << false;
+  }
+
+  void fmp4PlaysToTheEnd() {
+    QFETCH(QString, codecs);
+    QFETCH(QString, ext);
+    QFETCH(bool, random);
+    QFETCH(bool, web);
+    static int counter = 0;
+    const std::string name = "fmp4_" + std::to_string(++counter);
+    fs::create_directories(clips.root / name);
+    const fs::path input = clips.make(
+        name + "/第一集.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=4 -f lavfi -i sine=duration=4",
+        codecs.toStdString());
+    QVERIFY(!input.empty());
+    Window w;
+    w.gui.var_ext.set(ext);
+    w.gui.var_seconds.set(QStringLiteral("1"));
+    w.gui.var_random.set(random);
+    const QString log = run_one(w, input);
+    QVERIFY2(w.desktop->boxes.back().title == QStringLiteral("完成"), qUtf8Printable(log.right(800)));
+    QVERIFY(log.contains(QStringLiteral("-hls_segment_type fmp4 -hls_fmp4_init_filename '第一集_init.%1'").arg(ext)));
+    const fs::path out = input.parent_path() / "out_slices";
+    std::string init;
+    for (const std::string& line : lines_of(out / "playlist.m3u8"))
+      if (line.starts_with("#EXT-X-MAP:URI=\"")) init = line.substr(16, line.size() - 17);
+    QVERIFY(!init.empty());
+    QVERIFY(fs::file_size(out / init) > 0);
+    const std::string expected_init = "第一集_init." + ext.toStdString();
+    if (random)
+      QVERIFY2(init.size() == 9 + static_cast<std::size_t>(ext.size()) && !fs::exists(out / expected_init),
+               init.c_str());
+    else
+      QCOMPARE(init, expected_init);
+    QCOMPARE(video_stream(out / init)["codec_name"], std::string(web ? "h264" : "hevc"));
+    QCOMPARE(read_video_packets(out / "playlist.m3u8"), read_video_packets(input));
+    QCOMPARE(log.contains(QStringLiteral("fMP4 切片中的 HEVC 只有苹果设备")), !web);
+    if (web) QVERIFY(plays_in_hls_js(out / "playlist.m3u8"));
+  }
+
+  // Copy mode says which sliced streams web players cannot play, and how
+  // far its segments overshoot the duration asked for; every mode names the
+  // streams it did not slice. An ordinary clip gets none of these lines.
+  void copyModeSaysWhatWillNotPlay_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("codecs");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<QStringList>("says");
+    const QString multi = QStringLiteral(
+        "-map 0 -map 1 -map 1 -map 2 -c:v libx265 -x265-params log-level=error:keyint=25 -c:a:0 aac -c:a:1 eac3 "
+        "-c:s subrip");
+    const QStringList left_out{QStringLiteral("未切入的轨道：音频 #0:2（eac3）、字幕 #0:3（subrip）。")};
+    QTest::newRow("phone HEVC, two audio tracks, subtitles")
+        << "multi.mkv" << multi << false << (QStringList{QStringLiteral("警告：视频是 hevc（yuv420p）")} + left_out);
+    QTest::newRow("the same, strict") << "multi.mkv" << multi << true << left_out;
+    QTest::newRow("MPEG-2 with AC-3") << "tv.ts" << QStringLiteral("-c:v mpeg2video -g 1 -c:a ac3") << false
+                                      << QStringList{QStringLiteral("警告：视频是 mpeg2video（yuv420p）"),
+                                                     QStringLiteral("警告：音频是 ac3")};
+    QTest::newRow("long key-frame interval")
+        << "gop.mp4" << QStringLiteral("-c:v libx264 -preset ultrafast -g 250 -c:a aac") << false
+        << QStringList{QStringLiteral("提示：最长的切片有 10 秒，比设定的 2.0 秒长出一成以上")};
+    QTest::newRow("ordinary") << "plain.mp4" << QStringLiteral("-c:v libx264 -preset ultrafast -g 25 -c:a aac") << false
+                              << QStringList{};
+  }
+
+  void copyModeSaysWhatWillNotPlay() {
+    QFETCH(QString, name);
+    QFETCH(QString, codecs);
+    QFETCH(bool, strict);
+    QFETCH(QStringList, says);
+    static const fs::path subtitles = [this] {
+      const fs::path file = clips.root / "s.srt";
+      std::ofstream(file) << "1\n00:00:00,000 --> 00:00:02,000\nhi\n";
+      return file;
+    }();
+    static int counter = 0;
+    const std::string folder = "said_" + std::to_string(++counter);
+    fs::create_directories(clips.root / folder);
+    const std::string source =
+        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=12 -f lavfi -i sine=duration=12" +
+        (name == QStringLiteral("multi.mkv") ? " -i " + quillmar::quote_argument(subtitles.string()) : std::string());
+    const fs::path input = clips.make(folder + "/" + name.toStdString(), source, codecs.toStdString());
+    QVERIFY(!input.empty());
+    Window w;
+    w.gui.var_seconds.set(QStringLiteral("2"));
+    w.gui.var_strict.set(strict);
+    const QString log = run_one(w, input);
+    QVERIFY2(w.desktop->boxes.back().title == QStringLiteral("完成"), qUtf8Printable(log.right(800)));
+    const QString ending = log.mid(log.lastIndexOf(QStringLiteral("执行命令：")));
+    for (const QString& line : says) QVERIFY2(ending.contains(line), qUtf8Printable(ending.right(1200)));
+    const auto count = [&](const QString& start) {
+      return static_cast<int>(
+          ending.split(QLatin1Char('\n')).filter(QRegularExpression(QLatin1Char('^') + start)).size());
+    };
+    const int said =
+        count(QStringLiteral("警告：")) + count(QStringLiteral("提示：")) + count(QStringLiteral("未切入的轨道："));
+    QVERIFY2(said == says.size(), qUtf8Printable(ending.right(1200)));
+  }
+
+  // A failed file says why in Chinese right after the exit code, leaves no
+  // empty folder it made, and the progress row names it.
+  void failureSaysWhy_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("cut short") << "cut.mp4"
+                               << "原因：输入文件不完整或已损坏";
+    QTest::newRow("not a video") << "notes.mp4"
+                                 << "原因：ffmpeg 读不懂输入文件";
+  }
+
+  void failureSaysWhy() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    const fs::path folder = clips.root / ("failed_" + name.toStdString());
+    fs::create_directories(folder);
+    const fs::path input = folder / name.toStdString();
+    if (name == QStringLiteral("cut.mp4")) {
+      const fs::path whole = clips.with_audio("whole.mp4", 3);
+      QVERIFY(!whole.empty());
+      fs::copy_file(whole, input);
+      fs::resize_file(input, fs::file_size(whole) / 2);  // the index is at the end
+    } else {
+      std::ofstream(input) << "just some notes\n";
+    }
+    Window w;
+    w.window.show();
+    const QString log = run_one(w, input);
+    QVERIFY2(failed_alone(w), qUtf8Printable(log.right(600)));
+    QVERIFY2(log.contains(QStringLiteral("失败：ffmpeg 退出码 1\n") + reason), qUtf8Printable(log.right(600)));
+    QVERIFY(!fs::exists(folder / "out_slices"));
+    QCOMPARE(w.gui.progress_row->text()->text(), QStringLiteral("已结束：成功 0/1 个文件，失败 1 个：") + name);
   }
 
   // The logged command, pasted into a shell started elsewhere, writes the
