@@ -24,5 +24,5 @@ set(ffmpeg ${QUILLMAR_FFMPEG_PREFIX})
 install(PROGRAMS ${ffmpeg}/bin/ffmpeg.exe ${ffmpeg}/bin/ffprobe.exe DESTINATION .)
 install(FILES ${ffmpeg}/licenses/GPL-2.txt DESTINATION licenses RENAME ffmpeg-x264-GPL-2.0.txt)
 install(FILES ${ffmpeg}/licenses/ffmpeg-LICENSE.md ${ffmpeg}/licenses/x264-COPYING.txt
-              ${ffmpeg}/licenses/dav1d-COPYING.txt DESTINATION licenses)
+              ${ffmpeg}/licenses/dav1d-COPYING.txt ${ffmpeg}/licenses/zimg-COPYING.txt DESTINATION licenses)
 install(FILES ${ffmpeg}/BUILD-INFO.txt DESTINATION licenses RENAME ffmpeg-build.txt)

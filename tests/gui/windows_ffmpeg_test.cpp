@@ -140,6 +140,58 @@ class WindowsFfmpegTest : public QObject {
     }
   }
 
+  // Strict mode converts what browsers cannot play (10-bit, 4:2:2, 4:4:4,
+  // HDR, interlaced, odd sizes) with the bundled ffmpeg; the host checks the
+  // format and plays the playlists (play_outputs.sh, the web folder).
+  void strictWebSources() {
+    const fs::path folder = output / "web";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::size_t count = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(CLIPS_FOLDER) / "web"))
+      if (e.is_regular_file()) fs::copy_file(e.path(), folder / e.path().filename()), ++count;
+    QCOMPARE(count, std::size_t{7});
+    Window w;
+    w.desktop->folder_answers.push_back(QString::fromStdWString(folder.wstring()));
+    w.click(w.button(QStringLiteral("选目录")));
+    w.gui.var_strict.set(true);
+    w.gui.var_seconds.set(QStringLiteral("4"));
+    QVERIFY(w.run_to_completion());
+    QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 7 个文件。"),
+             qUtf8Printable(w.log().right(1500)));
+    QCOMPARE(w.log().count(QStringLiteral("严格切片为网页播放转换画面：")), 7);
+    QVERIFY(w.log().contains(QStringLiteral("HDR 色调映射为 SDR")));
+    QVERIFY(w.log().contains(QStringLiteral("去隔行")));
+    QVERIFY(w.log().contains(QStringLiteral("1279×719 取偶数")));
+  }
+
+  // With the extension mp4 the bundled ffmpeg writes fMP4 segments with an
+  // init segment, for H.264 and for a phone's HEVC, random names included;
+  // the host plays them.
+  void fmp4Segments() {
+    for (const char* source : {"audio.mp4", "hevc.mp4"}) {
+      const bool hevc = std::string(source) == "hevc.mp4";
+      const fs::path input = stage(output / (std::string("fmp4 ") + source), clip(source), L"第一集.mp4");
+      Window w;
+      w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
+      w.click(w.button(QStringLiteral("单文件")));
+      w.gui.var_ext.set(QStringLiteral("mp4"));
+      w.gui.var_random.set(hevc);
+      QVERIFY(w.run_to_completion());
+      QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。"),
+               qUtf8Printable(w.log().right(1500)));
+      const fs::path out = input.parent_path() / "out_slices";
+      std::ifstream in(out / "playlist.m3u8", std::ios::binary);
+      std::string init;
+      for (std::string line; std::getline(in, line);)
+        if (line.starts_with("#EXT-X-MAP:URI=\"")) init = line.substr(16, line.find('"', 16) - 16);
+      QVERIFY(!init.empty());
+      QVERIFY(fs::file_size(out / quillmar::path_from_bytes(init)) > 0);
+      QCOMPARE(init == "第一集_init.mp4", !hevc);
+      QCOMPARE(w.log().contains(QStringLiteral("fMP4 切片中的 HEVC 只有苹果设备")), hevc);
+    }
+  }
+
   // Stop during a long strict encode: ffmpeg.exe ends and the box says so.
   void stopDuringAStrictEncode() {
     const fs::path input = stage(output / "stop", clip("long.mp4"), "long.mp4");

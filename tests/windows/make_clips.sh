@@ -2,8 +2,10 @@
 # Makes the clips the Windows suites slice with the bundled ffmpeg, with the
 # host's ffmpeg (the bundled one has no test sources and few encoders):
 #   make_clips.sh FOLDER FORMATS_TABLE
-# FOLDER/audio.mp4 (12 s), FOLDER/long.mp4 (240 s), and in FOLDER/formats one
-# 3 s clip per row of the format table, named <row>-<video>-<audio>.<suffix>.
+# FOLDER/audio.mp4 (12 s), FOLDER/hevc.mp4 (12 s), FOLDER/long.mp4 (240 s), in
+# FOLDER/formats one 3 s clip per row of the format table, named
+# <row>-<video>-<audio>.<suffix>, and in FOLDER/web the 12 s sources that
+# strict mode converts for web playback.
 set -euo pipefail
 folder=$1 table=$2
 export SVT_LOG=1  # SVT-AV1 reports its settings otherwise, whatever -v says
@@ -18,6 +20,20 @@ make() {
 }
 make "$folder/audio.mp4" 12 -c:v libx264 -preset ultrafast -g 25 -c:a aac
 make "$folder/long.mp4" 240 -c:v libx264 -preset ultrafast -g 25 -c:a aac
+hevc=(-c:v libx265 -x265-params log-level=error:keyint=25 -tag:v hvc1)
+make "$folder/hevc.mp4" 12 "${hevc[@]}" -c:a aac
+mkdir -p "$folder/web"
+make "$folder/web/high10.mp4" 12 -c:v libx264 -preset ultrafast -pix_fmt yuv420p10le -c:a aac
+make "$folder/web/prores422.mov" 12 -c:v prores_ks -pix_fmt yuv422p10le -c:a pcm_s16le
+make "$folder/web/full444.mp4" 12 -c:v libx264 -preset ultrafast -pix_fmt yuv444p -c:a aac
+make "$folder/web/hlg.mp4" 12 "${hevc[@]}" -pix_fmt yuv420p10le -color_primaries bt2020 -color_trc arib-std-b67 \
+  -colorspace bt2020nc -c:a aac
+make "$folder/web/pq.mp4" 12 "${hevc[@]}" -pix_fmt yuv420p10le -color_trc smpte2084 -c:a aac
+video=(-f lavfi -i testsrc2=size=1280x720:rate=25,crop=1279:719,format=yuv444p)
+make "$folder/web/odd.webm" 12 -c:v libvpx -b:v 1M -pix_fmt yuv420p -c:a libvorbis
+video=(-f lavfi -i testsrc2=size=720x576:rate=25,setfield=tff)
+make "$folder/web/interlaced.ts" 12 -c:v mpeg2video -flags +ildct+ilme -top 1 -b:v 4M -c:a mp2
+video=(-f lavfi -i testsrc2=size=320x240:rate=25)
 row=0
 while read -r suffix _demuxer video_decoder audio_decoder options; do
   [[ -z $suffix || $suffix == \#* || $suffix == also ]] && continue

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Plays every playlist the Windows program wrote under FOLDER to its end, on
 # the host: from disk in ffmpeg's HLS demuxer (every video packet of the
-# 12 s source read) and over HTTP in hls.js.
+# 12 s source read) and, for H.264, over HTTP in hls.js. What strict mode
+# made of the web sources (under */web/) must be what every browser plays:
+# H.264 at High profile or lower, 8-bit 4:2:0, even-sized, progressive, SDR.
 #   play_outputs.sh FOLDER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,6 +15,21 @@ while IFS= read -r -d '' playlist; do
   if [[ $packets != 300 ]]; then
     echo "play_outputs: $playlist: ffprobe read $packets video packets, not 300" >&2
     exit 1
+  fi
+  video() { ffprobe -v error -select_streams v:0 -show_entries "stream=$1" -of default=nk=1:nw=1 "$2" | head -1; }
+  codec=$(video codec_name "$playlist")
+  if [[ $playlist == */web/* ]]; then
+    segment=$(dirname "$playlist")/$(grep -v '^#' "$playlist" | head -1 | tr -d '\r')
+    facts="$codec $(video profile "$segment") $(video pix_fmt "$segment") $(video color_transfer "$segment")"
+    facts+=" $(video field_order "$segment") $(( $(video width "$segment") % 2 ))$(( $(video height "$segment") % 2 ))"
+    if ! [[ $facts =~ ^h264\ (High|Main|Constrained\ Baseline)\ yuv420p\ (bt709|unknown)\ (progressive|unknown)\ 00$ ]]; then
+      echo "play_outputs: $playlist is not what every browser plays: $facts" >&2
+      exit 1
+    fi
+  fi
+  if [[ $codec != h264 ]]; then
+    echo "play_outputs: $playlist ($codec) plays to its end from disk"
+    continue
   fi
   node "$here/../player/play_hls.mjs" "$(dirname "$playlist")" "$(basename "$playlist")" >/dev/null \
     || { echo "play_outputs: $playlist did not play to its end in hls.js" >&2; exit 1; }
