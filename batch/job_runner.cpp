@@ -180,7 +180,7 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
     return failed(state, named.error());
   if (output.has_encoded_entries()) state.log_queue.put(std::string(kEncodedEntriesWarning));
   if (!settings.strict && settings.make_m3u8) {
-    for (const std::string& warning : copy_playback_warnings(facts.mapped(), is_fmp4(settings)))
+    if (const std::string warning = copy_playback_warning(facts.mapped(), is_fmp4(settings)); !warning.empty())
       state.log_queue.put(valid_utf8(warning));
     if (const auto line = long_segments_line(output, settings.seconds)) state.log_queue.put(*line);
   }

@@ -64,23 +64,27 @@ WebVideo web_video(const VideoFacts& facts) {
   return out;
 }
 
-std::vector<std::string> copy_playback_warnings(const std::vector<InputStream>& mapped, bool fmp4) {
-  std::vector<std::string> warnings;
+std::string copy_playback_warning(const std::vector<InputStream>& mapped, bool fmp4) {
+  std::string line;
+  bool hevc = false;
   for (const InputStream& stream : mapped) {
+    std::string unplayable;
     if (stream.kind == "Video" && !(stream.codec == "h264" && is_web_format(stream.pix_fmt))) {
-      std::string line = "警告：视频是 " + stream.codec + (stream.pix_fmt.empty() ? "" : "（" + stream.pix_fmt + "）") +
-                         "，原样复制进切片后，网页播放器（hls.js、Chrome、Firefox、安卓浏览器）无法播放；"
-                         "勾选“严格按秒切片”可转为所有浏览器都能播放的 8 位 H.264。";
-      if (stream.codec == "hevc")
-        line += fmp4 ? "fMP4 切片中的 HEVC 只有苹果设备（Safari）能播放。"
-                     : "若只需苹果设备（Safari）播放，也可把扩展名改为 mp4，写成苹果要求的 fMP4 切片。";
-      warnings.push_back(std::move(line));
+      unplayable = "视频是 " + stream.codec + (stream.pix_fmt.empty() ? "" : "（" + stream.pix_fmt + "）");
+      hevc = stream.codec == "hevc";
     } else if (stream.kind == "Audio" && stream.codec != "aac" && stream.codec != "mp3") {
-      warnings.push_back("警告：音频是 " + stream.codec +
-                         "，原样复制进切片后，网页播放器无法播放其声音；勾选“严格按秒切片”可转为 AAC。");
+      unplayable = "音频是 " + stream.codec;
     }
+    if (!unplayable.empty()) line += (line.empty() ? "警告：" : "，") + unplayable;
   }
-  return warnings;
+  if (line.empty()) return {};
+  line +=
+      "，原样复制进切片后，网页播放器（hls.js、Chrome、Firefox、安卓浏览器）无法播放；"
+      "勾选“严格按秒切片”可转为所有浏览器都能播放的 8 位 H.264 与 AAC。";
+  if (hevc)
+    line += fmp4 ? "fMP4 切片中的 HEVC 只有苹果设备（Safari）能播放。"
+                 : "若只需苹果设备（Safari）播放，也可把扩展名改为 mp4，写成苹果要求的 fMP4 切片。";
+  return line;
 }
 
 std::string left_out_line(const std::vector<InputStream>& left_out) {

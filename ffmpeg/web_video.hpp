@@ -20,10 +20,11 @@ struct WebVideo {
 WebVideo web_video(const VideoFacts& facts);
 
 // Copy mode puts the source's codecs into the segments as they are. The
-// log's warnings for the sliced streams that web players cannot play: video
-// other than 8-bit 4:2:0 H.264, audio other than AAC or MP3. `fmp4`: the
-// segments are fragmented MP4, where Apple's players take HEVC.
-std::vector<std::string> copy_playback_warnings(const std::vector<InputStream>& mapped, bool fmp4);
+// log's one warning for the sliced streams that web players cannot play
+// (video other than 8-bit 4:2:0 H.264, audio other than AAC or MP3), or
+// empty. `fmp4`: the segments are fragmented MP4, where Apple's players take
+// HEVC.
+std::string copy_playback_warning(const std::vector<InputStream>& mapped, bool fmp4);
 
 // One line naming the input's streams that were not sliced; empty when
 // every stream was.

@@ -117,33 +117,34 @@ TEST(OutputFacts, TellsTheSlicedStreamsFromTheLeftOut) {
   EXPECT_EQ(left_out_line(strict.left_out()), "");
 }
 
-// Copy mode's warnings name what web players cannot play, and only that.
-TEST(OutputFacts, CopyPlaybackWarnings) {
+// Copy mode's one warning names what web players cannot play, and only that.
+TEST(OutputFacts, CopyPlaybackWarning) {
   const auto stream = [](const char* kind, const char* codec, const char* pix_fmt = "") {
     return InputStream{"0:0", kind, codec, pix_fmt, false};
   };
   struct Case {
     std::vector<InputStream> mapped;
     bool fmp4;
-    std::vector<std::string> says;  // a part of each warning, in order
+    std::vector<std::string> says;  // parts of the warning; none: no warning
   };
   const Case cases[] = {
       {{stream("Video", "h264", "yuv420p"), stream("Audio", "aac")}, false, {}},
       {{stream("Video", "h264", "yuvj420p"), stream("Audio", "mp3")}, false, {}},
-      {{stream("Video", "hevc", "yuv420p"), stream("Audio", "aac")}, false, {"hevc（yuv420p），原样复制进切片后"}},
-      {{stream("Video", "hevc", "yuv420p")}, false, {"也可把扩展名改为 mp4"}},
+      {{stream("Video", "hevc", "yuv420p"), stream("Audio", "aac")},
+       false,
+       {"警告：视频是 hevc（yuv420p），原样复制进切片后", "也可把扩展名改为 mp4"}},
       {{stream("Video", "hevc", "yuv420p10le")}, true, {"fMP4 切片中的 HEVC 只有苹果设备"}},
-      {{stream("Video", "h264", "yuv420p10le")}, false, {"视频是 h264（yuv420p10le）"}},
-      {{stream("Video", "mpeg2video", "yuv420p"), stream("Audio", "ac3")}, false, {"mpeg2video", "音频是 ac3"}},
-      {{stream("Video", "h264", "yuv420p"), stream("Audio", "dts")}, false, {"音频是 dts"}},
+      {{stream("Video", "h264", "yuv420p10le")}, false, {"警告：视频是 h264（yuv420p10le），"}},
+      {{stream("Video", "mpeg2video", "yuv420p"), stream("Audio", "ac3")},
+       false,
+       {"警告：视频是 mpeg2video（yuv420p），音频是 ac3，"}},
+      {{stream("Video", "h264", "yuv420p"), stream("Audio", "dts")}, false, {"警告：音频是 dts，"}},
   };
   for (const Case& c : cases) {
-    const auto warnings = copy_playback_warnings(c.mapped, c.fmp4);
-    ASSERT_EQ(warnings.size(), c.says.size()) << (warnings.empty() ? "" : warnings[0]);
-    for (std::size_t i = 0; i < warnings.size(); ++i) {
-      EXPECT_TRUE(warnings[i].starts_with("警告：")) << warnings[i];
-      EXPECT_NE(warnings[i].find(c.says[i]), std::string::npos) << warnings[i];
-      EXPECT_NE(warnings[i].find("严格按秒切片"), std::string::npos) << warnings[i];
-    }
+    const std::string warning = copy_playback_warning(c.mapped, c.fmp4);
+    EXPECT_EQ(warning.empty(), c.says.empty()) << warning;
+    if (warning.empty()) continue;
+    EXPECT_NE(warning.find("严格按秒切片"), std::string::npos) << warning;
+    for (const std::string& part : c.says) EXPECT_NE(warning.find(part), std::string::npos) << warning;
   }
 }

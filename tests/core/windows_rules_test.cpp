@@ -28,7 +28,7 @@ TEST(WindowsRules, OutputFoldersAndCommandLineUseBackslashes) {
   EXPECT_EQ(tasks[0].playlist_name, "list.m3u8");
   const auto cmd = build_command({"C:\\My Videos\\a.mp4", "C:\\My Videos\\out_slices", "a", "playlist.m3u8"},
                                  {.seconds = 10, .ext = "ts", .make_m3u8 = true}, "C:\\tools\\ffmpeg.exe", "",
-                                 [](const fs::path&, const fs::path&) { return 0.0; });
+                                 [](const fs::path&, const fs::path&) { return VideoFacts{}; });
   EXPECT_EQ(format_command(cmd->args),
             "C:\\tools\\ffmpeg.exe -y -i \"C:\\My Videos\\a.mp4\" -map 0:V:0 -map 0:a:0? -dn -sn -c:v copy -c:a copy "
             "-f hls -hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "

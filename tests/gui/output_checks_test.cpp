@@ -480,8 +480,8 @@ class OutputChecksTest : public QObject {
         << "multi.mkv" << multi << false << (QStringList{QStringLiteral("警告：视频是 hevc（yuv420p）")} + left_out);
     QTest::newRow("the same, strict") << "multi.mkv" << multi << true << left_out;
     QTest::newRow("MPEG-2 with AC-3") << "tv.ts" << QStringLiteral("-c:v mpeg2video -g 1 -c:a ac3") << false
-                                      << QStringList{QStringLiteral("警告：视频是 mpeg2video（yuv420p）"),
-                                                     QStringLiteral("警告：音频是 ac3")};
+                                      << QStringList{
+                                             QStringLiteral("警告：视频是 mpeg2video（yuv420p），音频是 ac3，")};
     QTest::newRow("long key-frame interval")
         << "gop.mp4" << QStringLiteral("-c:v libx264 -preset ultrafast -g 250 -c:a aac") << false
         << QStringList{QStringLiteral("提示：最长的切片有 10 秒，比设定的 2.0 秒长出一成以上")};
