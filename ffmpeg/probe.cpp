@@ -71,9 +71,10 @@ VideoFacts parse_video_facts(std::string_view output) {
 VideoFacts probe_video(const std::filesystem::path& ffprobe, const std::filesystem::path& input_path,
                        const std::atomic<bool>* stop) {
   if (ffprobe.empty()) return {};
-  auto run = run_captured({path_bytes(ffprobe), "-v", "error", "-select_streams", "V:0", "-show_entries",
-                           "stream=avg_frame_rate,r_frame_rate,width,height,pix_fmt,field_order,color_range,"
-                           "color_space,color_transfer,color_primaries",
+  static constexpr const char* kEntries =
+      "stream=avg_frame_rate,r_frame_rate,width,height,pix_fmt,field_order,color_range,color_space,color_transfer,"
+      "color_primaries";
+  auto run = run_captured({path_bytes(ffprobe), "-v", "error", "-select_streams", "V:0", "-show_entries", kEntries,
                            "-of", "default=nw=1", path_bytes(input_path)},
                           {stop, kProbeTimeLimit});
   if (!run || run->status != 0) return {};
