@@ -32,13 +32,23 @@ constexpr std::array kCauses{
     Cause{"not currently supported in container", "输入的编码格式放不进切片的格式；请勾选“严格按秒切片”重新编码。"},
     Cause{"Could not find tag for codec", "输入的编码格式放不进切片的格式；请勾选“严格按秒切片”重新编码。"},
     Cause{"Decoder (codec", "这个 ffmpeg 不能解码输入的编码格式；请换用完整版的 ffmpeg。"},
+    Cause{"No such filter", "这个 ffmpeg 缺少严格切片转换画面所需的滤镜（如 zscale）；请换用完整版的 ffmpeg。"},
+    Cause{"Unknown encoder", "这个 ffmpeg 缺少严格切片所需的编码器（libx264 或 aac）；请换用完整版的 ffmpeg。"},
     Cause{"No such file or directory", "找不到文件或文件夹：输入文件可能已被移动或删除。"},
 };
 
 // ffmpeg's closing words, which say that it failed but not why.
 bool says_nothing(std::string_view line) {
   return line.empty() || line == "Conversion failed!" || line.starts_with("Exiting normally") ||
-         line.starts_with("video:") || line.starts_with("Press [q]");
+         line.starts_with("video:") || line.starts_with("Press [q]") ||
+         line.find("frames left in the queue") != std::string_view::npos ||
+         line.find("Qavg:") != std::string_view::npos;
+}
+
+bool reads_as_an_error(std::string_view line) {
+  for (const std::string_view word : {"rror", "nvalid", "No such", "ailed", "annot", "not found", "nsupported"})
+    if (line.find(word) != std::string_view::npos) return true;
+  return false;
 }
 
 }  // namespace
@@ -49,11 +59,17 @@ std::string failure_reason(const std::vector<std::string>& last_lines) {
   for (const Cause& cause : kCauses)
     for (auto line = last_lines.rbegin(); line != last_lines.rend(); ++line)
       if (line->find(cause.says) != std::string::npos) return "原因：" + std::string(cause.means);
-  for (auto line = last_lines.rbegin(); line != last_lines.rend(); ++line) {
-    const std::string text = trim(*line);
-    if (!says_nothing(text) && !is_progress_line(text)) return "原因：ffmpeg 的最后一条消息是“" + text + "”。";
+  // The first error of ffmpeg's last words names the cause; those after it
+  // are its consequences. Without one, its last message.
+  std::string last;
+  for (const std::string& line : last_lines) {
+    const std::string text = trim(line);
+    if (says_nothing(text) || is_progress_line(text)) continue;
+    if (reads_as_an_error(text)) return "原因：ffmpeg 报告“" + text + "”。";
+    last = text;
   }
-  return {};
+  if (last.empty()) return {};
+  return "原因：ffmpeg 的最后一条消息是“" + last + "”。";
 }
 
 }  // namespace quillmar

@@ -88,6 +88,12 @@ TEST(RunSingleJob, FailureSaysWhy) {
        "放不进切片的格式"},
       {{"err:[h264 @ 0x1] something odd happened\n", "err:Conversion failed!\n"},
        "ffmpeg 的最后一条消息是“[h264 @ 0x1] something odd happened”。"},
+      {{"err:[AVFilterGraph @ 0x1] No such filter: 'zscale'\n", "err:Error reinitializing filters!\n",
+        "err:[aac @ 0x1] 2 frames left in the queue on closing\n", "err:Conversion failed!\n"},
+       "缺少严格切片转换画面所需的滤镜"},
+      {{"err:[graph 0 input from stream 0:0 @ 0x1] Invalid pixel format\n", "err:Error reinitializing filters!\n",
+        "err:[aac @ 0x1] Qavg: 286.474\n", "err:Conversion failed!\n"},
+       "ffmpeg 报告“[graph 0 input from stream 0:0 @ 0x1] Invalid pixel format”。"},
   };
   for (const Case& c : cases) {
     Job job;

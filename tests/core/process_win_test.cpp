@@ -104,7 +104,8 @@ TEST(WindowsChild, JobStoppedByTerminateIsStoppedNotFailed) {
   });
   EXPECT_EQ(run_single_job(state, {FAKE_CHILD, "sleep:30000"}, task, {.ext = "ts"}, {}), JobResult::stopped);
   stopper.join();
-  EXPECT_EQ(state.log_queue.take_all(), (std::vector<std::string>{"当前任务已停止。"}));
+  EXPECT_EQ(state.log_queue.take_all(),
+            (std::vector<std::string>{"当前任务已停止。", "已停止的文件只切到 0 秒，切片不完整。"}));
 
   state.stop_flag = false;
   EXPECT_EQ(run_single_job(state, {FAKE_CHILD, "out:x\\r\\n", "exit:3221225477"}, task, {.ext = "ts"}, {}),

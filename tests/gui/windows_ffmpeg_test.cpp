@@ -28,6 +28,8 @@ struct Window {
   WindowTestAccess gui{window};
 
   QString log() const { return gui.txt->toPlainText(); }
+  // The whole log beside the outputs, for when a check fails.
+  void keep_log(const fs::path& file) const { std::ofstream(file, std::ios::binary) << log().toStdString(); }
   void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
   bool run_to_completion() {
     click(gui.btn_start);
@@ -157,6 +159,8 @@ class WindowsFfmpegTest : public QObject {
     w.gui.var_strict.set(true);
     w.gui.var_seconds.set(QStringLiteral("4"));
     QVERIFY(w.run_to_completion());
+    QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
+    w.keep_log(output / "web.log");
     QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 7 个文件。"),
              qUtf8Printable(w.log().right(1500)));
     QCOMPARE(w.log().count(QStringLiteral("严格切片为网页播放转换画面：")), 7);
@@ -178,6 +182,8 @@ class WindowsFfmpegTest : public QObject {
       w.gui.var_ext.set(QStringLiteral("mp4"));
       w.gui.var_random.set(hevc);
       QVERIFY(w.run_to_completion());
+      QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
+      w.keep_log(input.parent_path() / "window.log");
       QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。"),
                qUtf8Printable(w.log().right(1500)));
       const fs::path out = input.parent_path() / "out_slices";
