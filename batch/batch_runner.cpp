@@ -146,6 +146,10 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
 
     // A pipe or a device would block ffmpeg, and every probe, in open().
     std::error_code ec;
+    if (!std::filesystem::exists(task.input_path, ec) && !ec) {
+      fail_task("输入文件已不存在（可能在开始后被移动或删除）：" + path_display(task.input_path));
+      continue;
+    }
     if (!std::filesystem::is_regular_file(task.input_path, ec)) {
       fail_task("输入不是普通文件（可能是管道、设备或文件夹），无法切片：" + path_display(task.input_path));
       continue;

@@ -45,6 +45,15 @@ bool says_nothing(std::string_view line) {
          line.find("Qavg:") != std::string_view::npos;
 }
 
+// A quoted line is kept short: 300 bytes, cut at a character boundary.
+std::string quoted(const std::string& line) {
+  constexpr std::size_t kLongest = 300;
+  if (line.size() <= kLongest) return "“" + line + "”";
+  std::size_t cut = kLongest;
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+  return "“" + line.substr(0, cut) + "……”";
+}
+
 bool reads_as_an_error(std::string_view line) {
   for (const std::string_view word : {"rror", "nvalid", "No such", "ailed", "annot", "not found", "nsupported"})
     if (line.find(word) != std::string_view::npos) return true;
@@ -65,11 +74,11 @@ std::string failure_reason(const std::vector<std::string>& last_lines) {
   for (const std::string& line : last_lines) {
     const std::string text = trim(line);
     if (says_nothing(text) || is_progress_line(text)) continue;
-    if (reads_as_an_error(text)) return "原因：ffmpeg 报告“" + text + "”。";
+    if (reads_as_an_error(text)) return "原因：ffmpeg 报告" + quoted(text) + "。";
     last = text;
   }
   if (last.empty()) return {};
-  return "原因：ffmpeg 的最后一条消息是“" + last + "”。";
+  return "原因：ffmpeg 的最后一条消息是" + quoted(last) + "。";
 }
 
 }  // namespace quillmar

@@ -10,16 +10,23 @@ namespace quillmar {
 // of a chunk is held until the next byte (or the end) shows whether an LF
 // follows. Each line comes out as UTF-8 with U+FFFD for ill-formed bytes;
 // since line ends are ASCII, a character split across chunks is reassembled.
+// A line longer than kMaxLineBytes comes out cut at a character boundary and
+// marked; the rest of it is dropped, so an endless line costs bounded memory.
 class LineSplitter {
  public:
+  static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+  static constexpr std::string_view kCutMark = "……（此行超过 64 KiB，其余部分未显示）";
+
   void feed(std::string_view chunk, std::vector<std::string>& lines);
   void finish(std::vector<std::string>& lines);
 
  private:
-  void emit(std::vector<std::string>& lines);
+  void append(std::string_view piece, std::vector<std::string>& lines);
+  void end_line(std::vector<std::string>& lines);
 
   std::string partial_;
   bool pending_cr_ = false;
+  bool cut_ = false;  // the current line was cut and has been emitted
 };
 
 }  // namespace quillmar

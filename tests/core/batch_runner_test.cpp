@@ -53,9 +53,11 @@ struct Batch {
     payload.tasks.push_back({input, dir / "out_slices" / stem, stem, ""});
   }
 
+  bool create_inputs = true;
+
   Lines run() {
     for (const SliceTask& task : payload.tasks)
-      if (!fs::exists(task.input_path)) std::ofstream(task.input_path) << "x";
+      if (create_inputs && !fs::exists(task.input_path)) std::ofstream(task.input_path) << "x";
     BatchTools tools;
     tools.find_ffprobe = [](const fs::path&) { return fs::path(); };
     tools.probe = [](const fs::path&, const fs::path&, const std::atomic<bool>&) { return VideoFacts{}; };
@@ -96,6 +98,18 @@ TEST(RunBatch, OneFailureIsCountedAndNamed) {
   EXPECT_EQ(b.completion.summary, "批量完成：成功 2 个，失败 1 个。");
   EXPECT_EQ(log.back(), "失败文件：exit:1");
   EXPECT_TRUE(has(log, "[3/3] 开始处理：three.mp4"));
+}
+
+// An input deleted after Start: the task says so, and the batch goes on.
+TEST(RunBatch, AnInputGoneSinceStartIsSaidToBeGone) {
+  Batch b;
+  b.add("gone.mp4", "gone");
+  b.add("here.mp4", "here");
+  std::ofstream("here.mp4") << "x";
+  b.create_inputs = false;
+  const Lines log = b.run();
+  EXPECT_TRUE(has(log, "失败：输入文件已不存在（可能在开始后被移动或删除）：gone.mp4"));
+  EXPECT_EQ(b.completion.summary, "批量完成：成功 1 个，失败 1 个。");
 }
 
 TEST(RunBatch, HeaderShowsIndexPlaylistAndCommand) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ffmpeg/line_splitter.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;
@@ -104,6 +105,18 @@ TEST(RunSingleJob, FailureSaysWhy) {
     EXPECT_EQ(lines.back().rfind("原因：", 0), 0u) << lines.back();
     EXPECT_NE(lines.back().find(c.reason), std::string::npos) << lines.back();
   }
+}
+
+// A child that writes 50 MB without a line break: one cut line, the job
+// goes on to its end.
+TEST(RunSingleJob, AnEndlessLineIsCutAndReadingGoesOn) {
+  Job job;
+  EXPECT_EQ(job.run({"long:50000000", "out:\\nafter\\n", "exit:1"}), JobResult::failed);
+  const Lines lines = job.state.log_queue.take_all();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], std::string(LineSplitter::kMaxLineBytes, 'x') + std::string(LineSplitter::kCutMark));
+  EXPECT_EQ(lines[1], "after");
+  EXPECT_EQ(lines[2], "失败：ffmpeg 退出码 1");
 }
 
 TEST(RunSingleJob, StopBeforeStartRunsNothing) {

@@ -56,3 +56,28 @@ TEST(LineSplitter, ChunkingNeverChangesTheLines) {
     EXPECT_EQ(split(chunks), whole) << size;
   }
 }
+
+// An endless line comes out once, cut at 64 KiB on a character boundary and
+// marked; the next line follows as it is, however the bytes were chunked.
+TEST(LineSplitter, CutsAnEndlessLineAndGoesOn) {
+  constexpr std::size_t kMax = LineSplitter::kMaxLineBytes;
+  const std::string mark(LineSplitter::kCutMark);
+  const std::string endless(kMax * 3 + 7, 'x');
+  const std::string chinese = std::string(kMax - 1, 'a') + "中文";  // "中" straddles the limit
+  struct Case {
+    std::string input;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {endless + "\nnext\n", {std::string(kMax, 'x') + mark, "next"}},
+      {std::string(kMax, 'y') + "\r\nnext", {std::string(kMax, 'y'), "next"}},
+      {chinese + "\r", {std::string(kMax - 1, 'a') + mark}},
+      {endless, {std::string(kMax, 'x') + mark}},
+  };
+  for (const Case& c : cases)
+    for (const std::size_t size : {std::size_t{1000}, std::size_t{65536}, c.input.size()}) {
+      std::vector<std::string> chunks;
+      for (std::size_t i = 0; i < c.input.size(); i += size) chunks.push_back(c.input.substr(i, size));
+      EXPECT_EQ(split(chunks), c.lines) << size;
+    }
+}

@@ -4,6 +4,7 @@
 //   out:TEXT    write TEXT to stdout (C escapes \n \r \t \\ \xHH)
 //   err:TEXT    write TEXT to stderr
 //   lines:N     write N numbered lines of about 80 characters
+//   long:N      write N bytes of "x" with no line break
 //   sleep:MS    sleep
 //   ignore-term ignore SIGTERM from now on
 //   cwd         write the working folder and a newline
@@ -20,6 +21,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +126,10 @@ int main(int argc, char** argv) {
       write_all(1, unescape(rest));
     } else if (starts(arg, "err:", &rest)) {
       write_all(2, unescape(rest));
+    } else if (starts(arg, "long:", &rest)) {
+      const std::string chunk(65536, 'x');
+      for (long left = std::atol(rest); left > 0; left -= static_cast<long>(chunk.size()))
+        write_all(1, chunk.substr(0, static_cast<std::size_t>(std::min<long>(left, static_cast<long>(chunk.size())))));
     } else if (starts(arg, "lines:", &rest)) {
       const long count = std::atol(rest);
       std::string chunk;

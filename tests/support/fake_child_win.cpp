@@ -4,6 +4,7 @@
 //   out:TEXT    write TEXT to stdout (escapes \n \r \\ \xHH)
 //   err:TEXT    write TEXT to stderr
 //   lines:N     write N numbered lines of about 80 characters
+//   long:N      write N bytes of "x" with no line break
 //   sleep:MS    sleep
 //   touch:NAME  create an empty file in the working folder
 //   mimic       write what ffmpeg's arguments ask for: the first segment and,
@@ -97,6 +98,13 @@ int wmain(int argc, wchar_t** argv) {
       write(STD_OUTPUT_HANDLE, unescape(arg.substr(4)));
     } else if (arg.rfind("err:", 0) == 0) {
       write(STD_ERROR_HANDLE, unescape(arg.substr(4)));
+    } else if (arg.rfind("long:", 0) == 0) {
+      const std::string chunk(65536, 'x');
+      for (unsigned long long left = std::stoull(arg.substr(5)); left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<unsigned long long>(left, chunk.size()));
+        write(STD_OUTPUT_HANDLE, chunk.substr(0, n));
+        left -= n;
+      }
     } else if (arg.rfind("lines:", 0) == 0) {
       const unsigned long count = std::stoul(arg.substr(6));
       std::string chunk;
