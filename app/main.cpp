@@ -6,8 +6,11 @@
 
 #include "app/qt_desktop.hpp"
 #include "app/simple_slicer_gui.hpp"
+#include "base/process.hpp"
 
 int main(int argc, char* argv[]) {
+  // Nothing started for a batch runs on after the program, however it ends.
+  quillmar::end_children_on_signals();
   QApplication app(argc, argv);
 
   // Qt's own dialog texts (OK, Cancel, Open…) in the desktop's language.
@@ -18,5 +21,8 @@ int main(int argc, char* argv[]) {
 
   SimpleSlicerGUI window(std::make_unique<QtDesktop>());
   window.show();
-  return QApplication::exec();
+  // Closing the window does not wait for the batch, but ends its ffmpeg.
+  const int status = QApplication::exec();
+  quillmar::end_all_children();
+  return status;
 }

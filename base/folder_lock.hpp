@@ -25,6 +25,9 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
   ~FolderLock();
 
+  // The descriptor (POSIX) or handle (Windows) that holds the lock.
+  std::intptr_t native_handle() const { return handle_; }
+
  private:
   static constexpr std::intptr_t kNone = -1;
   explicit FolderLock(std::intptr_t handle) : handle_(handle) {}

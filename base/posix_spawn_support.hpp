@@ -20,8 +20,8 @@ Result<std::pair<int, int>> cloexec_pipe();
 short extra_spawn_flags();
 
 // Appended after every other file action: the child keeps no descriptor
-// above standard error.
-void close_stray_descriptors(posix_spawn_file_actions_t* actions);
+// from `lowest` on (above standard error, or above a descriptor handed down).
+void close_stray_descriptors(posix_spawn_file_actions_t* actions, int lowest);
 
 // Descriptors that would survive exec, read from fd_folder ("/dev/fd") when a
 // file system of its own serves it, else tried one by one up to the limit.

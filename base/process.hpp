@@ -39,13 +39,31 @@ class MergedChild {
   // The same, for a child that ignores terminate(): SIGKILL on POSIX (on
   // Windows terminate() already cannot be ignored).
   virtual void kill() = 0;
+  // Both act on the child's whole tree: on POSIX the child leads a process
+  // group of its own and the group is signalled; on Windows it runs in a job
+  // object that ends with it. A wrapper that starts the real ffmpeg as its
+  // own child (a package manager's shim, a shell script) ends with it.
 };
 
 struct MergedSpawn {
   std::vector<std::string> args;  // args[0] is the program
   std::filesystem::path working_dir;
   unsigned long creation_flags = 0;
+  // A folder lock's native handle (FolderLock::native_handle) that the
+  // child's tree keeps open, so that the folder stays locked while anything
+  // started for it runs, even after this program is gone. POSIX only: a
+  // Windows lock is this process's, and the job object ends the tree instead.
+  std::intptr_t inherited_lock = -1;
 };
+
+// Ends every running child's tree at once, and starts no child afterwards:
+// the program's way out, so that nothing it started writes on after it.
+void end_all_children();
+
+// POSIX: SIGTERM, SIGINT and SIGHUP end every running child's tree before
+// they end the program. Elsewhere nothing is needed: a Windows job object
+// ends the tree when the program ends, however it ends.
+void end_children_on_signals();
 
 Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn);
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -52,6 +53,41 @@ Result<ExitStatus> reap(pid_t pid) {
   return ExitStatus{-1};
 }
 
+// The process groups of the running children, for ending them on the way
+// out; a signal handler reads it, so it is a fixed array of atomics.
+constexpr std::size_t kMaxGroups = 64;
+std::atomic<pid_t> running_groups[kMaxGroups];
+std::atomic<bool> closing{false};
+
+void add_group(pid_t group) {
+  for (auto& slot : running_groups) {
+    pid_t free = 0;
+    if (slot.compare_exchange_strong(free, group)) return;
+  }
+}
+
+// Before the leader is reaped: until then its id, the group's, cannot be
+// another process's.
+void remove_group(pid_t group) {
+  for (auto& slot : running_groups) {
+    pid_t mine = group;
+    if (slot.compare_exchange_strong(mine, 0)) return;
+  }
+}
+
+// Async-signal-safe.
+void kill_all_groups() {
+  closing = true;
+  for (auto& slot : running_groups)
+    if (const pid_t group = slot.load(); group > 0) ::kill(-group, SIGKILL);
+}
+
+void end_children_and_reraise(int signal_number) {
+  kill_all_groups();
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
 class FileActions {
  public:
   FileActions() { posix_spawn_file_actions_init(&actions_); }
@@ -73,8 +109,11 @@ class SpawnAttributes {
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes_, &none);
     posix_spawnattr_setsigdefault(&attributes_, &all);
-    posix_spawnattr_setflags(&attributes_, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                                              spawn_support::extra_spawn_flags()));
+    // A group of its own (led by the child) holds the child's whole tree.
+    posix_spawnattr_setpgroup(&attributes_, 0);
+    posix_spawnattr_setflags(&attributes_,
+                             static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP |
+                                                spawn_support::extra_spawn_flags()));
   }
   ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
   posix_spawnattr_t* get() { return &attributes_; }
@@ -127,11 +166,18 @@ std::string program_path(const std::string& program) {
   return ec ? program : path_bytes(absolute);
 }
 
-Result<pid_t> spawn(const std::vector<std::string>& args, FileActions& actions, bool search_path) {
+// The descriptor a child receives a handed-down lock under.
+constexpr int kInheritedLockFd = STDERR_FILENO + 1;
+
+// A tracked child's group is ended on the way out; a detached one (the file
+// manager) outlives us.
+Result<pid_t> spawn(const std::vector<std::string>& args, FileActions& actions, bool search_path, bool tracked = true,
+                    int lowest_stray = STDERR_FILENO + 1) {
   if (args.empty()) return Error{"empty command"};
+  if (closing) return Error{"the program is closing: " + args[0]};
   ignore_sigpipe_once();
   default_child_signal();
-  spawn_support::close_stray_descriptors(actions.get());
+  spawn_support::close_stray_descriptors(actions.get(), lowest_stray);
   SpawnAttributes attributes;
   auto argv = argv_of(args);
   pid_t pid = -1;
@@ -140,6 +186,7 @@ Result<pid_t> spawn(const std::vector<std::string>& args, FileActions& actions, 
           ? ::posix_spawnp(&pid, args[0].c_str(), actions.get(), attributes.get(), argv.data(), environ)
           : ::posix_spawn(&pid, program_path(args[0]).c_str(), actions.get(), attributes.get(), argv.data(), environ);
   if (rc != 0) return Error{describe(rc, args[0])};
+  if (tracked) add_group(pid);
   return pid;
 }
 
@@ -151,7 +198,11 @@ class PosixMergedChild final : public MergedChild {
     output_.reset();
     std::lock_guard lock(mutex_);
     if (!reaped_) {
-      ::kill(pid_, SIGTERM);
+      ::kill(-pid_, SIGTERM);
+      siginfo_t info{};
+      while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+      }
+      remove_group(pid_);
       int status = 0;
       while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
       }
@@ -175,6 +226,7 @@ class PosixMergedChild final : public MergedChild {
     }
     std::lock_guard lock(mutex_);
     if (!reaped_) {
+      remove_group(pid_);
       status_ = reap(pid_);
       reaped_ = true;
     }
@@ -189,14 +241,15 @@ class PosixMergedChild final : public MergedChild {
     return info.si_pid != 0;
   }
 
+  // The whole group: while the leader is not reaped, its id is the group's.
   void terminate() override {
     std::lock_guard lock(mutex_);
-    if (!reaped_) ::kill(pid_, SIGTERM);
+    if (!reaped_) ::kill(-pid_, SIGTERM);
   }
 
   void kill() override {
     std::lock_guard lock(mutex_);
-    if (!reaped_) ::kill(pid_, SIGKILL);
+    if (!reaped_) ::kill(-pid_, SIGKILL);
   }
 
  private:
@@ -210,6 +263,17 @@ class PosixMergedChild final : public MergedChild {
 }  // namespace
 
 unsigned long windows_creationflags_no_window() { return 0; }
+
+void end_all_children() { kill_all_groups(); }
+
+void end_children_on_signals() {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction action {};
+    action.sa_handler = end_children_and_reraise;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
 
 Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn_request) {
   auto pipe = make_pipe();
@@ -225,8 +289,18 @@ Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn_reque
   posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDERR_FILENO);
+  // The lock goes down as descriptor 3; a copy above it first, so that the
+  // copy onto 3 is a real one that clears close-on-exec.
+  Fd lock_copy;
+  int lowest_stray = STDERR_FILENO + 1;
+  if (spawn_request.inherited_lock >= 0) {
+    lock_copy.reset(::fcntl(static_cast<int>(spawn_request.inherited_lock), F_DUPFD_CLOEXEC, kInheritedLockFd + 1));
+    if (lock_copy.get() < 0) return Error{describe(errno, "fcntl")};
+    posix_spawn_file_actions_adddup2(actions.get(), lock_copy.get(), kInheritedLockFd);
+    lowest_stray = kInheritedLockFd + 1;
+  }
 
-  auto pid = spawn(spawn_request.args, actions, false);
+  auto pid = spawn(spawn_request.args, actions, false, true, lowest_stray);
   if (!pid) {
     // The change of folder fails in the child, with the same errno as a
     // missing program: say which it was.
@@ -270,7 +344,7 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& args, const Run
     if (limited && !killed &&
         ((limits.stop && *limits.stop) ||
          (limits.time_limit.count() > 0 && std::chrono::steady_clock::now() >= deadline))) {
-      ::kill(pid.value(), SIGKILL);
+      ::kill(-pid.value(), SIGKILL);
       killed = true;
       failure = limits.stop && *limits.stop ? "stopped: " + args[0] : "time limit reached: " + args[0];
     }
@@ -293,6 +367,10 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& args, const Run
   }
   out_pipe->first.reset();
   err_pipe->first.reset();
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid.value()), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  remove_group(pid.value());
   const auto status = reap(pid.value());
   if (!failure.empty()) return Error{failure};
   if (!status) return Error{status.error()};
@@ -303,7 +381,7 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& args, const Run
 Status start_detached(const std::vector<std::string>& args) {
   FileActions actions;
   posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  auto pid = spawn(args, actions, true);
+  auto pid = spawn(args, actions, true, false);
   if (!pid) return Error{pid.error()};
   // Its exit status is never read; a thread only reaps it.
   std::thread([p = pid.value()] { static_cast<void>(reap(p)); }).detach();

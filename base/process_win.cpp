@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "base/command_line.hpp"
 #include "base/path_text.hpp"
@@ -37,6 +38,24 @@ class Handle {
   HANDLE h_ = nullptr;
 };
 
+// The jobs of the running children, for ending them on the way out.
+std::mutex jobs_mutex;
+std::vector<HANDLE> running_jobs;
+bool closing = false;
+
+// A job that ends every process in it when its last handle closes: Stop
+// ends the child's whole tree, and so does this program's end, however it
+// ends.
+Result<Handle> kill_on_close_job() {
+  Handle job(CreateJobObjectW(nullptr, nullptr));
+  if (!job.get()) return Error{describe_windows_error(GetLastError(), "CreateJobObject")};
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
+    return Error{describe_windows_error(GetLastError(), "SetInformationJobObject")};
+  return job;
+}
+
 SECURITY_ATTRIBUTES inheritable() { return {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE}; }
 
 // A pipe whose write end the child inherits and whose read end it does not.
@@ -57,7 +76,7 @@ struct Standard {
 // The child gets exactly the three standard handles and no other handle of
 // ours, through an explicit inheritance list.
 Result<PROCESS_INFORMATION> create(const std::vector<std::string>& args, const std::filesystem::path& dir, DWORD flags,
-                                   const Standard& standard) {
+                                   const Standard& standard, HANDLE job = nullptr) {
   if (args.empty()) return Error{"empty command"};
   std::wstring command_line = widen(format_command(args, Platform::windows));
 
@@ -85,13 +104,26 @@ Result<PROCESS_INFORMATION> create(const std::vector<std::string>& args, const s
   info.StartupInfo.hStdError = standard.error;
   info.lpAttributeList = attributes;
 
+  // A child that goes into a job starts suspended, so that nothing it starts
+  // can escape the job before it is in.
   PROCESS_INFORMATION process{};
-  const BOOL ok = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
-                                 flags | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                                 dir.empty() ? nullptr : dir.c_str(), &info.StartupInfo, &process);
+  const BOOL ok =
+      CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+                     flags | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT | (job ? CREATE_SUSPENDED : 0),
+                     nullptr, dir.empty() ? nullptr : dir.c_str(), &info.StartupInfo, &process);
   const DWORD error = GetLastError();
   DeleteProcThreadAttributeList(attributes);
   if (!ok) return Error{describe_windows_error(error, args[0])};
+  if (job) {
+    if (!AssignProcessToJobObject(job, process.hProcess)) {
+      const DWORD refused = GetLastError();
+      TerminateProcess(process.hProcess, 1);
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+      return Error{describe_windows_error(refused, "AssignProcessToJobObject")};
+    }
+    ResumeThread(process.hThread);
+  }
   CloseHandle(process.hThread);
   return process;
 }
@@ -106,13 +138,22 @@ Result<ExitStatus> wait_for(HANDLE process) {
 
 class WindowsMergedChild final : public MergedChild {
  public:
-  WindowsMergedChild(HANDLE process, Handle output) : process_(process), output_(std::move(output)) {}
+  WindowsMergedChild(HANDLE process, Handle output, Handle job)
+      : process_(process), output_(std::move(output)), job_(std::move(job)) {
+    std::lock_guard lock(jobs_mutex);
+    running_jobs.push_back(job_.get());
+  }
 
+  // Closing the job ends whatever of the tree is left.
   ~WindowsMergedChild() override {
+    {
+      std::lock_guard lock(jobs_mutex);
+      std::erase(running_jobs, job_.get());
+    }
     output_.reset();
     std::lock_guard lock(mutex_);
     if (!waited_) {
-      TerminateProcess(process_.get(), 1);
+      TerminateJobObject(job_.get(), 1);
       WaitForSingleObject(process_.get(), INFINITE);
     }
   }
@@ -138,7 +179,7 @@ class WindowsMergedChild final : public MergedChild {
   // names can never be another process's.
   void terminate() override {
     std::lock_guard lock(mutex_);
-    if (!waited_) TerminateProcess(process_.get(), 1);
+    if (!waited_) TerminateJobObject(job_.get(), 1);
   }
 
   void kill() override { terminate(); }
@@ -146,6 +187,7 @@ class WindowsMergedChild final : public MergedChild {
  private:
   Handle process_;
   Handle output_;
+  Handle job_;
   std::mutex mutex_;
   bool waited_ = false;
 };
@@ -167,17 +209,32 @@ void drain(HANDLE pipe, std::string& sink) {
 
 unsigned long windows_creationflags_no_window() { return CREATE_NO_WINDOW; }
 
+void end_all_children() {
+  std::lock_guard lock(jobs_mutex);
+  closing = true;
+  for (HANDLE job : running_jobs) TerminateJobObject(job, 1);
+}
+
+void end_children_on_signals() {}
+
 Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn) {
+  {
+    std::lock_guard lock(jobs_mutex);
+    if (closing) return Error{"the program is closing: " + (spawn.args.empty() ? std::string() : spawn.args[0])};
+  }
+  auto job = kill_on_close_job();
+  if (!job) return Error{job.error()};
   auto input = null_device();
   if (!input) return Error{input.error()};
   auto pipe = make_pipe();
   if (!pipe) return Error{pipe.error()};
   auto& [read_end, write_end] = pipe.value();
   auto process = create(spawn.args, spawn.working_dir, static_cast<DWORD>(spawn.creation_flags),
-                        {input->get(), write_end.get(), write_end.get()});
+                        {input->get(), write_end.get(), write_end.get()}, job->get());
   if (!process) return Error{process.error()};
   write_end.reset();
-  return std::unique_ptr<MergedChild>(std::make_unique<WindowsMergedChild>(process->hProcess, std::move(read_end)));
+  return std::unique_ptr<MergedChild>(
+      std::make_unique<WindowsMergedChild>(process->hProcess, std::move(read_end), std::move(job.value())));
 }
 
 Result<CapturedRun> run_captured(const std::vector<std::string>& args, const RunLimits& limits) {

@@ -18,8 +18,8 @@ Result<std::pair<int, int>> cloexec_pipe() {
 
 short extra_spawn_flags() { return 0; }
 
-void close_stray_descriptors(posix_spawn_file_actions_t* actions) {
-  posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
+void close_stray_descriptors(posix_spawn_file_actions_t* actions, int lowest) {
+  posix_spawn_file_actions_addclosefrom_np(actions, lowest);
 }
 
 std::filesystem::path own_program_file() {

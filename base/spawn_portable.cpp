@@ -81,7 +81,7 @@ Result<std::pair<int, int>> cloexec_pipe() {
 // Every descriptor not set up by a file action closes on exec.
 short extra_spawn_flags() { return POSIX_SPAWN_CLOEXEC_DEFAULT; }
 
-void close_stray_descriptors(posix_spawn_file_actions_t*) {}
+void close_stray_descriptors(posix_spawn_file_actions_t*, int) {}
 
 std::filesystem::path own_program_file() {
   uint32_t size = 0;
@@ -95,8 +95,9 @@ std::filesystem::path own_program_file() {
 #else
 short extra_spawn_flags() { return 0; }
 
-void close_stray_descriptors(posix_spawn_file_actions_t* actions) {
-  for (const int fd : inheritable_descriptors("/dev/fd")) posix_spawn_file_actions_addclose(actions, fd);
+void close_stray_descriptors(posix_spawn_file_actions_t* actions, int lowest) {
+  for (const int fd : inheritable_descriptors("/dev/fd"))
+    if (fd >= lowest) posix_spawn_file_actions_addclose(actions, fd);
 }
 
 // The process file systems that name the running program: Linux and its

@@ -186,7 +186,8 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
     header.push_back(valid_utf8(display_command(*command, task)));
     log.put_all(header);
 
-    const JobResult result = run_single_job(state, command->args, task, settings, command->playlist_path, input_keys);
+    const JobResult result = run_single_job(state, command->args, task, settings, command->playlist_path, input_keys,
+                                            locked.lock->native_handle());
     if (result == JobResult::stopped) break;
     if (result == JobResult::ok) {
       ++success;

@@ -97,10 +97,10 @@ constexpr std::string_view kEncodedEntriesWarning =
     "但 ffplay、mpv 等本地播放器按编码后的名字找文件，无法打开此播放列表。请换用不含这些字符的前缀。";
 
 JobResult run(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
-              const RunSettings& settings, const fs::path& playlist_path,
-              const std::unordered_set<std::string>& inputs) {
+              const RunSettings& settings, const fs::path& playlist_path, const std::unordered_set<std::string>& inputs,
+              std::intptr_t folder_lock) {
   if (state.stop_flag) return stopped(state);
-  auto started = start_merged({cmd, task.outdir, windows_creationflags_no_window()});
+  auto started = start_merged({cmd, task.outdir, windows_creationflags_no_window(), folder_lock});
   if (!started) return failed(state, started.error());
   std::shared_ptr<MergedChild> child = std::move(started.value());
   state.proc.set(child);
@@ -196,9 +196,9 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
 
 JobResult run_single_job(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
                          const RunSettings& settings, const fs::path& playlist_path,
-                         const std::unordered_set<std::string>& inputs) {
+                         const std::unordered_set<std::string>& inputs, std::intptr_t folder_lock) {
   try {
-    return run(state, cmd, task, settings, playlist_path, inputs);
+    return run(state, cmd, task, settings, playlist_path, inputs, folder_lock);
   } catch (const std::exception& e) {
     return failed(state, e.what());
   }

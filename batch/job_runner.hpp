@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <unordered_set>
@@ -15,9 +16,10 @@ enum class JobResult { ok, failed, stopped };
 
 // Runs ffmpeg once for a task, streaming its output lines into the log queue.
 // Never throws: every failure becomes JobResult::failed with a log line.
-// Files whose case-free key is in `inputs` are never deleted.
+// Files whose case-free key is in `inputs` are never deleted. The child's
+// tree keeps `folder_lock` (a FolderLock's native handle) open.
 JobResult run_single_job(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
                          const RunSettings& settings, const std::filesystem::path& playlist_path,
-                         const std::unordered_set<std::string>& inputs = {});
+                         const std::unordered_set<std::string>& inputs = {}, std::intptr_t folder_lock = -1);
 
 }  // namespace quillmar

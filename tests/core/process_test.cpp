@@ -4,9 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
+#include "base/folder_lock.hpp"
 #include "base/path_text.hpp"
 #include "base/program_folder.hpp"
 #include "ffmpeg/line_splitter.hpp"
@@ -163,4 +166,93 @@ TEST(RunCaptured, KeepsStreamsApartWithoutDeadlock) {
 TEST(StartDetached, ReportsAMissingProgram) {
   EXPECT_FALSE(start_detached({"quillmar-no-such-program"}).ok());
   EXPECT_TRUE(start_detached({FAKE_CHILD, "exit:0"}).ok());
+}
+
+namespace {
+
+// Whether a process has ended (a zombie has), within ten seconds.
+bool ends(pid_t pid) {
+  for (int i = 0; i < 1000; ++i) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t state = line.rfind(") ");
+    if (state != std::string::npos && line.size() > state + 2 && line[state + 2] == 'Z') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// "NAME N" in the child's output.
+pid_t pid_after(const std::string& out, const std::string& name) {
+  const std::size_t at = out.find(name + " ");
+  return at == std::string::npos ? 0 : static_cast<pid_t>(std::atol(out.c_str() + at + name.size() + 1));
+}
+
+// Reads until `lines` newlines have come.
+std::string read_lines(MergedChild& child, int lines) {
+  std::string out;
+  char c = 0;
+  while (lines > 0) {
+    const auto n = child.read(&c, 1);
+    if (!n || n.value() != 1) break;
+    out += c;
+    lines -= c == '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+// A wrapper (a package manager's shim, a shell script) that ignores SIGTERM
+// and runs the real program as its child: Stop ends both.
+TEST(MergedChild, TerminateEndsTheWholeTree) {
+  auto child = start_fake_child({"ignore-term", "grandchild:600000"});
+  const pid_t grandchild = pid_after(read_lines(*child, 1), "grandchild");
+  ASSERT_GT(grandchild, 0);
+  child->terminate();
+  const bool ended = ends(grandchild);
+  if (!ended) {
+    ::kill(grandchild, SIGKILL);
+    child->kill();
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(child->wait().ok());
+}
+
+// Nothing started for a job runs on after the program: not when its window
+// closes, nor when a signal ends it. A program killed outright cannot end
+// them, so they keep its folder locked until they are gone, and no second
+// run can mix with them.
+TEST(MergedChild, NothingOutlivesTheProgramUnlocked) {
+  struct Case {
+    const char* how;
+    int signal;  // 0: the window closes
+  };
+  for (const Case& c : {Case{"close", 0}, Case{"SIGTERM", SIGTERM}, Case{"SIGINT", SIGINT}, Case{"SIGHUP", SIGHUP},
+                        Case{"SIGKILL", SIGKILL}}) {
+    TempDir dir;
+    auto keeper =
+        start_merged({{CHILD_KEEPER, dir.path().string(), FAKE_CHILD, c.signal ? "wait" : "close"}, {}, 0, -1});
+    ASSERT_TRUE(keeper.ok()) << c.how;
+    const std::string said = read_lines(*keeper.value(), 3);
+    const pid_t child = pid_after(said, "pid"), grandchild = pid_after(said, "grandchild");
+    ASSERT_TRUE(child > 0 && grandchild > 0) << c.how << ": " << said;
+    if (c.signal) ::kill(pid_after(said, "keeper"), c.signal);
+    const auto status = keeper.value()->wait();
+    ASSERT_TRUE(status.ok()) << c.how;
+    EXPECT_EQ(status.value(), -c.signal) << c.how;
+    if (c.signal == SIGKILL) {
+      EXPECT_TRUE(FolderLock::take(dir.path()).busy) << c.how;
+      EXPECT_EQ(::kill(grandchild, 0), 0) << c.how;
+      ::kill(-child, SIGKILL);
+      EXPECT_TRUE(ends(grandchild) && ends(child)) << c.how;
+      EXPECT_TRUE(FolderLock::take(dir.path()).lock.has_value()) << c.how;
+      continue;
+    }
+    const bool ended = ends(grandchild) && ends(child);
+    if (!ended) ::kill(-child, SIGKILL);
+    EXPECT_TRUE(ended) << c.how;
+  }
 }

@@ -5,6 +5,9 @@
 //   err:TEXT    write TEXT to stderr
 //   lines:N     write N numbered lines of about 80 characters
 //   long:N      write N bytes of "x" with no line break
+//   pid         write "pid N" and a newline
+//   grandchild:MS  start a copy of itself that sleeps MS, write
+//               "grandchild PID" and a newline, and wait for it (a wrapper)
 //   sleep:MS    sleep
 //   ignore-term ignore SIGTERM from now on
 //   cwd         write the working folder and a newline
@@ -19,9 +22,11 @@
 #include <dirent.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,6 +146,23 @@ int main(int argc, char** argv) {
         }
       }
       write_all(1, chunk);
+    } else if (std::strcmp(arg, "pid") == 0) {
+      write_all(1, "pid " + std::to_string(::getpid()) + "\n");
+    } else if (starts(arg, "grandchild:", &rest)) {
+      const std::string sleep = std::string("sleep:") + rest;
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        // As ffmpeg does, the real program takes SIGTERM whatever the wrapper
+        // ignores; it says it is there only then.
+        ::signal(SIGTERM, SIG_DFL);
+        write_all(1, "grandchild " + std::to_string(::getpid()) + "\n");
+        ::unsetenv("FAKE_CHILD_STEPS");
+        ::execl("/proc/self/exe", argv[0], sleep.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
     } else if (starts(arg, "sleep:", &rest)) {
       ::usleep(static_cast<useconds_t>(std::atol(rest)) * 1000);
     } else if (std::strcmp(arg, "ignore-term") == 0) {
