@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -232,6 +233,39 @@ class EndToEndTest : public QObject {
     QVERIFY(fs::exists(folder / "out_slices" / "long" / "long_00000.ts"));
     QVERIFY(w.log().contains(QStringLiteral("正在停止当前 ffmpeg 任务...")));
     QVERIFY(!w.log().contains(QStringLiteral("[2/2]")));
+  }
+
+  // Many users' ffmpeg is a wrapper that runs the real one as its child and
+  // ignores SIGTERM itself. Stop ends both: the box comes, and no process
+  // of this run is left.
+  void stopEndsAWrappedFfmpeg() {
+    const fs::path folder = stage({{long_clip, "long.mp4"}});
+    const fs::path wrapper = folder / "ffmpeg";
+    std::ofstream(wrapper) << "#!/bin/sh\ntrap '' TERM\n" << FFMPEG_PROGRAM << " \"$@\"\nexit $?\n";
+    fs::permissions(wrapper, fs::perms::owner_all);
+    // Every process whose command line names this folder.
+    const auto running = [&] {
+      std::vector<int> pids;
+      for (const auto& e : fs::directory_iterator("/proc")) {
+        std::ifstream in(e.path() / "cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (line.find(folder.string()) != std::string::npos) pids.push_back(std::atoi(e.path().filename().c_str()));
+      }
+      return pids;
+    };
+    Window w;
+    w.gui.var_ffmpeg.set(QString::fromStdString(wrapper.string()));
+    w.gui._set_inputs({folder / "long.mp4"});
+    w.gui.var_strict.set(true);
+    w.gui.start();
+    QVERIFY(QTest::qWaitFor([&] { return w.gui.progress_row->bar()->value() > 0; }, kBatchTimeoutMs));
+    QCOMPARE(running().size(), std::size_t{2});  // the wrapper and ffmpeg
+    w.gui.stop();
+    const bool ended = QTest::qWaitFor([&] { return running().empty(); }, 10000);
+    for (const int pid : running()) ::kill(pid, SIGKILL);
+    QVERIFY(ended);
+    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, 10000));
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 1 个文件。\n请查看日志。"));
   }
 
   // Three one-minute clips, re-encoded: the bar only rises, each file's
