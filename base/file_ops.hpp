@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 // The file operations whose failure the user reads, each returning the
@@ -12,6 +13,11 @@ namespace quillmar::file_ops {
 
 // Creates the folder and any missing parents; an existing folder is fine.
 std::error_code create_folders(const std::filesystem::path& folder);
+
+// Creates a new file holding `content`, never through a link and never over
+// anything that is there: a name already taken is an error. A failure (a
+// full disk) removes what was written.
+std::error_code create_new(const std::filesystem::path& path, std::string_view content);
 
 // Renames a file, replacing the target if it exists.
 std::error_code rename(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "base/file_ops.hpp"
 
 namespace quillmar::file_ops {
@@ -9,6 +14,23 @@ std::error_code create_folders(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   return ec;
+}
+
+std::error_code create_new(const fs::path& path, std::string_view content) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return {errno, std::generic_category()};
+  int error = 0;
+  for (std::size_t done = 0; done < content.size() && !error;) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n >= 0)
+      done += static_cast<std::size_t>(n);
+    else if (errno != EINTR)
+      error = errno;
+  }
+  if (::close(fd) != 0 && !error && errno != EINTR) error = errno;
+  if (!error) return {};
+  ::unlink(path.c_str());
+  return {error, std::generic_category()};
 }
 
 std::error_code rename(const fs::path& from, const fs::path& to) {

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "base/file_ops.hpp"
 
 namespace quillmar::file_ops {
@@ -28,6 +30,25 @@ std::error_code create_folders(const fs::path& folder) {
   }
   // Made by someone else meanwhile: as good as made by us.
   if (error == ERROR_ALREADY_EXISTS && is_folder(folder)) return {};
+  return {static_cast<int>(error), std::system_category()};
+}
+
+std::error_code create_new(const fs::path& path, std::string_view content) {
+  // CREATE_NEW fails on any existing entry, a link or junction included.
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return last_error();
+  DWORD error = 0;
+  for (std::size_t done = 0; done < content.size() && !error;) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
+    if (WriteFile(file, content.data() + done, chunk, &written, nullptr))
+      done += written;
+    else
+      error = GetLastError();
+  }
+  if (!CloseHandle(file) && !error) error = GetLastError();
+  if (!error) return {};
+  DeleteFileW(path.c_str());
   return {static_cast<int>(error), std::system_category()};
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/file_ops.hpp"
 #include "base/path_text.hpp"
 #include "base/system_error.hpp"
 #include "base/utf8.hpp"
@@ -35,15 +36,13 @@ Result<std::string> read_file_contents(const fs::path& path) {
 }
 
 Status write_new_file(const fs::path& path, const std::string& content) {
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.close();
-  if (out) return Done{};
-  const Error error = stream_error(path);
-  std::error_code ignored;
-  fs::remove(path, ignored);
-  return error;
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(path, ec)))
+    return Error{"无法写入临时文件，它的位置被一个文件夹占用：" + path_display(path)};
+  fs::remove(path, ec);  // a link goes, not what it points to
+  if (const std::error_code error = file_ops::create_new(path, content))
+    return Error{describe(error, path_display(path))};
+  return Done{};
 }
 
 }  // namespace quillmar

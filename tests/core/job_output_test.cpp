@@ -1,6 +1,7 @@
 #include "batch/job_output.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 #include <sstream>
@@ -51,6 +52,41 @@ TEST(Playlist, LongestSegmentAndInitSegments) {
   EXPECT_EQ(parse_playlist("#EXTM3U\n", files).longest_segment(), 0);
   EXPECT_FALSE(map_uri_span("#EXT-X-MAP:URI=\"\""));
   EXPECT_FALSE(map_uri_span("#EXTINF:URI=\"a\""));
+}
+
+// The temporary playlist is made anew and never written through what stands
+// under its name: a link to a file of the user's, a pipe (which would block
+// the worker where Stop cannot reach it), a folder (a clear failure).
+TEST(JobOutput, TemporaryPlaylistIsNeverWrittenThroughWhatIsThere) {
+  for (const std::string kind : {"link", "dangling link", "pipe", "folder"}) {
+    TempDir dir;
+    const fs::path out = dir / "out_slices";
+    for (const char* n : {"a_00000.ts", "a_00001.ts", "a_00002.ts"}) write_file(out / n, n);
+    write_file(out / "p.m3u8", kThree);
+    write_file(dir / "mine.txt", "mine");
+    const fs::path temporary = out / playlist_temp_name("p.m3u8");
+    if (kind == "link") fs::create_symlink(dir / "mine.txt", temporary);
+    if (kind == "dangling link") fs::create_symlink(dir / "gone.txt", temporary);
+    if (kind == "pipe") {
+      ASSERT_EQ(::mkfifo(temporary.c_str(), 0600), 0);
+    }
+    if (kind == "folder") fs::create_directory(temporary);
+    const SliceTask task{dir / "a.mp4", out, "a", "p.m3u8"};
+    JobOutput output = JobOutput::read(task, {.ext = "ts", .make_m3u8 = true, .random_mode = true}, out / "p.m3u8");
+    LogQueue log;
+    const Status renamed = output.randomize(log);
+    EXPECT_EQ(read_file(dir / "mine.txt"), "mine") << kind;
+    EXPECT_FALSE(fs::exists(dir / "gone.txt")) << kind;
+    if (kind == "folder") {
+      ASSERT_FALSE(renamed.ok());
+      EXPECT_TRUE(renamed.error().starts_with("无法写入临时文件，它的位置被一个文件夹占用：")) << renamed.error();
+      EXPECT_TRUE(fs::exists(out / "a_00000.ts"));
+      continue;
+    }
+    ASSERT_TRUE(renamed.ok()) << kind << ": " << renamed.error();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / "p.m3u8"))) << kind;
+    EXPECT_EQ(entries_of(read_file(out / "p.m3u8")).size(), 3u) << kind;
+  }
 }
 
 // fMP4: the init segment takes a random name with the segments, and the map

@@ -93,6 +93,30 @@ TEST(WindowsChild, StartFailuresAndCapture) {
   EXPECT_EQ(run->status, 4);
 }
 
+// A wrapper (a package manager's shim) that runs the real program as its
+// child: Stop ends both, through the child's job object.
+TEST(WindowsChild, TerminateEndsTheWholeTree) {
+  auto child = start_merged({{FAKE_CHILD, "grandchild:600000"}, {}, windows_creationflags_no_window(), -1});
+  ASSERT_TRUE(child.ok());
+  std::string line;
+  char c = 0;
+  while (line.find('\n') == std::string::npos) {
+    const auto n = child.value()->read(&c, 1);
+    if (!n || n.value() != 1) break;
+    line += c;
+  }
+  const auto at = line.find("grandchild ");
+  ASSERT_NE(at, std::string::npos) << line;
+  HANDLE grandchild = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, std::stoul(line.substr(at + 11)));
+  ASSERT_NE(grandchild, nullptr);
+  child.value()->terminate();
+  const bool ended = WaitForSingleObject(grandchild, 10000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(grandchild, 1);
+  CloseHandle(grandchild);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(child.value()->wait().ok());
+}
+
 TEST(WindowsChild, JobStoppedByTerminateIsStoppedNotFailed) {
   TempDir dir;
   SharedState state;

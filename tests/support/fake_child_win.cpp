@@ -5,6 +5,8 @@
 //   err:TEXT    write TEXT to stderr
 //   lines:N     write N numbered lines of about 80 characters
 //   long:N      write N bytes of "x" with no line break
+//   grandchild:MS  start a copy of itself that sleeps MS, write
+//               "grandchild PID" and a newline, and wait for it (a wrapper)
 //   sleep:MS    sleep
 //   touch:NAME  create an empty file in the working folder
 //   mimic       write what ffmpeg's arguments ask for: the first segment and,
@@ -98,6 +100,19 @@ int wmain(int argc, wchar_t** argv) {
       write(STD_OUTPUT_HANDLE, unescape(arg.substr(4)));
     } else if (arg.rfind("err:", 0) == 0) {
       write(STD_ERROR_HANDLE, unescape(arg.substr(4)));
+    } else if (arg.rfind("grandchild:", 0) == 0) {
+      wchar_t own[MAX_PATH];
+      GetModuleFileNameW(nullptr, own, MAX_PATH);
+      std::wstring command = L"\"" + std::wstring(own) + L"\" sleep:" + wide(arg.substr(11));
+      STARTUPINFOW startup{};
+      startup.cb = sizeof startup;
+      PROCESS_INFORMATION process{};
+      if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        write(STD_OUTPUT_HANDLE, "grandchild " + std::to_string(process.dwProcessId) + "\n");
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+      }
     } else if (arg.rfind("long:", 0) == 0) {
       const std::string chunk(65536, 'x');
       for (unsigned long long left = std::stoull(arg.substr(5)); left > 0;) {
