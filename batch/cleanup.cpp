@@ -12,6 +12,7 @@
 #include "batch/job_output.hpp"
 #include "batch/text_file.hpp"
 #include "batch/wildcard.hpp"
+#include "ffmpeg/command.hpp"
 #include "planning/name_rules.hpp"
 
 namespace quillmar {
@@ -84,6 +85,36 @@ void remove_listed_random_segments(const SliceTask& task, const RunSettings& set
   if (!spared(temporary, inputs)) fs::remove(temporary, ec);
 }
 
+bool is_link(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+// The output folder, or the shared out_slices above a per-input one, is a
+// link: what it leads to is the user's, so only this task's own numbered
+// segments, init segment and playlist are deleted there, and no playlist is
+// read to choose deletions.
+bool through_a_link(const SliceTask& task) {
+  const fs::path parent = task.outdir.parent_path();
+  return is_link(task.outdir) || (file_name_bytes(parent) == OUTDIR_NAME && is_link(parent));
+}
+
+// This task's own segments: by the prefix's pattern, or through a link only
+// the numbered ones and the init segment.
+void remove_own_segments(const SliceTask& task, const RunSettings& settings,
+                         const std::unordered_set<std::string>& inputs, Platform platform) {
+  if (!through_a_link(task)) {
+    remove_matching(task.outdir, NamePattern::segment(task.prefix, settings.ext), inputs, platform);
+    return;
+  }
+  remove_matching(task.outdir, NamePattern::numbered_segment(task.prefix, settings.ext), inputs, platform);
+  if (is_fmp4(settings)) {
+    const fs::path init = task.outdir / path_from_bytes(init_segment_name(task, settings.ext));
+    std::error_code ec;
+    if (!spared(init, inputs)) fs::remove(init, ec);
+  }
+}
+
 }  // namespace
 
 Status make_output_folder(const SliceTask& task) {
@@ -97,19 +128,20 @@ Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settin
   if (auto made = make_output_folder(task); !made) return made;
   std::error_code ec;
   const fs::path parent = task.outdir.parent_path();
-  const bool dedicated = file_name_bytes(parent) == OUTDIR_NAME && really_inside(task.outdir, parent);
+  const bool linked = through_a_link(task);
+  const bool dedicated = !linked && file_name_bytes(parent) == OUTDIR_NAME && really_inside(task.outdir, parent);
   const fs::path legacy_outdir = dedicated ? parent : task.outdir;
   const auto own_segments = NamePattern::segment(task.prefix, settings.ext);
   const auto playlists = NamePattern::wildcard("*.m3u8");
 
-  if (!task.playlist_name.empty()) remove_listed_random_segments(task, settings, inputs, platform);
+  if (!linked && !task.playlist_name.empty()) remove_listed_random_segments(task, settings, inputs, platform);
   if (dedicated) {
     remove_matching(task.outdir, NamePattern::wildcard("*." + settings.ext), inputs, platform);
     remove_matching(task.outdir, playlists, inputs, platform);
     remove_matching(legacy_outdir, own_segments, inputs, platform);
     remove_matching(legacy_outdir, playlists, inputs, platform);
   } else {
-    remove_matching(task.outdir, own_segments, inputs, platform);
+    remove_own_segments(task, settings, inputs, platform);
     if (settings.make_m3u8 && !task.playlist_name.empty()) {
       const fs::path playlist = task.outdir / path_from_bytes(task.playlist_name);
       if (!spared(playlist, inputs)) fs::remove(playlist, ec);
@@ -120,7 +152,7 @@ Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settin
 
 void remove_job_outputs(const SliceTask& task, const RunSettings& settings, const std::filesystem::path& playlist_path,
                         const std::unordered_set<std::string>& inputs, Platform platform) {
-  remove_matching(task.outdir, NamePattern::segment(task.prefix, settings.ext), inputs, platform);
+  remove_own_segments(task, settings, inputs, platform);
   if (!playlist_path.empty()) remove_playlist_files(playlist_path, inputs);
 }
 

@@ -54,6 +54,39 @@ TEST(Playlist, LongestSegmentAndInitSegments) {
   EXPECT_FALSE(map_uri_span("#EXTINF:URI=\"a\""));
 }
 
+// Through a link (a per-input folder, or out_slices itself) the folder is
+// the user's: clean-up deletes only this prefix's numbered segments and this
+// task's playlist there, and reads no playlist to choose deletions.
+TEST(JobOutput, CleanUpThroughALinkDeletesOnlyTheTasksOwnFiles) {
+  struct Case {
+    const char* what;
+    const char* link;    // made a link to the archive
+    const char* outdir;  // the task's output folder
+  };
+  for (const Case& c : {Case{"linked per-input folder", "out_slices/a", "out_slices/a"},
+                        Case{"linked out_slices, one file", "out_slices", "out_slices"},
+                        Case{"linked out_slices, a batch", "out_slices", "out_slices/a"}}) {
+    TempDir dir;
+    const fs::path archive = dir / "archive";
+    const bool nested = std::string(c.link) != c.outdir;
+    const fs::path inside = nested ? archive / "a" : archive;
+    for (const char* n :
+         {"a_00000.ts", "a_00001.ts", "Ab3dEf9h.ts", "Zz99Yy88.ts", "a_intro.ts", "b_00000.ts", "other.m3u8", "a/x.ts"})
+      write_file(inside / n, "mine");
+    write_file(inside / "p.m3u8", "#EXTM3U\n#EXTINF:4,\nAb3dEf9h.ts\n#EXTINF:4,\nZz99Yy88.ts\n#EXT-X-ENDLIST\n");
+    if (nested) write_file(archive / "list.m3u8", "#EXTM3U\n");  // in the shared folder above
+    fs::create_directories((dir / c.link).parent_path());
+    fs::create_directory_symlink(archive, dir / c.link);
+    const SliceTask task{dir / "a.mp4", dir / c.outdir, "a", "p.m3u8"};
+    ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}).ok()) << c.what;
+    EXPECT_EQ(names_in(inside),
+              (std::set<std::string>{"Ab3dEf9h.ts", "Zz99Yy88.ts", "a", "a_intro.ts", "b_00000.ts", "other.m3u8"}))
+        << c.what;
+    EXPECT_TRUE(fs::exists(inside / "a" / "x.ts")) << c.what;
+    EXPECT_EQ(fs::exists(archive / "list.m3u8"), nested) << c.what;
+  }
+}
+
 // The temporary playlist is made anew and never written through what stands
 // under its name: a link to a file of the user's, a pipe (which would block
 // the worker where Stop cannot reach it), a folder (a clear failure).
