@@ -16,6 +16,7 @@
 #include "batch/wildcard.hpp"
 #include "ffmpeg/command.hpp"
 #include "ffmpeg/tool_location.hpp"
+#include "planning/name_rules.hpp"
 
 namespace quillmar {
 
@@ -85,6 +86,14 @@ std::optional<std::filesystem::path> input_in_the_way(
   return std::nullopt;
 }
 
+// The folders a task cleans or writes: the shared out_slices above a
+// per-input folder, then the output folder.
+std::vector<std::filesystem::path> folders_to_lock(const SliceTask& task) {
+  const std::filesystem::path parent = task.outdir.parent_path();
+  if (file_name_bytes(parent) == OUTDIR_NAME) return {parent, task.outdir};
+  return {task.outdir};
+}
+
 // The folders on the way to `folder` that do not exist yet, deepest first.
 std::vector<std::filesystem::path> missing_folders(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> missing;
@@ -118,7 +127,12 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
   std::unordered_map<std::string, std::vector<std::filesystem::path>> inputs_by_folder;
   for (const SliceTask& task : p.tasks) {
     input_keys.insert(case_free_key(task.input_path));
-    inputs_by_folder[real_folder_key(task.input_path.parent_path())].push_back(task.input_path);
+    // A link is where it leads: an input that is a link into an output
+    // folder is the file there.
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(task.input_path, ec), ec);
+    if (ec) real = task.input_path;
+    inputs_by_folder[real_folder_key(real.parent_path())].push_back(real);
   }
 
   const RunSettings settings{p.seconds, p.ext, p.strict, p.make_m3u8, p.random_mode};
@@ -160,11 +174,22 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
     }
     const std::vector<std::filesystem::path> created = missing_folders(task.outdir);
     if (auto made = make_output_folder(task); !made) return Error{made.error()};
-    // One run at a time in a folder, from clean-up to the last rename.
-    FolderLock::Attempt locked = FolderLock::take(task.outdir);
-    if (!locked.lock) {
-      fail_task(locked.busy ? "另一个切片任务正在使用输出目录 " + path_display(task.outdir) + "，请等它结束后再试。"
-                            : "无法锁定输出目录：" + valid_utf8(locked.error));
+    // One run at a time in every folder the job cleans or writes, from
+    // clean-up to the last rename: the shared out_slices above a per-input
+    // folder first, then the output folder.
+    std::vector<FolderLock> locks;
+    std::string busy;
+    for (const std::filesystem::path& folder : folders_to_lock(task)) {
+      FolderLock::Attempt locked = FolderLock::take(folder);
+      if (!locked.lock) {
+        busy = locked.busy ? "另一个切片任务正在使用输出目录 " + path_display(folder) + "，请等它结束后再试。"
+                           : "无法锁定输出目录：" + valid_utf8(locked.error);
+        break;
+      }
+      locks.push_back(std::move(*locked.lock));
+    }
+    if (!busy.empty()) {
+      fail_task(busy);
       continue;
     }
     if (auto cleaned = cleanup_previous_outputs(task, settings, input_keys); !cleaned) return Error{cleaned.error()};
@@ -187,14 +212,14 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
     log.put_all(header);
 
     const JobResult result = run_single_job(state, command->args, task, settings, command->playlist_path, input_keys,
-                                            locked.lock->native_handle());
+                                            locks.back().native_handle());
     if (result == JobResult::stopped) break;
     if (result == JobResult::ok) {
       ++success;
     } else {
       failed_names.push_back(name_of(task));
       // A failed first run leaves no empty folders behind.
-      locked.lock.reset();
+      locks.clear();
       remove_if_empty(created);
     }
     state.progress.end_file(result == JobResult::ok, name_of(task));

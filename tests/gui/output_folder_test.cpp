@@ -88,6 +88,40 @@ class OutputFolderTest : public QObject {
     QVERIFY(read_file(out / "busy_00000.ts") != "earlier run");
   }
 
+  // A batch's per-input folders lie in the shared out_slices, which their
+  // clean-up tidies: a single-file run holding out_slices keeps the batch
+  // out of it, so its segments are never deleted under it.
+  void aBatchWaitsForTheSharedFolder() {
+    const fs::path root = clips.root / "shared";
+    fs::create_directories(root);
+    fs::copy_file(clip, root / "a.mp4");
+    fs::copy_file(clip, root / "b.mp4");
+    const fs::path out = root / "out_slices";
+    write_file(out / "a_00000.ts", "the single run's");
+    quillmar::FolderLock::Attempt single = quillmar::FolderLock::take(out);
+    QVERIFY(single.lock);
+    Window w;
+    const QString log = run(w, {root / "a.mp4", root / "b.mp4"});
+    QCOMPARE(log.count(QStringLiteral("失败：另一个切片任务正在使用输出目录 ") + q(out) + QStringLiteral("，")), 2);
+    QCOMPARE(read_file(out / "a_00000.ts"), std::string("the single run's"));
+  }
+
+  // An input that is a link to a video in the output folder, under a name
+  // this task would write, is never overwritten through the link.
+  void anInputLinkedIntoTheOutputFolderIsNotOverwritten() {
+    const fs::path root = clips.root / "linked input";
+    const fs::path video = root / "out_slices" / "in_00000.ts";
+    fs::create_directories(video.parent_path());
+    const std::string other = read_file(clips.with_audio("linked.ts", 2));
+    write_file(video, other);
+    fs::create_symlink(video, root / "in.mp4");
+    Window w;
+    const QString log = run(w, {root / "in.mp4"});
+    QVERIFY2(log.contains(QStringLiteral("失败：本任务的切片或播放列表会覆盖输入文件 ") + q(video)),
+             qUtf8Printable(log.right(800)));
+    QCOMPARE(read_file(video), other);
+  }
+
   // An input lying in the output folder under a name this task's segments
   // or playlist would take is never overwritten.
   void anInputInTheOutputFolderIsNotOverwritten() {
