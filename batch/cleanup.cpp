@@ -1,5 +1,6 @@
 #include "batch/cleanup.hpp"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -117,6 +118,24 @@ void remove_own_segments(const SliceTask& task, const RunSettings& settings,
 
 }  // namespace
 
+Platform names_rule(const fs::path& folder, Platform platform) {
+  if (platform == Platform::windows) return platform;
+  // Inode numbers cannot tell (FUSE drivers give each spelling its own), so
+  // the other spelling's existence does: no one names a file so by hand.
+  for (const fs::path& entry : {folder / FolderLock::kFileName, folder}) {
+    std::string other = file_name_bytes(entry);
+    for (char& c : other) {
+      const auto byte = static_cast<unsigned char>(c);
+      c = static_cast<char>(std::isupper(byte) ? std::tolower(byte) : std::toupper(byte));
+    }
+    std::error_code ec;
+    if (other == file_name_bytes(entry) || !fs::exists(fs::symlink_status(entry, ec))) continue;
+    return fs::exists(fs::symlink_status(entry.parent_path() / path_from_bytes(other), ec)) ? Platform::windows
+                                                                                            : platform;
+  }
+  return platform;
+}
+
 Status make_output_folder(const SliceTask& task) {
   if (const std::error_code ec = file_ops::create_folders(task.outdir))
     return Error{describe(ec, path_display(task.outdir))};
@@ -124,8 +143,11 @@ Status make_output_folder(const SliceTask& task) {
 }
 
 Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
-                                const std::unordered_set<std::string>& inputs, Platform platform) {
+                                const std::unordered_set<std::string>& inputs, Platform host) {
   if (auto made = make_output_folder(task); !made) return made;
+  // Names are matched as the folder's file system resolves them: on a
+  // case-insensitive disk "Clip_00000.ts" is the file "clip_00000.ts" is.
+  const Platform platform = names_rule(task.outdir, host);
   std::error_code ec;
   const fs::path parent = task.outdir.parent_path();
   const bool linked = through_a_link(task);
@@ -152,7 +174,7 @@ Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settin
 
 void remove_job_outputs(const SliceTask& task, const RunSettings& settings, const std::filesystem::path& playlist_path,
                         const std::unordered_set<std::string>& inputs, Platform platform) {
-  remove_own_segments(task, settings, inputs, platform);
+  remove_own_segments(task, settings, inputs, names_rule(task.outdir, platform));
   if (!playlist_path.empty()) remove_playlist_files(playlist_path, inputs);
 }
 

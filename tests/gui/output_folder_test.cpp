@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <QtTest>
+#include <cstdio>
 #include <fstream>
 
+#include "base/command_line.hpp"
 #include "base/folder_lock.hpp"
 #include "base/path_text.hpp"
 #include "gui/clips.hpp"
@@ -138,6 +140,50 @@ class OutputFolderTest : public QObject {
              qUtf8Printable(log.right(800)));
     QCOMPARE(read_file(inside), other);
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：成功 1 个，失败 1 个。\n请查看日志。"));
+  }
+
+  // On a case-insensitive disk (an exFAT stick, through Debian's FUSE
+  // driver) "Clip_00000.ts" and "clip_00000.ts" are one file: slicing again
+  // with the prefix spelt otherwise proves its output, and nothing of the
+  // first run is left beyond the new count.
+  void aCaseInsensitiveDiskReslices() {
+    const fs::path image = clips.root / "stick.img", stick = clips.root / "stick";
+    fs::create_directories(stick);
+    const std::string img = quillmar::quote_argument(image.string());
+    // The tests' PATH holds only ffmpeg.
+    const std::string tools = "PATH=/usr/sbin:/usr/bin:/sbin:/bin; ";
+    const std::string mount = tools + "truncate -s 64M " + img + " && mkfs.exfat " + img +
+                              " >/dev/null 2>&1 && dev=$(losetup -f --show " + img +
+                              " 2>/dev/null) && { mount.exfat-fuse $dev " + quillmar::quote_argument(stick.string()) +
+                              " >/dev/null 2>&1 && echo $dev || { losetup -d $dev; false; }; }";
+    FILE* pipe = popen(mount.c_str(), "r");
+    char device[64] = {};
+    const bool read = pipe && std::fgets(device, sizeof device, pipe);
+    if (pipe) pclose(pipe);
+    if (!read) QSKIP("mounting an exFAT image needs root, a loop device and FUSE");
+    struct Unmount {
+      std::string command;
+      ~Unmount() { static_cast<void>(std::system(command.c_str())); }
+    } unmount{tools + "umount " + quillmar::quote_argument(stick.string()) + "; losetup -d " + std::string(device)};
+
+    fs::copy_file(clip, stick / "v.mp4");
+    const fs::path out = stick / "out_slices";
+    for (const auto& [prefix, seconds] : {std::pair{"Clip", "1"}, std::pair{"clip", "2"}}) {
+      Window w;
+      w.gui.var_prefix.set(QString::fromLatin1(prefix));
+      w.gui.var_seconds.set(QString::fromLatin1(seconds));
+      const QString log = run(w, {stick / "v.mp4"});
+      QVERIFY2(
+          w.desktop->boxes.back().title == QStringLiteral("完成"),
+          qUtf8Printable(prefix + log.split(QLatin1Char('\n')).filter(QStringLiteral("失败")).join(QLatin1Char('\n'))));
+    }
+    std::size_t segments = 0;
+    for (const auto& e : fs::directory_iterator(out)) segments += e.path().extension() == ".ts";
+    std::ifstream playlist(out / "playlist.m3u8");
+    std::size_t entries = 0;
+    for (std::string line; std::getline(playlist, line);) entries += !line.empty() && line[0] != '#';
+    QCOMPARE(segments, entries);
+    QCOMPARE(entries, std::size_t{2});
   }
 
   // A pipe picked as a video would block ffmpeg in open(): the task fails at
