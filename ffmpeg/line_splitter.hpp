@@ -14,7 +14,7 @@ namespace quillmar {
 // marked; the rest of it is dropped, so an endless line costs bounded memory.
 class LineSplitter {
  public:
-  static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+  static constexpr std::size_t kMaxLineBytes = std::size_t{64} * 1024;
   static constexpr std::string_view kCutMark = "……（此行超过 64 KiB，其余部分未显示）";
 
   void feed(std::string_view chunk, std::vector<std::string>& lines);
