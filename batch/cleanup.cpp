@@ -119,7 +119,7 @@ void remove_own_segments(const SliceTask& task, const RunSettings& settings,
 }  // namespace
 
 Platform names_rule(const fs::path& folder, Platform platform) {
-  if (platform == Platform::windows) return platform;
+  if (platform == Platform::windows || host_platform == Platform::windows) return platform;
   // Inode numbers cannot tell (FUSE drivers give each spelling its own), so
   // the other spelling's existence does: no one names a file so by hand.
   for (const fs::path& entry : {folder / FolderLock::kFileName, folder}) {

@@ -16,10 +16,12 @@ while IFS= read -r -d '' playlist; do
     echo "play_outputs: $playlist: ffprobe read $packets video packets, not 300" >&2
     exit 1
   fi
-  video() { ffprobe -v error -select_streams v:0 -show_entries "stream=$1" -of default=nk=1:nw=1 "$2" | head -1; }
+  # The first line only, read to the end: ffprobe repeats a stream for each
+  # of a playlist's programs, and a reader that stops early would kill it.
+  video() { ffprobe -v error -select_streams v:0 -show_entries "stream=$1" -of default=nk=1:nw=1 "$2" | sed -n 1p; }
   codec=$(video codec_name "$playlist")
   if [[ $playlist == */web/* ]]; then
-    segment=$(dirname "$playlist")/$(grep -v '^#' "$playlist" | head -1 | tr -d '\r')
+    segment=$(dirname "$playlist")/$(awk '!/^#/ { sub(/\r$/, ""); print; exit }' "$playlist")
     facts="$codec $(video profile "$segment") $(video pix_fmt "$segment") $(video color_transfer "$segment")"
     facts+=" $(video field_order "$segment") $(( $(video width "$segment") % 2 ))$(( $(video height "$segment") % 2 ))"
     if ! [[ $facts =~ ^h264\ (High|Main|Constrained\ Baseline)\ yuv420p\ (bt709|unknown)\ (progressive|unknown)\ 00$ ]]; then
