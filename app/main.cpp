@@ -4,6 +4,7 @@
 #include <QTranslator>
 #include <memory>
 
+#include "app/event_loop.hpp"
 #include "app/qt_desktop.hpp"
 #include "app/simple_slicer_gui.hpp"
 #include "base/process.hpp"
@@ -21,8 +22,5 @@ int main(int argc, char* argv[]) {
 
   SimpleSlicerGUI window(std::make_unique<QtDesktop>());
   window.show();
-  // Closing the window does not wait for the batch, but ends its ffmpeg.
-  const int status = QApplication::exec();
-  quillmar::end_all_children();
-  return status;
+  return run_event_loop();
 }

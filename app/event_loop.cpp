@@ -1,0 +1,11 @@
+#include "app/event_loop.hpp"
+
+#include <QApplication>
+
+#include "base/process.hpp"
+
+int run_event_loop() {
+  const int status = QApplication::exec();
+  quillmar::end_all_children();
+  return status;
+}
