@@ -59,10 +59,17 @@ JobResult stopped_partway(SharedState& state, const JobProgress& progress, const
 // ffmpeg's last lines, kept for the reason of a failure.
 class LastLines {
  public:
+  // Only the last lines of each batch read can be among those kept: they
+  // are found from the end, so a flood of output costs a few copies a read.
   void add(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-      if (line.empty() || is_progress_line(line)) continue;
-      lines_.push_back(line);
+    std::size_t first = lines.size(), taken = 0;
+    while (first > 0 && taken < kKept) {
+      const std::string& line = lines[--first];
+      taken += !line.empty() && !is_progress_line(line);
+    }
+    for (std::size_t i = first; i < lines.size(); ++i) {
+      if (lines[i].empty() || is_progress_line(lines[i])) continue;
+      lines_.push_back(lines[i]);
       if (lines_.size() > kKept) lines_.pop_front();
     }
   }

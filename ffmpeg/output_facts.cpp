@@ -97,7 +97,10 @@ std::optional<InputStream> read_input_stream(std::string_view line) {
 void OutputFacts::feed(std::string_view line) {
   if (!uncarried_) uncarried_ = private_stream_codec(line);
   if (section_ == Section::after) return;
-  const std::string text = trim(line);
+  // ffmpeg indents with spaces; a view keeps the many progress lines cheap.
+  std::string_view text = line;
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   if (text.starts_with("Input #")) {
     section_ = Section::input;
   } else if (text.starts_with("Output #")) {
@@ -108,7 +111,7 @@ void OutputFacts::feed(std::string_view line) {
   } else if (section_ == Section::mapping) {
     // "Stream #0:1 -> #0:1 (copy)"; the first other line ends the mapping.
     const std::size_t arrow = text.find(" -> ");
-    const auto stream = text.starts_with("Stream #") && arrow != std::string::npos
+    const auto stream = text.starts_with("Stream #") && arrow != std::string_view::npos
                             ? std::optional<std::string>(text.substr(8, arrow - 8))
                             : std::nullopt;
     if (stream)
