@@ -7,11 +7,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 
 #include "app/layout_helpers.hpp"
 #include "app/path_qt.hpp"
 #include "app/progress_row.hpp"
+#include "app/window_size.hpp"
 #include "planning/name_rules.hpp"
 #include "planning/output_plan.hpp"
 
@@ -89,8 +91,10 @@ SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::Bat
       desktop_(std::move(desktop)),
       batch_tools_(std::move(batch_tools)) {
   setWindowTitle(QStringLiteral("Quillmar"));
-  resize(980, 760);
-  setMinimumSize(940, 700);
+  const QScreen* on = screen();
+  const WindowSizes sizes = window_sizes(on ? on->availableGeometry().size() : QSize());
+  resize(sizes.initial);
+  setMinimumSize(sizes.minimum);
 
   shared_->set_completion([this](bool ok, const std::string& summary) { _done(ok, summary); });
 
