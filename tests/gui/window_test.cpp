@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/progress_row.hpp"
+#include "app/window_size.hpp"
 #include "base/path_text.hpp"
 #include "base/platform.hpp"
 #include "gui/window_fixture.hpp"
@@ -28,8 +29,13 @@ class WindowTest : public QObject {
   void initialState() {
     Window w;
     QCOMPARE(w.window.windowTitle(), QStringLiteral("Quillmar"));
-    QCOMPARE(w.window.size(), QSize(980, 760));
-    QCOMPARE(w.window.minimumSize(), QSize(940, 700));
+    // 980 × 760, at least 940 × 700, where the screen has room (the
+    // offscreen screen is 800 × 800; window_fit_test tries real ones).
+    const WindowSizes fitted = window_sizes(QGuiApplication::primaryScreen()->availableGeometry().size());
+    QCOMPARE(w.window.size(), fitted.initial);
+    QCOMPARE(w.window.minimumSize(), fitted.minimum);
+    QCOMPARE(window_sizes(QSize(1920, 1080)).initial, QSize(980, 760));
+    QCOMPARE(window_sizes(QSize(1920, 1080)).minimum, QSize(940, 700));
     QVERIFY(w.gui.proc.get() == nullptr);
     QVERIFY(!w.gui.stop_flag);
     QVERIFY(w.gui.log_queue.take_all().empty());
