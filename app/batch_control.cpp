@@ -18,6 +18,7 @@ void SimpleSlicerGUI::start() {
   shared_->progress.begin(static_cast<int>(payload->tasks.size()));
   progress_row->show_view(shared_->progress.view());
   quillmar::start_batch_thread(shared_, std::move(*payload), batch_tools_);
+  emit batch_started();
 }
 
 namespace {
@@ -53,6 +54,7 @@ void SimpleSlicerGUI::_complete(bool ok, const QString& summary) {
   btn_start->setEnabled(true);
   btn_stop->setEnabled(false);
   progress_row->show_view(shared_->progress.view());
+  emit batch_finished(ok, summary);
   if (ok)
     desktop_->information(this, QStringLiteral("完成"), summary);
   else

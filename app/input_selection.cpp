@@ -1,6 +1,6 @@
 #include <QLabel>
-#include <QListWidget>
 
+#include "app/input_list.hpp"
 #include "app/path_qt.hpp"
 #include "app/simple_slicer_gui.hpp"
 #include "app/video_filetypes.hpp"
@@ -45,17 +45,13 @@ void SimpleSlicerGUI::_set_inputs(const std::vector<fs::path>& paths) {
 }
 
 void SimpleSlicerGUI::_refresh_inputs_view() {
-  lst_inputs->clear();
-  QStringList rows;
-  rows.reserve(static_cast<qsizetype>(selected_inputs.size()));
-  for (const fs::path& p : selected_inputs) rows << path_to_qt(p);
-  lst_inputs->addItems(rows);
+  lst_inputs->show_paths(selected_inputs);
 
   const auto count = selected_inputs.size();
   if (count == 0)
     var_input_summary.set(no_inputs_summary());
   else if (count == 1)
-    var_input_summary.set(rows.front());
+    var_input_summary.set(path_to_qt(selected_inputs.front()));
   else
     var_input_summary.set(QStringLiteral("已选择 %1 个文件").arg(count));
   lbl_input_count->setText(QStringLiteral("已选 %1 个文件").arg(count));

@@ -4,13 +4,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
+#include <chrono>
 
+#include "app/input_list.hpp"
 #include "app/layout_helpers.hpp"
+#include "app/log_view.hpp"
 #include "app/path_qt.hpp"
 #include "app/progress_row.hpp"
 #include "app/window_size.hpp"
@@ -20,6 +22,17 @@
 namespace {
 
 constexpr int kPad = 8;
+constexpr int kPollMs = 80;
+// A tick stops once it has spent this long, leaving the rest of a flood to
+// the ticks that follow right after the event loop's turn, so the window
+// keeps answering input, repaints and assistive technology.
+constexpr std::chrono::milliseconds kTickBudget{30};
+
+template <typename W>
+W* named(W* widget, const char* name) {
+  widget->setObjectName(QLatin1String(name));
+  return widget;
+}
 
 QLabel* fixed_label(const QString& text, int chars) {
   auto* label = new QLabel(text);
@@ -121,14 +134,14 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
   auto* inputs = group(QStringLiteral("输入文件"));
   {
     auto* row = layout::add_row(body(inputs), kPad, kPad, 4);
-    auto* summary = entry(0, true);
+    auto* summary = named(entry(0, true), "ent_input_summary");
     var_input_summary.bind(summary);
     layout::add(row, label_for(fixed_label(QStringLiteral("输入来源"), 10), summary));
     layout::add(row, summary, 0, 0, 1);
-    auto* single = button(QStringLiteral("单文件"));
-    auto* several = button(QStringLiteral("多选文件"));
-    auto* folder = button(QStringLiteral("选目录"));
-    auto* clear = button(QStringLiteral("清空"));
+    auto* single = named(button(QStringLiteral("单文件")), "btn_pick_input");
+    auto* several = named(button(QStringLiteral("多选文件")), "btn_pick_inputs");
+    auto* folder = named(button(QStringLiteral("选目录")), "btn_pick_input_dir");
+    auto* clear = named(button(QStringLiteral("清空")), "btn_clear_inputs");
     for (QPushButton* b : {single, several, folder, clear}) layout::add(row, b, 6, 6);
     connect(single, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_input);
     connect(several, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_inputs);
@@ -136,22 +149,12 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
     connect(clear, &QPushButton::clicked, this, &SimpleSlicerGUI::clear_inputs);
 
     auto* counts = layout::add_row(body(inputs), kPad, 0, 6);
-    lbl_input_count = new QLabel(QStringLiteral("已选 0 个文件"));
+    lbl_input_count = named(new QLabel(QStringLiteral("已选 0 个文件")), "lbl_input_count");
     layout::add(counts, lbl_input_count);
     layout::add(counts, new QLabel(QStringLiteral("目录选择默认只扫描当前目录中的视频文件")), 12, 12);
     counts->addStretch(1);
 
-    lst_inputs = new QListWidget;
-    lst_inputs->setSelectionMode(QAbstractItemView::NoSelection);
-    lst_inputs->setFocusPolicy(Qt::NoFocus);
-    lst_inputs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    lst_inputs->setUniformItemSizes(true);
-    lst_inputs->setAccessibleName(QStringLiteral("输入文件"));
-    // Seven of the view's own rows, measured on a stand-in row.
-    lst_inputs->addItem(QStringLiteral("X"));
-    const int row_height = lst_inputs->sizeHintForRow(0) + lst_inputs->spacing() * 2;
-    lst_inputs->clear();
-    lst_inputs->setFixedHeight(row_height * 7 + lst_inputs->frameWidth() * 2);
+    lst_inputs = new InputList;
     layout::add_block(body(inputs), lst_inputs, kPad, 0, kPad);
   }
   layout::add_block(frame, inputs, kPad, kPad, kPad);
@@ -160,18 +163,18 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
   auto* basic = group(QStringLiteral("基本设置"));
   {
     auto* outdir_row = layout::add_row(body(basic), kPad, 4, 4);
-    auto* outdir = entry(0, true);
+    auto* outdir = named(entry(0, true), "ent_outdir");
     var_outdir.bind(outdir);
     layout::add(outdir_row, label_for(fixed_label(QStringLiteral("输出目录"), 10), outdir));
     layout::add(outdir_row, outdir, 0, 0, 1);
-    auto* open = button(QStringLiteral("打开"));
+    auto* open = named(button(QStringLiteral("打开")), "btn_open");
     layout::add(outdir_row, open, 6, 6);
     connect(open, &QPushButton::clicked, this, &SimpleSlicerGUI::open_outdir);
 
     auto* duration_row = layout::add_row(body(basic), kPad, 4, 4);
-    auto* seconds = entry(10);
+    auto* seconds = named(entry(10), "ent_seconds");
     var_seconds.bind(seconds);
-    auto* ext = entry(10);
+    auto* ext = named(entry(10), "ent_ext");
     var_ext.bind(ext);
     layout::add(duration_row, label_for(fixed_label(QStringLiteral("时长(秒)"), 10), seconds));
     layout::add(duration_row, seconds);
@@ -181,13 +184,13 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
     duration_row->addStretch(1);
 
     auto* prefix_row = layout::add_row(body(basic), kPad, 4, 4);
-    ent_prefix = entry();
+    ent_prefix = named(entry(), "ent_prefix");
     var_prefix.bind(ent_prefix);
     layout::add(prefix_row, label_for(fixed_label(QStringLiteral("输出前缀"), 10), ent_prefix));
     layout::add(prefix_row, ent_prefix, 0, 0, 1);
     layout::add(prefix_row, new QLabel(QStringLiteral("留空时：单文件用原文件名，批量时每个文件自动用自己的文件名")), 8,
                 8);
-    auto* random = check(QStringLiteral("随机文件名（每片随机 8 位）"));
+    auto* random = named(check(QStringLiteral("随机文件名（每片随机 8 位）")), "chk_random");
     var_random.bind(random);
     layout::add(prefix_row, random, 12);
     connect(random, &QCheckBox::toggled, this, &SimpleSlicerGUI::_on_toggle_random);
@@ -195,11 +198,11 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
     auto* m3u8 = group(QStringLiteral("可选：生成 m3u8"));
     {
       auto* row = layout::add_row(body(m3u8), kPad, 4, 4);
-      auto* make = check(QStringLiteral("生成 m3u8 播放列表"));
+      auto* make = named(check(QStringLiteral("生成 m3u8 播放列表")), "chk_make_m3u8");
       var_make_m3u8.bind(make);
       layout::add(row, make);
       connect(make, &QCheckBox::toggled, this, &SimpleSlicerGUI::_on_toggle_m3u8);
-      ent_playlist = entry(24);
+      ent_playlist = named(entry(24), "ent_playlist");
       var_playlist_name.bind(ent_playlist);
       layout::add(row, label_for(new QLabel(QStringLiteral("文件名")), ent_playlist), 18);
       layout::add(row, ent_playlist);
@@ -209,7 +212,9 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
     layout::add_block(body(basic), m3u8, kPad, kPad, 6);
 
     auto* strict_row = layout::add_row(body(basic), kPad, 4, 4);
-    auto* strict = check(QStringLiteral("严格按秒切片（每片精准时长+关键帧对齐+重编码，切片速度较慢，更适合网页HLS）"));
+    auto* strict =
+        named(check(QStringLiteral("严格按秒切片（每片精准时长+关键帧对齐+重编码，切片速度较慢，更适合网页HLS）")),
+              "chk_strict");
     var_strict.bind(strict);
     layout::add(strict_row, strict);
     strict_row->addStretch(1);
@@ -220,11 +225,11 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
   auto* tools = group(QStringLiteral("ffmpeg"));
   {
     auto* row = layout::add_row(body(tools), kPad, 4, 4);
-    auto* path = entry();
+    auto* path = named(entry(), "ent_ffmpeg");
     var_ffmpeg.bind(path);
     layout::add(row, label_for(fixed_label(QStringLiteral("ffmpeg"), 10), path));
     layout::add(row, path, 0, 0, 1);
-    auto* choose = button(QStringLiteral("选择"));
+    auto* choose = named(button(QStringLiteral("选择")), "btn_pick_ffmpeg");
     layout::add(row, choose, 6, 6);
     connect(choose, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_ffmpeg);
   }
@@ -233,11 +238,11 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
   // D. Buttons.
   {
     auto* row = layout::add_row(frame, kPad, 0, kPad);
-    btn_start = button(QStringLiteral("开始切片"));
-    btn_stop = button(QStringLiteral("停止"));
+    btn_start = named(button(QStringLiteral("开始切片")), "btn_start");
+    btn_stop = named(button(QStringLiteral("停止")), "btn_stop");
     btn_stop->setEnabled(false);
-    auto* open = button(QStringLiteral("打开输出目录"));
-    auto* clear = button(QStringLiteral("清空日志"));
+    auto* open = named(button(QStringLiteral("打开输出目录")), "btn_open_outdir");
+    auto* clear = named(button(QStringLiteral("清空日志")), "btn_clear_log");
     layout::add(row, btn_start);
     layout::add(row, btn_stop, 10, 10);
     layout::add(row, open, 10, 10);
@@ -251,18 +256,13 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
 
   // The batch's progress, in a row of its own that stays hidden (taking no
   // room) until the first Start.
-  progress_row = new ProgressRow(*this, std::move(taskbar));
+  progress_row = named(new ProgressRow(*this, std::move(taskbar)), "progress_row");
   progress_row->setContentsMargins(kPad, 0, kPad, kPad);
   frame->addWidget(progress_row);
 
   // E. Log.
   auto* log_group = group(QStringLiteral("日志"));
-  txt = new QPlainTextEdit;
-  txt->setLineWrapMode(QPlainTextEdit::NoWrap);
-  txt->setUndoRedoEnabled(false);
-  txt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  txt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  txt->setAccessibleName(QStringLiteral("日志"));
+  txt = new LogView(log_queue);
   layout::add_block(body(log_group), txt, 6, 6, 6, 1);
   layout::add_block(frame, log_group, kPad, kPad, kPad, 1);
 
@@ -273,3 +273,15 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
 void SimpleSlicerGUI::_on_toggle_m3u8() { ent_playlist->setEnabled(var_make_m3u8.get()); }
 
 void SimpleSlicerGUI::_on_toggle_random() { ent_prefix->setEnabled(!var_random.get()); }
+
+void SimpleSlicerGUI::_log(const QString& text) { txt->add_line(text); }
+
+void SimpleSlicerGUI::_poll_log() {
+  txt->drain(kTickBudget);
+  progress_row->show_view(shared_->progress.view());
+  // With lines left over, the next tick comes at once; one millisecond
+  // rather than none, so that timers which fell due meanwhile run first.
+  QTimer::singleShot(txt->has_backlog() ? 1 : kPollMs, this, &SimpleSlicerGUI::_poll_log);
+}
+
+void SimpleSlicerGUI::clear_log() { txt->clear(); }

@@ -3,7 +3,6 @@
 #include <QMainWindow>
 #include <QString>
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,14 +15,15 @@
 #include "batch/payload.hpp"
 #include "batch/shared_state.hpp"
 
+class InputList;
+class LogView;
 class ProgressRow;
 class QLabel;
-class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 
 // The one window of the program: settings, the input selection, the log and
-// the state shared with a running batch.
+// the state shared with a running batch. Every control has its name as its
+// object name (`btn_start`, `ent_prefix`, `lst_inputs`, `txt`, …).
 class SimpleSlicerGUI : public QMainWindow {
   Q_OBJECT
 
@@ -33,10 +33,14 @@ class SimpleSlicerGUI : public QMainWindow {
                            std::unique_ptr<Taskbar> taskbar = system_taskbar());
   ~SimpleSlicerGUI() override;
 
- private:
-  // Tests reach the parts below through this class alone.
-  friend class WindowTestAccess;
+ signals:
+  // Start passed validation and the batch's worker runs.
+  void batch_started();
+  // The batch's completion step: the buttons are idle again; the box with
+  // `summary` comes next.
+  void batch_finished(bool ok, const QString& summary);
 
+ private:
   // State shared with the worker; the worker co-owns it.
   std::shared_ptr<quillmar::SharedState> shared_;
   quillmar::ProcSlot& proc;
@@ -56,12 +60,12 @@ class SimpleSlicerGUI : public QMainWindow {
   TextVar var_ffmpeg;
 
   QLabel* lbl_input_count = nullptr;
-  QListWidget* lst_inputs = nullptr;
+  InputList* lst_inputs = nullptr;
   QLineEdit* ent_prefix = nullptr;
   QLineEdit* ent_playlist = nullptr;
   QPushButton* btn_start = nullptr;
   QPushButton* btn_stop = nullptr;
-  QPlainTextEdit* txt = nullptr;
+  LogView* txt = nullptr;
   ProgressRow* progress_row = nullptr;
 
   // Buttons.
@@ -80,9 +84,6 @@ class SimpleSlicerGUI : public QMainWindow {
   void _on_toggle_random();
   void _log(const QString& text);
   void _poll_log();
-  // One pump tick's work: what is queued goes into the log, oldest first,
-  // until the queue is empty or `budget` is spent; returns the line count.
-  std::size_t _drain_log_queue(std::chrono::nanoseconds budget);
   void _set_inputs(const std::vector<std::filesystem::path>& paths);
   void _refresh_inputs_view();
   void _autodetect_ffmpeg();
@@ -98,6 +99,4 @@ class SimpleSlicerGUI : public QMainWindow {
 
   std::unique_ptr<Desktop> desktop_;
   quillmar::BatchTools batch_tools_;
-  // Lines taken from the queue that a tick had no time left to show.
-  quillmar::LogQueue::Taken log_backlog_;
 };

@@ -135,7 +135,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
     inputs_by_folder[real_folder_key(real.parent_path())].push_back(real);
   }
 
-  const RunSettings settings{p.seconds, p.ext, p.strict, p.make_m3u8, p.random_mode};
+  const RunSettings& settings = p.settings;
   std::size_t success = 0;
   std::vector<std::string> failed_names;
   const std::size_t total = p.tasks.size();
@@ -150,7 +150,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
         "输入文件：" + path_display(task.input_path),
         "输出目录：" + path_display(task.outdir),
         "切片前缀：" + valid_utf8(task.prefix)};
-    if (p.make_m3u8) header.push_back("播放列表：" + valid_utf8(task.playlist_name));
+    if (settings.make_m3u8) header.push_back("播放列表：" + valid_utf8(task.playlist_name));
     const auto fail_task = [&](const std::string& reason) {
       header.push_back("失败：" + reason);
       log.put_all(header);
@@ -259,11 +259,11 @@ std::vector<std::string> batch_banner(const Payload& p) {
           "准备开始切片，共 " + std::to_string(p.tasks.size()) + " 个文件",
           p.tasks.size() > 1 ? "默认输出目录：每个源文件目录下的 out_slices\\文件名"
                              : "默认输出目录：每个源文件目录下的 out_slices",
-          "切片时长：" + duration_text(p.seconds) + " 秒",
-          "输出扩展名：" + valid_utf8(p.ext),
-          "生成 m3u8：" + yes_no(p.make_m3u8),
-          "严格切片：" + yes_no(p.strict),
-          "随机文件名：" + yes_no(p.random_mode),
+          "切片时长：" + duration_text(p.settings.seconds) + " 秒",
+          "输出扩展名：" + valid_utf8(p.settings.ext),
+          "生成 m3u8：" + yes_no(p.settings.make_m3u8),
+          "严格切片：" + yes_no(p.settings.strict),
+          "随机文件名：" + yes_no(p.settings.random_mode),
           std::string(kRule96Equals)};
 }
 

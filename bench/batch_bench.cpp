@@ -26,10 +26,8 @@ namespace {
 Payload payload_for(const std::vector<fs::path>& inputs) {
   Payload p;
   p.tasks = build_slice_tasks(inputs, "", "playlist.m3u8", true);
-  p.seconds = 10;
-  p.ext = "ts";
   p.ffmpeg = find_ffmpeg("");
-  p.make_m3u8 = true;
+  p.settings = {.seconds = 10, .ext = "ts", .make_m3u8 = true};
   return p;
 }
 
@@ -60,11 +58,11 @@ int run(const fs::path& folder) {
 int commands(const fs::path& folder) {
   const Payload p = payload_for(collect_video_files(folder).value());
   for (const SliceTask& task : p.tasks) {
-    if (const Status cleaned = cleanup_previous_outputs(task, {.ext = p.ext, .make_m3u8 = p.make_m3u8}, {}); !cleaned) {
+    if (const Status cleaned = cleanup_previous_outputs(task, p.settings, {}); !cleaned) {
       std::fprintf(stderr, "%s\n", cleaned.error().c_str());
       return 1;
     }
-    const auto cmd = build_command(task, {.seconds = p.seconds, .ext = p.ext, .make_m3u8 = true}, p.ffmpeg, {});
+    const auto cmd = build_command(task, p.settings, p.ffmpeg, {});
     std::printf("cd %s && %s >/dev/null 2>&1 </dev/null\n", quote_argument(task.outdir.string()).c_str(),
                 format_command(cmd->args).c_str());
   }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTimer>
@@ -17,7 +18,6 @@
 
 #include "app/simple_slicer_gui.hpp"
 #include "bench/ending_desktop.hpp"
-#include "gui/window_access.hpp"
 
 namespace fs = std::filesystem;
 
@@ -52,10 +52,11 @@ int main(int argc, char** argv) {
   qputenv("FAKE_CHILD_STEPS", QByteArray("lines:") + QByteArray::number(lines) + " mimic");
 
   auto* desktop = new EndingDesktop(false);
+  desktop->files = QStringList{QString::fromLocal8Bit(argv[2]) + QStringLiteral("/clip.mp4")};
   SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
-  WindowTestAccess gui{window};
-  gui.var_ffmpeg.set(QString::fromLocal8Bit(argv[1]));
-  gui._set_inputs({input});
+  auto* log = window.findChild<QPlainTextEdit*>(QStringLiteral("txt"));
+  window.findChild<QLineEdit*>(QStringLiteral("ent_ffmpeg"))->setText(QString::fromLocal8Bit(argv[1]));
+  press(window, "btn_pick_inputs");
   window.show();
 
   // A heartbeat every 10 ms: the longest gap between two beats is the
@@ -70,14 +71,13 @@ int main(int argc, char** argv) {
   QTimer::singleShot(200, [&] {
     since_beat.start();
     heartbeat.start(10);
-    gui.start();
+    press(window, "btn_start");
   });
   // The box comes when the batch ends; the run ends when the log has caught
   // up with it.
   QTimer caught_up;
   QObject::connect(&caught_up, &QTimer::timeout, [&] {
-    if (!desktop->title.isEmpty() &&
-        gui.txt->document()->lastBlock().previous().text().startsWith(QStringLiteral("批量")))
+    if (!desktop->title.isEmpty() && log->document()->lastBlock().previous().text().startsWith(QStringLiteral("批量")))
       QCoreApplication::quit();
   });
   caught_up.start(50);
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const long in_order = lines_in_order(gui.txt->document(), lines);
+  const long in_order = lines_in_order(log->document(), lines);
   std::printf("result %s, lines in order %ld of %ld, batch %.1f s, longest UI stall %.0f ms, peak memory %.0f MB\n",
               qUtf8Printable(desktop->title), in_order, lines, static_cast<double>(wall.nsecsElapsed()) / 1e9,
               static_cast<double>(longest_gap_ns) / 1e6, static_cast<double>(usage.ru_maxrss) / 1024.0);

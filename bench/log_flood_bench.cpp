@@ -1,7 +1,7 @@
 // A producer thread floods the log queue with 1,000,000 lines of about 80
 // characters (at 100,000 lines/s unless told) while the UI thread runs pump
-// ticks every 80 ms; reports the pump's rate,
-// its longest tick and the process's peak memory.
+// ticks every 80 ms into the log view, at the size it has in the window;
+// reports the pump's rate, its longest tick and the process's peak memory.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -14,18 +14,22 @@
 #include <string>
 #include <thread>
 
-#include "app/desktop.hpp"
+#include "app/log_view.hpp"
 #include "app/qt_desktop.hpp"
 #include "app/simple_slicer_gui.hpp"
-#include "gui/window_access.hpp"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The window's own log view, measured; its pump stays idle, as no event
+  // loop runs from here on: every tick below is one drain plus a repaint.
   SimpleSlicerGUI window(std::make_unique<QtDesktop>());
-  WindowTestAccess gui{window};
   window.show();
-  // No event loop runs from here on, so the window's own pump timer stays
-  // idle and every tick below is one measured drain plus a repaint.
+  QApplication::processEvents();
+  const QSize size = window.findChild<LogView*>(QStringLiteral("txt"))->size();
+  quillmar::LogQueue queue;
+  LogView txt(queue);
+  txt.resize(size);
+  txt.show();
   QApplication::processEvents();
 
   const std::size_t kLines = argc > 1 ? std::stoul(argv[1]) : 1000000;
@@ -34,8 +38,7 @@ int main(int argc, char** argv) {
   const auto begin = std::chrono::steady_clock::now();
   std::thread producer([&] {
     for (std::size_t i = 0; i < kLines; ++i) {
-      gui.log_queue.put("frame=" + std::to_string(i) +
-                        " fps=250 q=-1.0 size=N/A time=00:00:10.00 bitrate=N/A speed=12x ...");
+      queue.put("frame=" + std::to_string(i) + " fps=250 q=-1.0 size=N/A time=00:00:10.00 bitrate=N/A speed=12x ...");
       // A steady producer: `rate` lines per second, in bursts of 1,000.
       if (i % 1000 == 999) std::this_thread::sleep_until(begin + std::chrono::microseconds(i * 1'000'000 / rate));
     }
@@ -48,8 +51,8 @@ int main(int argc, char** argv) {
   while (shown < kLines) {
     QElapsedTimer tick;
     tick.start();
-    shown += gui._drain_log_queue(std::chrono::milliseconds(30));  // the window's tick budget
-    gui.txt->viewport()->repaint();
+    shown += txt.drain(std::chrono::milliseconds(30));  // the window's tick budget
+    txt.viewport()->repaint();
     const qint64 ns = tick.nsecsElapsed();
     pump_ns += ns;
     longest_ns = std::max(longest_ns, ns);
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
   producer.join();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("lines %zu, blocks %d, ticks %d\n", shown, gui.txt->document()->blockCount(), ticks);
+  std::printf("lines %zu, blocks %d, ticks %d\n", shown, txt.document()->blockCount(), ticks);
   const double pump_s = static_cast<double>(pump_ns) / 1e9;
   std::printf("pump time %.3f s, %.0f lines/s, longest tick %.1f ms, peak memory %.0f MB\n", pump_s,
               static_cast<double>(shown) / pump_s, static_cast<double>(longest_ns) / 1e6,

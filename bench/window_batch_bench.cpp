@@ -8,8 +8,6 @@
 
 #include "app/simple_slicer_gui.hpp"
 #include "bench/ending_desktop.hpp"
-#include "gui/window_access.hpp"
-#include "planning/input_files.hpp"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -17,14 +15,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: window_batch_bench FOLDER\n");
     return 2;
   }
-  const auto inputs = quillmar::collect_video_files(argv[1]);
-  if (!inputs) return 2;
   auto* desktop = new EndingDesktop(true);
+  desktop->folder = QString::fromLocal8Bit(argv[1]);
   SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
-  WindowTestAccess gui{window};
-  gui._set_inputs(inputs.value());
+  press(window, "btn_pick_input_dir");
   window.show();
-  QTimer::singleShot(0, [&] { gui.start(); });
+  QTimer::singleShot(0, [&] { press(window, "btn_start"); });
   QApplication::exec();
   return desktop->title == QStringLiteral("完成") ? 0 : 1;
 }

@@ -34,10 +34,10 @@ struct Batch {
       completion.ok = ok;
       completion.summary = summary;
     });
-    payload.seconds = 10;
-    payload.ext = "ts";
+    payload.settings.seconds = 10;
+    payload.settings.ext = "ts";
     payload.ffmpeg = FAKE_CHILD;
-    payload.make_m3u8 = false;
+    payload.settings.make_m3u8 = false;
     set_environment("FAKE_CHILD_STEPS", "mimic");
     // Inputs are names relative to the folder, so that a name such as
     // "exit:1" reaches the fake child as a step.
@@ -114,7 +114,7 @@ TEST(RunBatch, AnInputGoneSinceStartIsSaidToBeGone) {
 
 TEST(RunBatch, HeaderShowsIndexPlaylistAndCommand) {
   Batch b;
-  b.payload.make_m3u8 = true;
+  b.payload.settings.make_m3u8 = true;
   for (int i = 1; i <= 5; ++i)
     b.payload.tasks.push_back({"v" + std::to_string(i) + ".mp4", b.dir / "o", "p", "list.m3u8"});
   const Lines log = b.run();
@@ -153,9 +153,9 @@ TEST(RunBatch, StopBeforeTheFirstTaskRunsNothing) {
 TEST(RunBatch, BannerListsTheSettings) {
   Payload p;
   p.tasks.resize(2);
-  p.seconds = 2.5;
-  p.ext = "ts";
-  p.make_m3u8 = true;
+  p.settings.seconds = 2.5;
+  p.settings.ext = "ts";
+  p.settings.make_m3u8 = true;
   EXPECT_EQ(batch_banner(p),
             (Lines{std::string(96, '='), "准备开始切片，共 2 个文件",
                    "默认输出目录：每个源文件目录下的 out_slices\\文件名", "切片时长：2.5 秒", "输出扩展名：ts",

@@ -10,8 +10,7 @@
 #include "app/simple_slicer_gui.hpp"
 #include "base/path_text.hpp"
 #include "gui/clips.hpp"
-#include "gui/scripted_desktop.hpp"
-#include "gui/window_access.hpp"
+#include "gui/window_fixture.hpp"
 #include "support/no_permission_bypass.hpp"
 
 namespace fs = std::filesystem;
@@ -32,25 +31,6 @@ std::map<std::string, std::string> outside_out_slices(const fs::path& root) {
   }
   return files;
 }
-
-struct Window {
-  ScriptedDesktop* desktop = new ScriptedDesktop;
-  SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
-  WindowTestAccess gui{window};
-
-  QString log() const { return gui.txt->toPlainText(); }
-
-  // Presses Start and waits for the completion box.
-  bool run() {
-    gui.start();
-    if (!QTest::qWaitFor([&] { return gui.btn_start->isEnabled() && !desktop->boxes.empty(); }, kTimeoutMs))
-      return false;
-    // The worker queued its last line before the box; show what is left now.
-    gui._drain_log_queue(std::chrono::hours(1));
-    return true;
-  }
-  QString box() const { return desktop->boxes.empty() ? QString() : desktop->boxes.back().text; }
-};
 
 }  // namespace
 
@@ -76,11 +56,13 @@ class BadInputTest : public QObject {
 
   void brokenVideosFailAloneAndAwkwardNamesSlice() {
     const fs::path folder = fresh_folder();
+    // A name that is not UTF-8 comes only from the folder scan: no dialog
+    // can return it.
     const fs::path long_folder = folder / std::string(230, 'd');
     fs::create_directories(long_folder);
-    const std::vector<fs::path> inputs{folder / "zero.mp4", folder / "truncated.mp4", folder / "text.mp4",
-                                       folder / quillmar::path_from_bytes("new\nline \"q\" 100% \xff.mp4"),
-                                       long_folder / "long name.mp4"};
+    const std::vector<fs::path> inputs{
+        long_folder / "zero.mp4", long_folder / "truncated.mp4", long_folder / "text.mp4",
+        long_folder / quillmar::path_from_bytes("new\nline \"q\" 100% \xff.mp4"), long_folder / "long name.mp4"};
     std::ofstream(inputs[0]).flush();
     write_file(inputs[1], read_file(clip).substr(0, 3000));
     write_file(inputs[2], "this is not a video\n");
@@ -90,12 +72,14 @@ class BadInputTest : public QObject {
     const auto before = outside_out_slices(folder);
 
     Window w;
-    w.gui._set_inputs(inputs);
-    QVERIFY(w.run());
+    w.desktop->folder_answers.push_back(q(long_folder));
+    w.press("btn_pick_input_dir");
+    QCOMPARE(w.inputs()->count(), 5);
+    QVERIFY(w.run(kTimeoutMs));
     QCOMPARE(w.box(), QStringLiteral("批量完成：成功 2 个，失败 3 个。\n请查看日志。"));
-    QVERIFY(w.log().contains(QStringLiteral("失败文件：zero.mp4；truncated.mp4；text.mp4\n")));
+    QVERIFY(w.log().contains(QStringLiteral("失败文件：text.mp4；truncated.mp4；zero.mp4\n")));
     QCOMPARE(outside_out_slices(folder), before);
-    QVERIFY(fs::exists(folder / "out_slices" / quillmar::path_from_bytes("new\nline _q_ 100% \xff") /
+    QVERIFY(fs::exists(long_folder / "out_slices" / quillmar::path_from_bytes("new\nline _q_ 100% \xff") /
                        quillmar::path_from_bytes("new\nline _q_ 100% \xff_00000.ts")));
     QVERIFY(fs::exists(long_folder / "out_slices" / "long name" / "playlist.m3u8"));
   }
@@ -105,9 +89,9 @@ class BadInputTest : public QObject {
     fs::copy_file(clip, folder / "a.mp4");
     fs::copy_file(clip, folder / "b.mp4");
     Window w;
-    w.gui._set_inputs({folder / "a.mp4", folder / "b.mp4"});
-    w.gui.var_ffmpeg.set(QString::fromStdString(folder.string()));
-    QVERIFY(w.run());
+    w.choose({folder / "a.mp4", folder / "b.mp4"});
+    w.type("ent_ffmpeg", QString::fromStdString(folder.string()));
+    QVERIFY(w.run(kTimeoutMs));
     QCOMPARE(w.box(), QStringLiteral("批量完成：成功 0 个，失败 2 个。\n请查看日志。"));
     QCOMPARE(
         w.log().count(QStringLiteral("\n异常：Permission denied: ") + QString::fromStdString(folder.string()) + "\n"),
@@ -120,12 +104,12 @@ class BadInputTest : public QObject {
     const QByteArray saved = qgetenv("PATH");
     qputenv("PATH", "/nonexistent");
     Window w;
-    w.gui._set_inputs({folder / "a.mp4"});
-    w.gui.var_ffmpeg.set(QStringLiteral("/nowhere/ffmpeg"));
-    w.gui.start();
+    w.choose({folder / "a.mp4"});
+    w.type("ent_ffmpeg", QStringLiteral("/nowhere/ffmpeg"));
+    w.press("btn_start");
     qputenv("PATH", saved);
     QCOMPARE(w.box(), QStringLiteral("找不到 ffmpeg，请先配置后再试。"));
-    QVERIFY(w.gui.btn_start->isEnabled());
+    QVERIFY(w.button("btn_start")->isEnabled());
     QVERIFY(!fs::exists(folder / "out_slices"));
   }
 
@@ -134,8 +118,8 @@ class BadInputTest : public QObject {
     fs::copy_file(clip, folder / "a.mp4");
     write_file(folder / "out_slices", "a file, not a folder");
     Window w;
-    w.gui._set_inputs({folder / "a.mp4"});
-    QVERIFY(w.run());
+    w.choose({folder / "a.mp4"});
+    QVERIFY(w.run(kTimeoutMs));
     QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("结束"));
     QCOMPARE(w.box(), QStringLiteral("执行过程中出现异常，请查看日志。\n请查看日志。"));
     QVERIFY(w.log().contains(QStringLiteral("\n\n异常：")));
@@ -147,11 +131,11 @@ class BadInputTest : public QObject {
     fs::copy_file(clip, folder / "a.mp4");
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     Window w;
-    w.gui._set_inputs({folder / "a.mp4"});
+    w.choose({folder / "a.mp4"});
     bool ran = false;
     {
       NoPermissionBypass as_a_user;
-      ran = w.run();
+      ran = w.run(kTimeoutMs);
     }
     fs::permissions(folder, fs::perms::owner_all);
     QVERIFY(ran);
@@ -166,10 +150,10 @@ class BadInputTest : public QObject {
     w.desktop->folder_answers.push_back(QString::fromStdString(folder.string()));
     {
       NoPermissionBypass as_a_user;
-      w.gui.pick_input_dir();
+      w.press("btn_pick_input_dir");
     }
     fs::permissions(folder, fs::perms::owner_all);
-    QVERIFY(w.gui.selected_inputs.empty());
+    QCOMPARE(w.inputs()->count(), 0);
     QVERIFY(w.desktop->boxes.empty());
     QCOMPARE(w.log(), QString());
   }
@@ -200,11 +184,11 @@ class BadInputTest : public QObject {
     write_file(folder / "keep.txt", "keep");
     const auto before = outside_out_slices(folder);
     Window w;
-    w.gui._set_inputs({folder / "a.mp4"});
-    w.gui.var_prefix.set(prefix);
-    w.gui.var_ext.set(ext);
-    w.gui.var_make_m3u8.set(playlist);
-    QVERIFY(w.run());
+    w.choose({folder / "a.mp4"});
+    w.type("ent_prefix", prefix);
+    w.type("ent_ext", ext);
+    w.set("chk_make_m3u8", playlist);
+    QVERIFY(w.run(kTimeoutMs));
     if (!first_segment.isEmpty()) {
       QCOMPARE(w.box(), QStringLiteral("批量完成：共成功处理 1 个文件。"));
       QVERIFY(fs::exists(folder / "out_slices" / first_segment.toStdString()));

@@ -14,9 +14,9 @@
 #include "base/path_text.hpp"
 #include "base/process.hpp"
 #include "gui/clips.hpp"
+#include "gui/processes.hpp"
 #include "gui/recording_taskbar.hpp"
-#include "gui/scripted_desktop.hpp"
-#include "gui/window_access.hpp"
+#include "gui/window_fixture.hpp"
 #include "support/random_name.hpp"
 
 namespace fs = std::filesystem;
@@ -25,22 +25,12 @@ namespace {
 
 constexpr int kBatchTimeoutMs = 180000;
 
-struct Window {
-  ScriptedDesktop* desktop = new ScriptedDesktop;
-  std::vector<RecordingTaskbar::Call> taskbar;
-  SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop), quillmar::BatchTools::real(), nullptr,
-                         std::make_unique<RecordingTaskbar>(taskbar)};
-  WindowTestAccess gui{window};
-
-  QString log() const { return gui.txt->toPlainText(); }
-};
-
 // Every value the progress bar takes, with the status text beside it then.
 struct BarRecord {
   std::vector<std::pair<int, QString>> values;
   explicit BarRecord(Window& w) {
-    QObject::connect(w.gui.progress_row->bar(), &QProgressBar::valueChanged, w.gui.progress_row->bar(),
-                     [this, &w](int value) { values.emplace_back(value, w.gui.progress_row->text()->text()); });
+    QObject::connect(w.progress()->bar(), &QProgressBar::valueChanged, w.progress()->bar(),
+                     [this, &w](int value) { values.emplace_back(value, w.progress()->text()->text()); });
   }
 };
 
@@ -79,11 +69,6 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
-bool run_to_completion(Window& w) {
-  w.gui.start();
-  return QTest::qWaitFor([&] { return w.gui.btn_start->isEnabled() && !w.desktop->boxes.empty(); }, kBatchTimeoutMs);
-}
-
 }  // namespace
 
 class EndToEndTest : public QObject {
@@ -120,8 +105,8 @@ class EndToEndTest : public QObject {
   void defaultsOnOneClip() {
     const fs::path folder = stage({{with_audio, "a.mp4"}});
     Window w;
-    w.gui._set_inputs({folder / "a.mp4"});
-    QVERIFY(run_to_completion(w));
+    w.choose({folder / "a.mp4"});
+    QVERIFY(w.run(kBatchTimeoutMs));
 
     const fs::path out = folder / "out_slices";
     QCOMPARE(segment_lines(out / "playlist.m3u8"), (std::vector<std::string>{"a_00000.ts", "a_00001.ts"}));
@@ -142,14 +127,14 @@ class EndToEndTest : public QObject {
                          QString::fromStdString((folder / "a.mp4").string()) +
                          " -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls -hls_time 10.0"));
     QVERIFY(log.contains("完成：切片已保存到 " + dir + "\nm3u8：playlist.m3u8\n"));
-    QVERIFY(!w.gui.btn_stop->isEnabled());
+    QVERIFY(!w.button("btn_stop")->isEnabled());
   }
 
   void middleInputCorrupt() {
     const fs::path folder = stage({{with_audio, "one.mp4"}, {{}, "two.mp4"}, {without_audio, "three.mp4"}});
     Window w;
-    w.gui._set_inputs({folder / "one.mp4", folder / "two.mp4", folder / "three.mp4"});
-    QVERIFY(run_to_completion(w));
+    w.choose({folder / "one.mp4", folder / "two.mp4", folder / "three.mp4"});
+    QVERIFY(w.run(kBatchTimeoutMs));
     QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("结束"));
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：成功 2 个，失败 1 个。\n请查看日志。"));
     QTRY_VERIFY(w.log().contains(QStringLiteral("失败文件：two.mp4")));
@@ -161,10 +146,10 @@ class EndToEndTest : public QObject {
   void strictModeCutsExactly() {
     const fs::path folder = stage({{with_audio, "s.mp4"}});
     Window w;
-    w.gui._set_inputs({folder / "s.mp4"});
-    w.gui.var_strict.set(true);
-    w.gui.var_seconds.set(QStringLiteral("3"));
-    QVERIFY(run_to_completion(w));
+    w.choose({folder / "s.mp4"});
+    w.set("chk_strict", true);
+    w.type("ent_seconds", QStringLiteral("3"));
+    QVERIFY(w.run(kBatchTimeoutMs));
     QTRY_VERIFY(w.log().contains(QStringLiteral("-g 75 -keyint_min 75")));
     const auto segments = segment_lines(folder / "out_slices" / "playlist.m3u8");
     QCOMPARE(segments.size(), size_t(4));
@@ -175,10 +160,10 @@ class EndToEndTest : public QObject {
   void playlistOffWithMp4Extension() {
     const fs::path folder = stage({{with_audio, "p.mp4"}});
     Window w;
-    w.gui._set_inputs({folder / "p.mp4"});
-    w.gui.var_make_m3u8.set(false);
-    w.gui.var_ext.set(QStringLiteral(".mp4"));
-    QVERIFY(run_to_completion(w));
+    w.choose({folder / "p.mp4"});
+    w.set("chk_make_m3u8", false);
+    w.type("ent_ext", QStringLiteral(".mp4"));
+    QVERIFY(w.run(kBatchTimeoutMs));
     QCOMPARE(names_in(folder / "out_slices"), (std::vector<std::string>{"p_00000.mp4", "p_00001.mp4"}));
     QVERIFY(probe(folder / "out_slices" / "p_00000.mp4", "format=format_name").find("mpegts") == 0);
     QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
@@ -188,10 +173,10 @@ class EndToEndTest : public QObject {
   void randomNames() {
     const fs::path folder = stage({{with_audio, "r.mp4"}});
     Window w;
-    w.gui._set_inputs({folder / "r.mp4"});
-    w.gui.var_random.set(true);
-    w.gui.var_seconds.set(QStringLiteral("4"));
-    QVERIFY(run_to_completion(w));
+    w.choose({folder / "r.mp4"});
+    w.set("chk_random", true);
+    w.type("ent_seconds", QStringLiteral("4"));
+    QVERIFY(w.run(kBatchTimeoutMs));
     const fs::path out = folder / "out_slices";
     const auto segments = segment_lines(out / "playlist.m3u8");
     QCOMPARE(segments.size(), size_t(3));
@@ -209,18 +194,16 @@ class EndToEndTest : public QObject {
   void stopDuringAStrictEncode() {
     const fs::path folder = stage({{long_clip, "long.mp4"}, {with_audio, "next.mp4"}});
     Window w;
-    w.gui._set_inputs({folder / "long.mp4", folder / "next.mp4"});
-    w.gui.var_strict.set(true);
-    w.gui.start();
-    QVERIFY(QTest::qWaitFor([&] { return w.gui.proc.get() != nullptr; }, kBatchTimeoutMs));
-    const auto child = w.gui.proc.get();
-    QTest::qWait(300);
-    w.gui.stop();
-    QVERIFY(!w.gui.btn_stop->isEnabled());
-    QVERIFY(!w.gui.btn_start->isEnabled());
-    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kBatchTimeoutMs));
-    QVERIFY(child->has_exited());
-    QVERIFY(w.gui.btn_start->isEnabled());
+    w.choose({folder / "long.mp4", folder / "next.mp4"});
+    w.set("chk_strict", true);
+    w.press("btn_start");
+    // ffmpeg is running once it tells how far it has come.
+    QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, kBatchTimeoutMs));
+    w.press("btn_stop");
+    QVERIFY(!w.button("btn_stop")->isEnabled());
+    QVERIFY(!w.button("btn_start")->isEnabled());
+    QVERIFY(w.wait_finished(kBatchTimeoutMs));
+    QVERIFY(w.button("btn_start")->isEnabled());
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 2 个文件。\n请查看日志。"));
     // The stopped file's segments stay, but no playlist passes them off as
     // the whole video; the log says how far they reach.
@@ -254,13 +237,13 @@ class EndToEndTest : public QObject {
       return pids;
     };
     Window w;
-    w.gui.var_ffmpeg.set(QString::fromStdString(wrapper.string()));
-    w.gui._set_inputs({folder / "long.mp4"});
-    w.gui.var_strict.set(true);
-    w.gui.start();
-    QVERIFY(QTest::qWaitFor([&] { return w.gui.progress_row->bar()->value() > 0; }, kBatchTimeoutMs));
+    w.type("ent_ffmpeg", QString::fromStdString(wrapper.string()));
+    w.choose({folder / "long.mp4"});
+    w.set("chk_strict", true);
+    w.press("btn_start");
+    QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, kBatchTimeoutMs));
     QCOMPARE(running().size(), std::size_t{2});  // the wrapper and ffmpeg
-    w.gui.stop();
+    w.press("btn_stop");
     const bool ended = QTest::qWaitFor([&] { return running().empty(); }, 10000);
     for (const int pid : running()) ::kill(pid, SIGKILL);
     QVERIFY(ended);
@@ -274,14 +257,14 @@ class EndToEndTest : public QObject {
   void progressFollowsAStrictBatch() {
     const fs::path folder = stage({{minute_clip, "a.mp4"}, {minute_clip, "b.mp4"}, {minute_clip, "c.mp4"}});
     Window w;
-    QVERIFY(!w.gui.progress_row->isVisible());
+    QVERIFY(!w.progress()->isVisible());
     w.window.show();
-    QVERIFY(!w.gui.progress_row->isVisible());
-    w.gui._set_inputs({folder / "a.mp4", folder / "b.mp4", folder / "c.mp4"});
-    w.gui.var_strict.set(true);
+    QVERIFY(!w.progress()->isVisible());
+    w.choose({folder / "a.mp4", folder / "b.mp4", folder / "c.mp4"});
+    w.set("chk_strict", true);
     BarRecord bar(w);
-    QVERIFY(run_to_completion(w));
-    QVERIFY(w.gui.progress_row->isVisible());
+    QVERIFY(w.run(kBatchTimeoutMs));
+    QVERIFY(w.progress()->isVisible());
     QVERIFY(bar.values.size() > 6);
     for (std::size_t i = 1; i < bar.values.size(); ++i) QVERIFY(bar.values[i].first >= bar.values[i - 1].first);
     const auto within = [&](const QString& file, int low, int high) {
@@ -296,34 +279,34 @@ class EndToEndTest : public QObject {
     QVERIFY(within(QStringLiteral("第 1/3 个文件"), 0, 333));
     QVERIFY(within(QStringLiteral("第 2/3 个文件"), 333, 666));
     QVERIFY(within(QStringLiteral("第 3/3 个文件"), 666, 1000));
-    QCOMPARE(w.gui.progress_row->bar()->value(), 1000);
-    QCOMPARE(w.gui.progress_row->text()->text(), QStringLiteral("全部完成：3/3 个文件"));
-    QVERIFY(w.gui.progress_row->bar()->accessibleName() == QStringLiteral("批量进度"));
+    QCOMPARE(w.progress()->bar()->value(), 1000);
+    QCOMPARE(w.progress()->text()->text(), QStringLiteral("全部完成：3/3 个文件"));
+    QVERIFY(w.progress()->bar()->accessibleName() == QStringLiteral("批量进度"));
 
     QVERIFY(w.taskbar.size() > 3);
     for (std::size_t i = 0; i + 1 < w.taskbar.size(); ++i) QVERIFY(w.taskbar[i].state == Taskbar::State::normal);
     QVERIFY(w.taskbar.back().state == Taskbar::State::none);
 
-    w.gui._set_inputs({folder / "a.mp4"});
-    w.gui.start();
-    QCOMPARE(w.gui.progress_row->bar()->value(), 0);
-    QVERIFY(w.gui.progress_row->text()->text().startsWith(QStringLiteral("第 1/1 个文件：0%")));
-    QVERIFY(QTest::qWaitFor([&] { return w.gui.btn_start->isEnabled(); }, kBatchTimeoutMs));
+    w.choose({folder / "a.mp4"});
+    w.press("btn_start");
+    QCOMPARE(w.progress()->bar()->value(), 0);
+    QVERIFY(w.progress()->text()->text().startsWith(QStringLiteral("第 1/1 个文件：0%")));
+    QVERIFY(QTest::qWaitFor([&] { return w.button("btn_start")->isEnabled(); }, kBatchTimeoutMs));
   }
 
   // Stop leaves the bar where it was, says so, and clears the button.
   void progressShowsTheStop() {
     const fs::path folder = stage({{long_clip, "long.mp4"}, {with_audio, "next.mp4"}});
     Window w;
-    w.gui._set_inputs({folder / "long.mp4", folder / "next.mp4"});
-    w.gui.var_strict.set(true);
-    w.gui.start();
-    QVERIFY(QTest::qWaitFor([&] { return w.gui.progress_row->bar()->value() > 0; }, kBatchTimeoutMs));
-    w.gui.stop();
+    w.choose({folder / "long.mp4", folder / "next.mp4"});
+    w.set("chk_strict", true);
+    w.press("btn_start");
+    QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, kBatchTimeoutMs));
+    w.press("btn_stop");
     QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kBatchTimeoutMs));
-    const int value = w.gui.progress_row->bar()->value();
+    const int value = w.progress()->bar()->value();
     QVERIFY(value > 0 && value < 500);
-    const QString text = w.gui.progress_row->text()->text();
+    const QString text = w.progress()->text()->text();
     QVERIFY2(text.startsWith(QStringLiteral("已停止：已完成 0/2 个文件；第 1 个文件只切到 ")) &&
                  text.endsWith(QStringLiteral(" / 240 秒，切片不完整")),
              qUtf8Printable(text));
@@ -333,23 +316,23 @@ class EndToEndTest : public QObject {
   void stopRightAfterStart() {
     const fs::path folder = stage({{long_clip, "long.mp4"}, {with_audio, "next.mp4"}});
     Window w;
-    w.gui._set_inputs({folder / "long.mp4", folder / "next.mp4"});
-    w.gui.var_strict.set(true);
-    w.gui.start();
-    w.gui.stop();
+    w.choose({folder / "long.mp4", folder / "next.mp4"});
+    w.set("chk_strict", true);
+    w.press("btn_start");
+    w.press("btn_stop");
     QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kBatchTimeoutMs));
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 2 个文件。\n请查看日志。"));
-    QVERIFY(w.gui.btn_start->isEnabled());
+    QVERIFY(w.button("btn_start")->isEnabled());
     QVERIFY(!fs::exists(folder / "out_slices" / "next" / "next_00000.ts"));
   }
 
   void stopAfterTheFirstTask() {
     const fs::path folder = stage({{with_audio, "first.mp4"}, {long_clip, "second.mp4"}});
     Window w;
-    w.gui._set_inputs({folder / "first.mp4", folder / "second.mp4"});
-    w.gui.start();
+    w.choose({folder / "first.mp4", folder / "second.mp4"});
+    w.press("btn_start");
     QVERIFY(QTest::qWaitFor([&] { return w.log().contains(QStringLiteral("完成：切片已保存到")); }, kBatchTimeoutMs));
-    w.gui.stop();
+    w.press("btn_stop");
     QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kBatchTimeoutMs));
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 1 / 2 个文件。\n请查看日志。"));
     QTRY_VERIFY(w.log().endsWith(QStringLiteral("\n任务已停止，已完成 1 / 2 个文件。\n")));
@@ -358,27 +341,26 @@ class EndToEndTest : public QObject {
 
   void closingTheWindowDuringABatchDoesNotCrash() {
     const fs::path folder = stage({{long_clip, "long.mp4"}});
-    std::shared_ptr<quillmar::MergedChild> child;
     {
       Window w;
-      w.gui._set_inputs({folder / "long.mp4"});
-      w.gui.var_strict.set(true);
-      w.gui.start();
-      QVERIFY(QTest::qWaitFor([&] { return w.gui.proc.get() != nullptr; }, kBatchTimeoutMs));
-      child = w.gui.proc.get();
+      w.choose({folder / "long.mp4"});
+      w.set("chk_strict", true);
+      w.press("btn_start");
+      QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, kBatchTimeoutMs));
     }
     // The worker outlives the window; ending its child lets it finish.
-    child->terminate();
-    QVERIFY(QTest::qWaitFor([&] { return child->has_exited(); }, kBatchTimeoutMs));
-    QTest::qWait(200);
+    const std::vector<pid_t> ffmpeg = processes_naming(folder.string() + "/long.mp4");
+    QCOMPARE(ffmpeg.size(), std::size_t{1});
+    ::kill(ffmpeg[0], SIGTERM);
+    QVERIFY(QTest::qWaitFor([&] { return processes_naming(folder.string() + "/long.mp4").empty(); }, kBatchTimeoutMs));
   }
 
   void inputInsideOutSlicesSurvivesCleanup() {
     const fs::path folder = stage({{with_audio, "out_slices/v_1.ts"}, {{}, "out_slices/old.m3u8"}});
     Window w;
-    w.gui._set_inputs({folder / "out_slices" / "v_1.ts"});
-    w.gui.var_prefix.set(QStringLiteral("v"));
-    QVERIFY(run_to_completion(w));
+    w.choose({folder / "out_slices" / "v_1.ts"});
+    w.type("ent_prefix", QStringLiteral("v"));
+    QVERIFY(w.run(kBatchTimeoutMs));
     QVERIFY(fs::exists(folder / "out_slices" / "v_1.ts"));
     QVERIFY(!fs::exists(folder / "out_slices" / "old.m3u8"));
     QVERIFY(fs::exists(folder / "out_slices" / "out_slices" / "v_00000.ts"));
@@ -388,10 +370,14 @@ class EndToEndTest : public QObject {
     const std::string odd = "it's \"100%\" 视频 \xff.mp4";
     const fs::path folder = stage({{with_audio, quillmar::path_from_bytes("my dir %d/" + odd)}});
     Window w;
-    w.gui._set_inputs({folder / "my dir %d" / quillmar::path_from_bytes(odd)});
-    w.gui.var_make_m3u8.set(false);
-    w.gui.var_prefix.set(QStringLiteral("100% x"));
-    QVERIFY(run_to_completion(w));
+    // The byte that is not UTF-8 comes from the folder scan; no dialog can
+    // return it.
+    w.desktop->folder_answers.push_back(q(folder / "my dir %d"));
+    w.press("btn_pick_input_dir");
+    QCOMPARE(w.inputs()->count(), 1);
+    w.set("chk_make_m3u8", false);
+    w.type("ent_prefix", QStringLiteral("100% x"));
+    QVERIFY(w.run(kBatchTimeoutMs));
     QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("完成"));
     QCOMPARE(names_in(folder / "my dir %d" / "out_slices"),
              (std::vector<std::string>{"100% x_00000.ts", "100% x_00001.ts"}));

@@ -22,9 +22,10 @@ constexpr int kBatchTimeoutMs = 180000;
 // Runs one input with the window's settings and returns the log once the
 // completion box is up and the summary is shown.
 QString run_one(Window& w, const fs::path& input) {
-  w.gui._set_inputs({input});
-  w.gui.start();
-  if (!QTest::qWaitFor([&] { return w.gui.btn_start->isEnabled() && !w.desktop->boxes.empty(); }, kBatchTimeoutMs))
+  w.choose({input});
+  w.press("btn_start");
+  if (!QTest::qWaitFor([&] { return w.button("btn_start")->isEnabled() && !w.desktop->boxes.empty(); },
+                       kBatchTimeoutMs))
     return {};
   static_cast<void>(QTest::qWaitFor([&] { return w.log().contains(QStringLiteral("批量完成")); }, 5000));
   return w.log();
@@ -103,7 +104,7 @@ class OutputChecksTest : public QObject {
     QVERIFY(!cover.empty());
     for (const bool strict : {false, true}) {
       Window w;
-      w.gui.var_strict.set(strict);
+      w.set("chk_strict", strict);
       const QString log = run_one(w, cover);
       QVERIFY2(failed_alone(w), qUtf8Printable(log));
       QVERIFY(log.contains(QStringLiteral("失败：ffmpeg 退出码 ")));
@@ -117,7 +118,7 @@ class OutputChecksTest : public QObject {
     const fs::path input = clips.with_audio("short.mp4", 3);
     QVERIFY(!input.empty());
     Window w;
-    w.gui.var_prefix.set(QString(250, QLatin1Char('p')));
+    w.type("ent_prefix", QString(250, QLatin1Char('p')));
     const QString log = run_one(w, input);
     QVERIFY2(failed_alone(w), qUtf8Printable(log));
     QVERIFY(!log.contains(QStringLiteral("完成：切片已保存到")));
@@ -135,7 +136,7 @@ class OutputChecksTest : public QObject {
     fs::copy_file(input, folder / "a.mp4");
     {
       Window w;
-      w.gui.var_random.set(true);
+      w.set("chk_random", true);
       const QString log = run_one(w, folder / "a.mp4");
       QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
       QVERIFY2(log.contains(QStringLiteral("随机文件名处理完成。")), qUtf8Printable(log));
@@ -145,7 +146,7 @@ class OutputChecksTest : public QObject {
     }
     for (const QString& prefix : {QStringLiteral("a%d"), QStringLiteral("b%03d"), QStringLiteral("c%v")}) {
       Window w;
-      w.gui.var_prefix.set(prefix);
+      w.type("ent_prefix", prefix);
       const QString log = run_one(w, folder / "a.mp4");
       QVERIFY2(failed_alone(w), qUtf8Printable(log));
       QVERIFY2(log.contains(QStringLiteral("会被 ffmpeg 的 HLS 封装器当作编号")), qUtf8Printable(log));
@@ -195,7 +196,7 @@ class OutputChecksTest : public QObject {
     const fs::path out = clips.root / "out_slices";
     for (const bool playlist : {true, false}) {
       Window w;
-      w.gui.var_make_m3u8.set(playlist);
+      w.set("chk_make_m3u8", playlist);
       const QString log = run_one(w, input);
       if (refused.isEmpty()) {
         QVERIFY2(w.desktop->boxes.back().title == QStringLiteral("完成"), qUtf8Printable(log.right(600)));
@@ -213,7 +214,7 @@ class OutputChecksTest : public QObject {
       }
     }
     Window strict;
-    strict.gui.var_strict.set(true);
+    strict.set("chk_strict", true);
     run_one(strict, input);
     QCOMPARE(strict.desktop->boxes.back().title, QStringLiteral("完成"));
   }
@@ -270,8 +271,8 @@ class OutputChecksTest : public QObject {
         clips.make("web/" + name.toStdString() + "/" + name.toStdString(), source.toStdString(), codecs.toStdString());
     QVERIFY(!input.empty());
     Window w;
-    w.gui.var_strict.set(true);
-    w.gui.var_seconds.set(QStringLiteral("1"));
+    w.set("chk_strict", true);
+    w.type("ent_seconds", QStringLiteral("1"));
     const QString log = run_one(w, input);
     QVERIFY2(w.desktop->boxes.back().title == QStringLiteral("完成"), qUtf8Printable(log.right(800)));
     QCOMPARE(log.contains(QStringLiteral(" -vf ")), !converted.isEmpty());
@@ -302,7 +303,7 @@ class OutputChecksTest : public QObject {
     QVERIFY(!rotated.empty());
     for (const bool strict : {false, true}) {
       Window w;
-      w.gui.var_strict.set(strict);
+      w.set("chk_strict", strict);
       const QString log = run_one(w, rotated);
       QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("完成"));
       QCOMPARE(log.contains(QStringLiteral("旋转")), !strict);
@@ -353,9 +354,9 @@ class OutputChecksTest : public QObject {
     const fs::path source = folder / quillmar::path_from_bytes(input.toStdString());
     fs::copy_file(clips.with_audio("play" + std::to_string(counter) + ".mp4", 3), source);
     Window w;
-    w.gui.var_prefix.set(prefix);
-    w.gui.var_seconds.set(QStringLiteral("1"));
-    w.gui.var_random.set(random);
+    w.type("ent_prefix", prefix);
+    w.type("ent_seconds", QStringLiteral("1"));
+    w.set("chk_random", random);
     const QString log = run_one(w, source);
     QVERIFY2(w.desktop->boxes.back().title == QStringLiteral("完成"), qUtf8Printable(log.right(600)));
     QCOMPARE(log.contains(QStringLiteral("本地播放器")), !local);
@@ -378,8 +379,8 @@ class OutputChecksTest : public QObject {
     fs::copy_file(clip, small / "a.mp4");
     for (const bool random : {false, true}) {
       Window w;
-      w.gui.var_seconds.set(QStringLiteral("1"));
-      w.gui.var_random.set(random);
+      w.type("ent_seconds", QStringLiteral("1"));
+      w.set("chk_random", random);
       const QString log = run_one(w, small / "a.mp4");
       const bool failed = failed_alone(w);
       const bool said = log.contains(QStringLiteral("失败：播放列表不完整")) ||
@@ -401,7 +402,7 @@ class OutputChecksTest : public QObject {
     QVERIFY(!input.empty());
     for (const QString& ext : {QStringLiteral("mpg"), QStringLiteral("ts"), QStringLiteral("mp4")}) {
       Window w;
-      w.gui.var_ext.set(ext);
+      w.type("ent_ext", ext);
       const QString log = run_one(w, input);
       QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("完成"));
       QCOMPARE(log.contains(QStringLiteral("警告：切片实际是 MPEG-TS 数据，扩展名却是 .mpg")),
@@ -440,9 +441,9 @@ class OutputChecksTest : public QObject {
         codecs.toStdString());
     QVERIFY(!input.empty());
     Window w;
-    w.gui.var_ext.set(ext);
-    w.gui.var_seconds.set(QStringLiteral("1"));
-    w.gui.var_random.set(random);
+    w.type("ent_ext", ext);
+    w.type("ent_seconds", QStringLiteral("1"));
+    w.set("chk_random", random);
     const QString log = run_one(w, input);
     QVERIFY2(w.desktop->boxes.back().title == QStringLiteral("完成"), qUtf8Printable(log.right(800)));
     QVERIFY(log.contains(QStringLiteral("-hls_segment_type fmp4 -hls_fmp4_init_filename '第一集_init.%1'").arg(ext)));
@@ -508,8 +509,8 @@ class OutputChecksTest : public QObject {
     const fs::path input = clips.make(folder + "/" + name.toStdString(), source, codecs.toStdString());
     QVERIFY(!input.empty());
     Window w;
-    w.gui.var_seconds.set(QStringLiteral("2"));
-    w.gui.var_strict.set(strict);
+    w.type("ent_seconds", QStringLiteral("2"));
+    w.set("chk_strict", strict);
     const QString log = run_one(w, input);
     QVERIFY2(w.desktop->boxes.back().title == QStringLiteral("完成"), qUtf8Printable(log.right(800)));
     const QString ending = log.mid(log.lastIndexOf(QStringLiteral("执行命令：")));
@@ -554,7 +555,7 @@ class OutputChecksTest : public QObject {
     QVERIFY2(failed_alone(w), qUtf8Printable(log.right(600)));
     QVERIFY2(log.contains(QStringLiteral("失败：ffmpeg 退出码 1\n") + reason), qUtf8Printable(log.right(600)));
     QVERIFY(!fs::exists(folder / "out_slices"));
-    QCOMPARE(w.gui.progress_row->text()->text(), QStringLiteral("已结束：成功 0/1 个文件，失败 1 个：") + name);
+    QCOMPARE(w.progress()->text()->text(), QStringLiteral("已结束：成功 0/1 个文件，失败 1 个：") + name);
   }
 
   // The logged command, pasted into a shell started elsewhere, writes the
@@ -589,8 +590,8 @@ class OutputChecksTest : public QObject {
     fs::create_directories(dir);
     fs::copy_file(clips.with_audio("pasted.mp4", 3), dir / "a.mp4", fs::copy_options::overwrite_existing);
     Window w;
-    w.gui.var_prefix.set(prefix);
-    w.gui.var_playlist_name.set(playlist);
+    w.type("ent_prefix", prefix);
+    w.type("ent_playlist", playlist);
     const QString log = run_one(w, dir / "a.mp4");
     QVERIFY2(w.desktop->boxes.back().title == QStringLiteral("完成"), qUtf8Printable(log.right(600)));
     const QStringList lines = log.split(QLatin1Char('\n'));

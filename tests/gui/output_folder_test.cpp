@@ -21,9 +21,10 @@ namespace {
 constexpr int kBatchTimeoutMs = 180000;
 
 QString run(Window& w, const std::vector<fs::path>& inputs) {
-  w.gui._set_inputs(inputs);
-  w.gui.start();
-  if (!QTest::qWaitFor([&] { return w.gui.btn_start->isEnabled() && !w.desktop->boxes.empty(); }, kBatchTimeoutMs))
+  w.choose(inputs);
+  w.press("btn_start");
+  if (!QTest::qWaitFor([&] { return w.button("btn_start")->isEnabled() && !w.desktop->boxes.empty(); },
+                       kBatchTimeoutMs))
     return {};
   static_cast<void>(QTest::qWaitFor([&] { return w.log().contains(QStringLiteral("批量完成")); }, 5000));
   return w.log();
@@ -170,8 +171,8 @@ class OutputFolderTest : public QObject {
     const fs::path out = stick / "out_slices";
     for (const auto& [prefix, seconds] : {std::pair{"Clip", "1"}, std::pair{"clip", "2"}}) {
       Window w;
-      w.gui.var_prefix.set(QString::fromLatin1(prefix));
-      w.gui.var_seconds.set(QString::fromLatin1(seconds));
+      w.type("ent_prefix", QString::fromLatin1(prefix));
+      w.type("ent_seconds", QString::fromLatin1(seconds));
       const QString log = run(w, {stick / "v.mp4"});
       QVERIFY2(
           w.desktop->boxes.back().title == QStringLiteral("完成"),
@@ -193,7 +194,7 @@ class OutputFolderTest : public QObject {
     QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
     for (const bool strict : {false, true}) {
       Window w;
-      w.gui.var_strict.set(strict);
+      w.set("chk_strict", strict);
       const QString log = run(w, {fifo});
       QVERIFY2(log.contains(QStringLiteral("失败：输入不是普通文件")), qUtf8Printable(log.right(600)));
       QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：成功 0 个，失败 1 个。\n请查看日志。"));

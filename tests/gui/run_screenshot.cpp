@@ -12,41 +12,37 @@
 
 #include "app/progress_row.hpp"
 #include "app/simple_slicer_gui.hpp"
-#include "gui/scripted_desktop.hpp"
-#include "gui/window_access.hpp"
+#include "gui/window_fixture.hpp"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const bool during = argc > 3 && QByteArray(argv[1]) == "--during";
   if (!during && argc != 3) return 2;
-  auto* desktop = new ScriptedDesktop;
-  SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
-  WindowTestAccess gui{window};
+  Window w;
+  SimpleSlicerGUI& window = w.window;
   window.show();
   QStringList clips;
   for (int i = during ? 3 : 1; i < (during ? argc : 2); ++i) clips << QString::fromLocal8Bit(argv[i]);
   const QString out = QString::fromLocal8Bit(argv[2]);
-  desktop->files_answers.push_back(clips);
-  gui.pick_inputs();
-  gui.var_seconds.set(QStringLiteral("4"));
-  gui.var_strict.set(during);
-  gui.start();
+  w.desktop->files_answers.push_back(clips);
+  w.press("btn_pick_inputs");
+  w.type("ent_seconds", QStringLiteral("4"));
+  w.set("chk_strict", during);
+  w.press("btn_start");
   if (during) {
     const QString second = QStringLiteral("第 2/%1 个文件").arg(clips.size());
     const int halfway = 1000 * 3 / (2 * static_cast<int>(clips.size()));
     if (!QTest::qWaitFor(
-            [&] {
-              return gui.progress_row->text()->text().startsWith(second) && gui.progress_row->bar()->value() >= halfway;
-            },
+            [&] { return w.progress()->text()->text().startsWith(second) && w.progress()->bar()->value() >= halfway; },
             600000))
       return 1;
     const bool saved = window.grab().save(out);
-    gui.stop();
-    const bool stopped = QTest::qWaitFor([&] { return gui.btn_start->isEnabled(); }, 60000);
+    w.press("btn_stop");
+    const bool stopped = w.wait_finished(60000);
     return saved && stopped ? 0 : 1;
   }
-  if (!QTest::qWaitFor([&] { return gui.btn_start->isEnabled(); }, 120000)) return 1;
-  QTest::qWait(300);
-  for (const auto& box : desktop->boxes) qInfo("%s: %s", qUtf8Printable(box.title), qUtf8Printable(box.text));
+  if (!w.wait_finished(120000)) return 1;
+  w.txt()->drain(std::chrono::hours(1));
+  for (const auto& box : w.desktop->boxes) qInfo("%s: %s", qUtf8Printable(box.title), qUtf8Printable(box.text));
   return window.grab().save(out) ? 0 : 1;
 }

@@ -14,7 +14,7 @@
 
 #include "app/simple_slicer_gui.hpp"
 #include "gui/scripted_desktop.hpp"
-#include "gui/window_access.hpp"
+#include "gui/window_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -89,31 +89,29 @@ class StopStormTest : public QObject {
     std::mt19937 random(20261215);
     int stopped = 0, completed = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
-      auto* desktop = new ScriptedDesktop;
-      SimpleSlicerGUI window(std::unique_ptr<Desktop>(desktop), slow_probe(static_cast<unsigned>(random())));
-      WindowTestAccess gui{window};
-      gui.var_ffmpeg.set(QStringLiteral(FAKE_CHILD));
-      gui.var_strict.set(random() % 2);
-      gui._set_inputs(inputs);
-      gui.start();
-      QVERIFY(!gui.btn_start->isEnabled());
+      Window w(slow_probe(static_cast<unsigned>(random())));
+      w.type("ent_ffmpeg", QStringLiteral(FAKE_CHILD));
+      w.set("chk_strict", random() % 2);
+      w.choose(inputs);
+      w.press("btn_start");
+      QVERIFY(!w.button("btn_start")->isEnabled());
 
       const int delay = static_cast<int>(random() % 140) - 20;  // below 0: no wait at all
       if (delay > 0) QTest::qWait(delay);
-      gui.stop();
-      if (random() % 4 == 0) gui.stop();
+      w.press("btn_stop");
+      if (random() % 4 == 0) w.press("btn_stop");
 
-      QVERIFY2(QTest::qWaitFor([&] { return !desktop->boxes.empty(); }, kTimeoutMs),
+      QVERIFY2(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kTimeoutMs),
                qUtf8Printable(QString::number(trial)));
       QTest::qWait(20);
-      QCOMPARE(desktop->boxes.size(), size_t(1));
-      QVERIFY(gui.btn_start->isEnabled());
-      QVERIFY(!gui.btn_stop->isEnabled());
-      QTRY_VERIFY(gui.txt->toPlainText().contains(QStringLiteral("个文件。\n")));
+      QCOMPARE(w.desktop->boxes.size(), size_t(1));
+      QVERIFY(w.button("btn_start")->isEnabled());
+      QVERIFY(!w.button("btn_stop")->isEnabled());
+      QTRY_VERIFY(w.txt()->toPlainText().contains(QStringLiteral("个文件。\n")));
 
-      const QString log = gui.txt->toPlainText();
+      const QString log = w.txt()->toPlainText();
       const auto finished = static_cast<int>(log.count(QStringLiteral("完成：切片已保存到")));
-      const auto& box = desktop->boxes.front();
+      const auto& box = w.desktop->boxes.front();
       if (box.title == QStringLiteral("完成")) {
         // Stop came after the worker's last check.
         QCOMPARE(box.text, QStringLiteral("批量完成：共成功处理 3 个文件。"));
@@ -135,20 +133,18 @@ class StopStormTest : public QObject {
 
   void floodThroughARealBatch() {
     qputenv("FAKE_CHILD_STEPS", "lines:1000000 mimic");
-    auto* desktop = new ScriptedDesktop;
-    SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
-    WindowTestAccess gui{window};
-    gui.var_ffmpeg.set(QStringLiteral(FAKE_CHILD));
-    gui._set_inputs({inputs.front()});
-    gui.start();
-    QVERIFY(QTest::qWaitFor([&] { return !desktop->boxes.empty(); }, 600000));
-    QCOMPARE(desktop->boxes.front().title, QStringLiteral("完成"));
+    Window w;
+    w.type("ent_ffmpeg", QStringLiteral(FAKE_CHILD));
+    w.choose({inputs.front()});
+    w.press("btn_start");
+    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, 600000));
+    QCOMPARE(w.desktop->boxes.front().title, QStringLiteral("完成"));
     // The whole text is not copied out: that alone would double the memory.
-    const auto last_line = [&] { return gui.txt->document()->lastBlock().previous().text(); };
+    const auto last_line = [&] { return w.txt()->document()->lastBlock().previous().text(); };
     QTRY_COMPARE_WITH_TIMEOUT(last_line(), QStringLiteral("批量完成：共成功处理 1 个文件。"), 60000);
 
     // Every line arrived, in order, between the command line and the result.
-    const QTextDocument* doc = gui.txt->document();
+    const QTextDocument* doc = w.txt()->document();
     QTextBlock block = doc->begin();
     while (block.isValid() && block.text() != QStringLiteral("执行命令：")) block = block.next();
     QVERIFY(block.isValid());

@@ -7,11 +7,11 @@
 #include <QTimer>
 #include <QtTest>
 #include <csignal>
-#include <fstream>
 
 #include "app/event_loop.hpp"
 #include "app/progress_row.hpp"
 #include "gui/clips.hpp"
+#include "gui/processes.hpp"
 #include "gui/window_fixture.hpp"
 
 namespace fs = std::filesystem;
@@ -29,36 +29,17 @@ class WindowCloseTest : public QObject {
     fs::create_directories(folder);
     const fs::path long_clip = clips.with_audio("closing/long.mp4", 240);
     QVERIFY(!long_clip.empty());
-    // The processes whose command line names this folder, by id.
-    const auto running = [&] {
-      std::vector<int> pids;
-      for (const auto& e : fs::directory_iterator("/proc")) {
-        std::ifstream in(e.path() / "cmdline", std::ios::binary);
-        const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (line.find(folder.string() + "/long.mp4") != std::string::npos)
-          pids.push_back(std::atoi(e.path().filename().c_str()));
-      }
-      return pids;
-    };
     Window w;
     w.window.show();
-    w.gui._set_inputs({long_clip});
-    w.gui.var_strict.set(true);
-    w.gui.start();
-    QVERIFY(QTest::qWaitFor([&] { return w.gui.progress_row->bar()->value() > 0; }, 180000));
-    const std::vector<int> ffmpeg = running();
+    w.choose({long_clip});
+    w.set("chk_strict", true);
+    w.press("btn_start");
+    QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, 180000));
+    const std::vector<pid_t> ffmpeg = processes_naming(folder.string() + "/long.mp4");
     QCOMPARE(ffmpeg.size(), std::size_t{1});
     QTimer::singleShot(0, &w.window, [&] { w.window.close(); });
     run_event_loop();
-    // Gone, or a zombie waiting for the worker to reap it.
-    const auto gone = [&] {
-      std::ifstream stat("/proc/" + std::to_string(ffmpeg[0]) + "/stat");
-      std::string line;
-      std::getline(stat, line);
-      const std::size_t state = line.rfind(") ");
-      return !stat || (state != std::string::npos && line.size() > state + 2 && line[state + 2] == 'Z');
-    };
-    const bool ended = QTest::qWaitFor(gone, 10000);
+    const bool ended = QTest::qWaitFor([&] { return process_ended(ffmpeg[0]); }, 10000);
     if (!ended) ::kill(ffmpeg[0], SIGKILL);
     QVERIFY(ended);
   }

@@ -1,36 +1,80 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QtTest>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
+#include "app/log_view.hpp"
 #include "app/path_qt.hpp"
+#include "app/progress_row.hpp"
 #include "app/simple_slicer_gui.hpp"
 #include "ffmpeg/tool_location.hpp"
 #include "gui/recording_taskbar.hpp"
 #include "gui/scripted_desktop.hpp"
-#include "gui/window_access.hpp"
 
-// A window whose dialogs and boxes are scripted.
+// A window whose dialogs and boxes are scripted, reached as a user reaches
+// it: its controls by name, its dialogs through the script.
 struct Window {
   ScriptedDesktop* desktop = new ScriptedDesktop;
   std::vector<RecordingTaskbar::Call> taskbar;
-  SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop), quillmar::BatchTools::real(), nullptr,
-                         std::make_unique<RecordingTaskbar>(taskbar)};
-  WindowTestAccess gui{window};
+  SimpleSlicerGUI window;
+  QSignalSpy finished{&window, &SimpleSlicerGUI::batch_finished};
 
-  QString log() const { return gui.txt->toPlainText(); }
-  QPushButton* button(const QString& text) const {
-    for (auto* b : window.findChildren<QPushButton*>())
-      if (b->text() == text) return b;
-    return nullptr;
+  explicit Window(quillmar::BatchTools tools = quillmar::BatchTools::real())
+      : window(std::unique_ptr<Desktop>(desktop), std::move(tools), nullptr,
+               std::make_unique<RecordingTaskbar>(taskbar)) {}
+
+  template <typename W>
+  W* find(const char* name) const {
+    W* widget = window.findChild<W*>(QLatin1String(name));
+    if (!widget) qFatal("no widget named %s", name);
+    return widget;
   }
+  QLineEdit* entry(const char* name) const { return find<QLineEdit>(name); }
+  QCheckBox* check(const char* name) const { return find<QCheckBox>(name); }
+  QPushButton* button(const char* name) const { return find<QPushButton>(name); }
+  LogView* txt() const { return find<LogView>("txt"); }
+  QListWidget* inputs() const { return find<QListWidget>("lst_inputs"); }
+  ProgressRow* progress() const { return find<ProgressRow>("progress_row"); }
+
+  QString log() const { return txt()->toPlainText(); }
+  // A click, as the user makes it: nothing happens on a disabled button.
+  void press(const char* name) const { button(name)->click(); }
+  void type(const char* name, const QString& text) const { entry(name)->setText(text); }
+  void set(const char* name, bool on) const { check(name)->setChecked(on); }
+
+  // Picks the paths in the several-files dialog; none clears the selection.
+  void choose(const std::vector<std::filesystem::path>& paths) const {
+    if (paths.empty()) return press("btn_clear_inputs");
+    QStringList answer;
+    for (const auto& p : paths) answer << path_to_qt(p);
+    desktop->files_answers.push_back(answer);
+    press("btn_pick_inputs");
+  }
+  // Waits for the next completion step.
+  bool wait_finished(int timeout_ms = 30000) const {
+    const auto before = finished.count();
+    return QTest::qWaitFor([&] { return finished.count() > before; }, timeout_ms);
+  }
+  // Presses Start and waits for the completion step; the worker queued its
+  // last line before it, and what the pump has not shown yet is shown now.
+  bool run(int timeout_ms = 30000) const {
+    press("btn_start");
+    if (!wait_finished(timeout_ms)) return false;
+    txt()->drain(std::chrono::hours(1));
+    return true;
+  }
+  QString box() const { return desktop->boxes.empty() ? QString() : desktop->boxes.back().text; }
 };
 
 inline void touch(const std::filesystem::path& path) {

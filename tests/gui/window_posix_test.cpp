@@ -26,8 +26,8 @@ class WindowPosixTest : public QObject {
     fs::create_symlink(root / "a.mp4", root / "link.mp4");
     Window w;
     w.desktop->files_answers.push_back({q(root / "link.mp4"), q(root / "a.mp4")});
-    w.gui.pick_inputs();
-    QCOMPARE(list_rows(w.gui.lst_inputs), QStringList{q(root / "link.mp4")});
+    w.press("btn_pick_inputs");
+    QCOMPARE(list_rows(w.inputs()), QStringList{q(root / "link.mp4")});
   }
 
   void folderPick() {
@@ -40,29 +40,36 @@ class WindowPosixTest : public QObject {
     Window w;
 
     w.desktop->folder_answers.push_back(q(root));
-    w.gui.pick_input_dir();
+    w.press("btn_pick_input_dir");
     QCOMPARE(w.desktop->dialogs.back().title, QStringLiteral("选择视频目录"));
-    QCOMPARE(w.gui.selected_inputs.size(), size_t(3));
-    QCOMPARE(list_rows(w.gui.lst_inputs),
+    QCOMPARE(list_rows(w.inputs()),
              (QStringList{q(root / "A.mkv"), q(root / "b.MP4"), q(root) + QStringLiteral("/z\uFFFD.mp4")}));
-    QCOMPARE(quillmar::file_name_bytes(w.gui.selected_inputs[2]), std::string("z\xff.mp4"));
-    QCOMPARE(w.gui.lbl_input_count->text(), QStringLiteral("已选 3 个文件"));
+    QCOMPARE(w.find<QLabel>("lbl_input_count")->text(), QStringLiteral("已选 3 个文件"));
     QCOMPARE(w.log(), QStringLiteral("已从目录载入 4 个视频文件：%1\n").arg(q(root)));
+
+    // The name that is not UTF-8 reaches ffmpeg byte for byte: its segments
+    // are named from it.
+    qputenv("FAKE_CHILD_STEPS", "mimic");
+    w.type("ent_ffmpeg", QStringLiteral(FAKE_CHILD));
+    const bool ran = w.run();
+    qunsetenv("FAKE_CHILD_STEPS");
+    QVERIFY(ran);
+    QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("完成"));
+    QVERIFY(fs::is_regular_file(root / "out_slices" / quillmar::path_from_bytes("z\xff") / "playlist.m3u8"));
   }
 
   void unknowableExistenceGetsItsOwnBox() {
     TempDir dir;
     touch(dir / "locked" / "a.mp4");
     Window w;
-    w.gui._set_inputs({dir / "locked" / "a.mp4"});
+    w.choose({dir / "locked" / "a.mp4"});
     fs::permissions(dir / "locked", fs::perms::none);
-    std::optional<quillmar::Payload> payload;
     {
       NoPermissionBypass as_a_user;
-      payload = w.gui._validate();
+      w.press("btn_start");
     }
     fs::permissions(dir / "locked", fs::perms::owner_all);
-    QVERIFY(!payload);
+    QCOMPARE(w.finished.count(), 0);
     QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("错误"));
     QCOMPARE(w.desktop->boxes.back().text,
              QStringLiteral("无法检查以下文件，请确认访问权限：\n") + q(dir / "locked" / "a.mp4"));
@@ -100,12 +107,12 @@ class WindowPosixTest : public QObject {
     fs::copy_file(FAKE_CHILD, dir / "tools" / "ffprobe");
     qputenv("FAKE_CHILD_STEPS", "sleep:600000");
     Window w;
-    w.gui.var_ffmpeg.set(q(dir / "tools" / "ffmpeg"));
-    w.gui.var_strict.set(true);
-    w.gui._set_inputs({dir / "a.mp4"});
-    w.gui.start();
+    w.type("ent_ffmpeg", q(dir / "tools" / "ffmpeg"));
+    w.set("chk_strict", true);
+    w.choose({dir / "a.mp4"});
+    w.press("btn_start");
     QTRY_VERIFY(w.log().contains(QStringLiteral("随机文件名：")));
-    w.gui.stop();
+    w.press("btn_stop");
     QTRY_VERIFY_WITH_TIMEOUT(!w.desktop->boxes.empty(), 20000);
     qunsetenv("FAKE_CHILD_STEPS");
     QCOMPARE(w.desktop->boxes[0].text, QStringLiteral("任务已停止，已完成 0 / 1 个文件。\n请查看日志。"));

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "app/log_view.hpp"
 #include "app/progress_row.hpp"
 #include "app/window_size.hpp"
 #include "base/path_text.hpp"
@@ -36,37 +37,42 @@ class WindowTest : public QObject {
     QCOMPARE(w.window.minimumSize(), fitted.minimum);
     QCOMPARE(window_sizes(QSize(1920, 1080)).initial, QSize(980, 760));
     QCOMPARE(window_sizes(QSize(1920, 1080)).minimum, QSize(940, 700));
-    QVERIFY(w.gui.proc.get() == nullptr);
-    QVERIFY(!w.gui.stop_flag);
-    QVERIFY(w.gui.log_queue.take_all().empty());
-    QVERIFY(w.gui.selected_inputs.empty());
-    QCOMPARE(w.gui.var_input_summary.get(), QStringLiteral("未选择文件"));
-    QCOMPARE(w.gui.var_outdir.get(), QStringLiteral("自动输出到每个源文件目录下的 out_slices"));
-    QCOMPARE(w.gui.var_seconds.get(), QStringLiteral("10"));
-    QCOMPARE(w.gui.var_ext.get(), QStringLiteral("ts"));
-    QCOMPARE(w.gui.var_prefix.get(), QString());
-    QCOMPARE(w.gui.var_random.get(), false);
-    QCOMPARE(w.gui.var_make_m3u8.get(), true);
-    QCOMPARE(w.gui.var_playlist_name.get(), QStringLiteral("playlist.m3u8"));
-    QCOMPARE(w.gui.var_strict.get(), false);
-    QCOMPARE(w.gui.var_ffmpeg.get(), q(ffmpeg_on_path()));
-    QCOMPARE(w.gui.lbl_input_count->text(), QStringLiteral("已选 0 个文件"));
-    QCOMPARE(w.gui.lst_inputs->count(), 0);
-    QVERIFY(w.gui.ent_prefix->isEnabled());
-    QVERIFY(w.gui.ent_playlist->isEnabled());
-    QVERIFY(w.gui.btn_start->isEnabled());
-    QVERIFY(!w.gui.btn_stop->isEnabled());
-    QCOMPARE(w.gui.btn_start->text(), QStringLiteral("开始切片"));
-    QCOMPARE(w.gui.btn_stop->text(), QStringLiteral("停止"));
+    QCOMPARE(w.entry("ent_input_summary")->text(), QStringLiteral("未选择文件"));
+    QCOMPARE(w.entry("ent_outdir")->text(), QStringLiteral("自动输出到每个源文件目录下的 out_slices"));
+    QCOMPARE(w.entry("ent_seconds")->text(), QStringLiteral("10"));
+    QCOMPARE(w.entry("ent_ext")->text(), QStringLiteral("ts"));
+    QCOMPARE(w.entry("ent_prefix")->text(), QString());
+    QCOMPARE(w.check("chk_random")->isChecked(), false);
+    QCOMPARE(w.check("chk_make_m3u8")->isChecked(), true);
+    QCOMPARE(w.entry("ent_playlist")->text(), QStringLiteral("playlist.m3u8"));
+    QCOMPARE(w.check("chk_strict")->isChecked(), false);
+    QCOMPARE(w.entry("ent_ffmpeg")->text(), q(ffmpeg_on_path()));
+    QCOMPARE(w.find<QLabel>("lbl_input_count")->text(), QStringLiteral("已选 0 个文件"));
+    QCOMPARE(w.inputs()->count(), 0);
+    QVERIFY(w.entry("ent_prefix")->isEnabled());
+    QVERIFY(w.entry("ent_playlist")->isEnabled());
+    QVERIFY(w.button("btn_start")->isEnabled());
+    QVERIFY(!w.button("btn_stop")->isEnabled());
+    QCOMPARE(w.button("btn_start")->text(), QStringLiteral("开始切片"));
+    QCOMPARE(w.button("btn_stop")->text(), QStringLiteral("停止"));
     QCOMPARE(w.log(), QString());
 
     QStringList groups;
     for (auto* g : w.window.findChildren<QGroupBox*>()) groups << g->title();
     QCOMPARE(groups, (QStringList{"输入文件", "基本设置", "可选：生成 m3u8", "ffmpeg", "日志"}));
-    for (const char* text : {"单文件", "多选文件", "选目录", "清空", "打开", "选择", "打开输出目录", "清空日志"})
-      QVERIFY2(w.button(QString::fromUtf8(text)), text);
-    QCOMPARE(w.gui.txt->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QVERIFY(!w.gui.txt->isReadOnly());
+    const std::pair<const char*, const char*> buttons[] = {{"btn_pick_input", "单文件"},
+                                                           {"btn_pick_inputs", "多选文件"},
+                                                           {"btn_pick_input_dir", "选目录"},
+                                                           {"btn_clear_inputs", "清空"},
+                                                           {"btn_open", "打开"},
+                                                           {"btn_pick_ffmpeg", "选择"},
+                                                           {"btn_start", "开始切片"},
+                                                           {"btn_stop", "停止"},
+                                                           {"btn_open_outdir", "打开输出目录"},
+                                                           {"btn_clear_log", "清空日志"}};
+    for (const auto& [name, text] : buttons) QCOMPARE(w.button(name)->text(), QString::fromUtf8(text));
+    QCOMPARE(w.txt()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(!w.txt()->isReadOnly());
   }
 
   void labelsNameTheirEntries() {
@@ -75,71 +81,85 @@ class WindowTest : public QObject {
     for (auto* label : w.window.findChildren<QLabel*>())
       if (label->buddy()) buddies << label->text();
     QCOMPARE(buddies, (QStringList{"输入来源", "输出目录", "时长(秒)", "扩展名", "输出前缀", "文件名", "ffmpeg"}));
-    QCOMPARE(w.gui.btn_start->accessibleName(), QStringLiteral("开始切片"));
+    QCOMPARE(w.button("btn_start")->accessibleName(), QStringLiteral("开始切片"));
   }
 
   void togglesGreyOutEntriesAndKeepText() {
     Window w;
-    w.gui.var_prefix.set(QStringLiteral("my prefix"));
-    w.gui.var_random.set(true);
-    QVERIFY(!w.gui.ent_prefix->isEnabled());
-    QCOMPARE(w.gui.var_prefix.get(), QStringLiteral("my prefix"));
-    w.gui.var_random.set(false);
-    QVERIFY(w.gui.ent_prefix->isEnabled());
-    QCOMPARE(w.gui.ent_prefix->text(), QStringLiteral("my prefix"));
+    w.type("ent_prefix", QStringLiteral("my prefix"));
+    w.set("chk_random", true);
+    QVERIFY(!w.entry("ent_prefix")->isEnabled());
+    QCOMPARE(w.entry("ent_prefix")->text(), QStringLiteral("my prefix"));
+    w.set("chk_random", false);
+    QVERIFY(w.entry("ent_prefix")->isEnabled());
+    QCOMPARE(w.entry("ent_prefix")->text(), QStringLiteral("my prefix"));
 
-    w.gui.var_make_m3u8.set(false);
-    QVERIFY(!w.gui.ent_playlist->isEnabled());
-    QCOMPARE(w.gui.var_playlist_name.get(), QStringLiteral("playlist.m3u8"));
-    w.gui.var_make_m3u8.set(true);
-    QVERIFY(w.gui.ent_playlist->isEnabled());
+    w.set("chk_make_m3u8", false);
+    QVERIFY(!w.entry("ent_playlist")->isEnabled());
+    QCOMPARE(w.entry("ent_playlist")->text(), QStringLiteral("playlist.m3u8"));
+    w.set("chk_make_m3u8", true);
+    QVERIFY(w.entry("ent_playlist")->isEnabled());
   }
 
-  void pumpShowsQueuedLinesInOrderAtTheNextTick() {
-    Window w;
-    w.gui.log_queue.put("one");
-    w.gui.log_queue.put("two\n");
-    w.gui.log_queue.put("");
-    w.gui.log_queue.put("中文");
-    QCOMPARE(w.log(), QString());
-    QTRY_COMPARE(w.log(), QStringLiteral("one\ntwo\n\n中文\n"));
-    w.gui._log(QStringLiteral("direct"));
-    QCOMPARE(w.log(), QStringLiteral("one\ntwo\n\n中文\ndirect\n"));
+  void logShowsQueuedLinesInOrder() {
+    quillmar::LogQueue queue;
+    LogView view(queue);
+    QCOMPARE(view.objectName(), QStringLiteral("txt"));
+    for (const char* line : {"one", "two\n", "", "中文"}) queue.put(line);
+    QCOMPARE(view.toPlainText(), QString());
+    QCOMPARE(view.drain(std::chrono::hours(1)), std::size_t(4));
+    QCOMPARE(view.toPlainText(), QStringLiteral("one\ntwo\n\n中文\n"));
+    view.add_line(QStringLiteral("direct"));
+    QCOMPARE(view.toPlainText(), QStringLiteral("one\ntwo\n\n中文\ndirect\n"));
   }
 
-  void floodIsShownOverSeveralTicksInOrder() {
-    Window w;
+  void floodIsShownOverSeveralTurnsInOrder() {
+    quillmar::LogQueue queue;
+    LogView view(queue);
     constexpr int kLines = 5000;
-    for (int n = 0; n < kLines; ++n) w.gui.log_queue.put("line " + std::to_string(n));
-    // A tick whose time is spent shows a first part and leaves the rest.
-    const std::size_t first = w.gui._drain_log_queue(std::chrono::nanoseconds(0));
+    for (int n = 0; n < kLines; ++n) queue.put("line " + std::to_string(n));
+    // A turn whose time is spent shows a first part and leaves the rest.
+    const std::size_t first = view.drain(std::chrono::nanoseconds(0));
     QVERIFY(first > 0 && first < kLines);
-    QCOMPARE(w.gui.txt->document()->blockCount(), static_cast<int>(first) + 1);
-    w.gui.log_queue.put("queued later");
-    // The rest follows at the next ticks, before anything queued later.
-    QTRY_COMPARE(w.gui.txt->document()->blockCount(), kLines + 2);
-    QTextBlock block = w.gui.txt->document()->begin();
+    QVERIFY(view.has_backlog());
+    QCOMPARE(view.document()->blockCount(), static_cast<int>(first) + 1);
+    queue.put("queued later");
+    // The rest follows at the next turns, before anything queued later.
+    while (view.drain(std::chrono::nanoseconds(0)) > 0) {
+    }
+    QCOMPARE(view.document()->blockCount(), kLines + 2);
+    QTextBlock block = view.document()->begin();
     for (int n = 0; n < kLines; ++n, block = block.next()) QCOMPARE(block.text(), QStringLiteral("line %1").arg(n));
     QCOMPARE(block.text(), QStringLiteral("queued later"));
   }
 
   void newLinesGoAfterTypedText() {
-    Window w;
-    w.gui.txt->setPlainText(QStringLiteral("typed"));
-    QTextCursor start(w.gui.txt->document());
-    w.gui.txt->setTextCursor(start);
-    w.gui._log(QStringLiteral("line"));
-    QCOMPARE(w.log(), QStringLiteral("typedline\n"));
-    QCOMPARE(w.gui.txt->textCursor().position(), 0);
+    quillmar::LogQueue queue;
+    LogView view(queue);
+    view.setPlainText(QStringLiteral("typed"));
+    view.setTextCursor(QTextCursor(view.document()));
+    view.add_line(QStringLiteral("line"));
+    QCOMPARE(view.toPlainText(), QStringLiteral("typedline\n"));
+    QCOMPARE(view.textCursor().position(), 0);
   }
 
+  // Lines still queued when the log is cleared appear after it.
   void clearLogWhileLinesArePending() {
+    TempDir dir;
+    touch(dir / "a.mp4");
+    qputenv("FAKE_CHILD_STEPS", "out:started\\n sleep:60000");
     Window w;
-    w.gui._log(QStringLiteral("old"));
-    w.gui.log_queue.put("pending");
-    w.gui.clear_log();
+    w.type("ent_ffmpeg", QStringLiteral(FAKE_CHILD));
+    w.choose({dir / "a.mp4"});
+    w.press("btn_start");
+    QTRY_VERIFY(w.log().contains(QStringLiteral("started")));
+    w.press("btn_clear_log");
     QCOMPARE(w.log(), QString());
-    QTRY_COMPARE(w.log(), QStringLiteral("pending\n"));
+    w.press("btn_stop");
+    QVERIFY(w.wait_finished());
+    qunsetenv("FAKE_CHILD_STEPS");
+    QTRY_VERIFY(w.log().startsWith(QStringLiteral("正在停止当前 ffmpeg 任务...\n")));
+    QTRY_VERIFY(w.log().endsWith(QStringLiteral("任务已停止，已完成 0 / 1 个文件。\n")));
   }
 
   void singleAndMultiplePicks() {
@@ -150,31 +170,31 @@ class WindowTest : public QObject {
     Window w;
 
     w.desktop->files_answers.push_back({q(root / "b.mkv"), q(root / "a.mp4"), q(root / "B.MKV")});
-    w.gui.pick_inputs();
+    w.press("btn_pick_inputs");
     QCOMPARE(w.desktop->dialogs.back().title, QStringLiteral("选择多个视频文件"));
     QCOMPARE(w.desktop->dialogs.back().filters.size(), size_t(2));
     QCOMPARE(w.desktop->dialogs.back().filters[0].label, QStringLiteral("Video"));
     QCOMPARE(w.desktop->dialogs.back().filters[1].label, QStringLiteral("All"));
-    QCOMPARE(list_rows(w.gui.lst_inputs), (QStringList{q(root / "b.mkv"), q(root / "a.mp4")}));
-    QCOMPARE(w.gui.var_input_summary.get(), QStringLiteral("已选择 2 个文件"));
-    QCOMPARE(w.gui.lbl_input_count->text(), QStringLiteral("已选 2 个文件"));
-    QCOMPARE(w.gui.var_outdir.get(), QStringLiteral("多个目录：分别输出到各自目录下的 out_slices\\文件名"));
+    QCOMPARE(list_rows(w.inputs()), (QStringList{q(root / "b.mkv"), q(root / "a.mp4")}));
+    QCOMPARE(w.entry("ent_input_summary")->text(), QStringLiteral("已选择 2 个文件"));
+    QCOMPARE(w.find<QLabel>("lbl_input_count")->text(), QStringLiteral("已选 2 个文件"));
+    QCOMPARE(w.entry("ent_outdir")->text(), QStringLiteral("多个目录：分别输出到各自目录下的 out_slices\\文件名"));
 
     w.desktop->file_answers.push_back(std::nullopt);
-    w.gui.pick_input();
-    QCOMPARE(w.gui.selected_inputs.size(), size_t(2));
+    w.press("btn_pick_input");
+    QCOMPARE(w.inputs()->count(), 2);
 
     w.desktop->file_answers.push_back(q(root / "a.mp4"));
-    w.gui.pick_input();
+    w.press("btn_pick_input");
     QCOMPARE(w.desktop->dialogs.back().title, QStringLiteral("选择视频文件"));
-    QCOMPARE(list_rows(w.gui.lst_inputs), QStringList{q(root / "a.mp4")});
-    QCOMPARE(w.gui.var_input_summary.get(), q(root / "a.mp4"));
-    QCOMPARE(w.gui.var_outdir.get(), q(root / "out_slices"));
+    QCOMPARE(list_rows(w.inputs()), QStringList{q(root / "a.mp4")});
+    QCOMPARE(w.entry("ent_input_summary")->text(), q(root / "a.mp4"));
+    QCOMPARE(w.entry("ent_outdir")->text(), q(root / "out_slices"));
 
-    w.gui.clear_inputs();
-    QCOMPARE(w.gui.var_input_summary.get(), QStringLiteral("未选择文件"));
-    QCOMPARE(w.gui.lbl_input_count->text(), QStringLiteral("已选 0 个文件"));
-    QCOMPARE(w.gui.var_outdir.get(), QStringLiteral("自动输出到每个源文件目录下的 out_slices"));
+    w.press("btn_clear_inputs");
+    QCOMPARE(w.entry("ent_input_summary")->text(), QStringLiteral("未选择文件"));
+    QCOMPARE(w.find<QLabel>("lbl_input_count")->text(), QStringLiteral("已选 0 个文件"));
+    QCOMPARE(w.entry("ent_outdir")->text(), QStringLiteral("自动输出到每个源文件目录下的 out_slices"));
     QCOMPARE(w.log(), QString());
   }
 
@@ -185,131 +205,64 @@ class WindowTest : public QObject {
     touch(root / "empty" / "sub" / "deep.mp4");
     Window w;
     w.desktop->file_answers.push_back(q(root / "keep.mp4"));
-    w.gui.pick_input();
+    w.press("btn_pick_input");
     w.desktop->folder_answers.push_back(q(root / "empty"));
-    w.gui.pick_input_dir();
+    w.press("btn_pick_input_dir");
     QCOMPARE(w.desktop->boxes.size(), size_t(1));
     QCOMPARE(w.desktop->boxes[0].title, QStringLiteral("提示"));
     QCOMPARE(w.desktop->boxes[0].text, QStringLiteral("所选目录下没有找到可切片的视频文件。"));
-    QCOMPARE(list_rows(w.gui.lst_inputs), QStringList{q(root / "keep.mp4")});
+    QCOMPARE(list_rows(w.inputs()), QStringList{q(root / "keep.mp4")});
     QCOMPARE(w.log(), QString());
 
     w.desktop->folder_answers.push_back(q(root / "missing"));
-    w.gui.pick_input_dir();
+    w.press("btn_pick_input_dir");
     QCOMPARE(w.desktop->boxes.size(), size_t(1));
-    QCOMPARE(w.gui.selected_inputs.size(), size_t(1));
+    QCOMPARE(w.inputs()->count(), 1);
   }
 
-  void validationChecksInOrder_data() {
-    QTest::addColumn<QString>("seconds");
-    QTest::addColumn<QString>("ext");
-    QTest::addColumn<QString>("box");
-    const QString duration = QStringLiteral("切片时长必须是大于 0 的数字，例如 10。");
-    const QString extension = QStringLiteral("扩展名不能为空，例如 ts。");
-    QTest::newRow("spaces") << " 2.5 "
-                            << "ts"
-                            << "";
-    QTest::newRow(".5") << ".5"
-                        << "ts"
-                        << "";
-    QTest::newRow("5.") << "5."
-                        << "ts"
-                        << "";
-    QTest::newRow("zero") << "0"
-                          << "ts" << duration;
-    QTest::newRow("negative") << "-3"
-                              << "ts" << duration;
-    QTest::newRow("word") << "abc"
-                          << "ts" << duration;
-    QTest::newRow("dot") << "."
-                         << "ts" << duration;
-    QTest::newRow("empty") << ""
-                           << "ts" << duration;
-    QTest::newRow("tiny") << "1e-400"
-                          << "ts" << duration;
-    QTest::newRow("huge") << "1e400"
-                          << "ts" << duration;
-    QTest::newRow("inf") << "inf"
-                         << "ts" << duration;
-    QTest::newRow("ext dots") << "10"
-                              << "..ts"
-                              << "";
-    QTest::newRow("ext dot") << "10"
-                             << "." << extension;
-    QTest::newRow("ext blank") << "10"
-                               << " \u3000" << extension;
-    QTest::newRow("duration first") << "x"
-                                    << "" << duration;
-  }
-
-  void validationChecksInOrder() {
-    QFETCH(QString, seconds);
-    QFETCH(QString, ext);
-    QFETCH(QString, box);
+  // Start checks the fields (the rules themselves are the core's): a refusal
+  // is an error box and starts nothing; a pass writes the playlist name back
+  // as it will be used and leaves the ffmpeg field as typed.
+  void startRefusesWithABoxOrStarts() {
     TempDir dir;
-    const fs::path root = dir.path();
-    touch(root / "a.mp4");
+    touch(dir / "a.mp4");
     Window w;
-    w.gui._set_inputs({root / "a.mp4"});
-    w.gui.var_seconds.set(seconds);
-    w.gui.var_ext.set(ext);
-    const auto payload = w.gui._validate();
-    if (box.isEmpty()) {
-      QVERIFY(payload.has_value());
-      QCOMPARE(payload->ext, std::string("ts"));
-      QVERIFY(w.desktop->boxes.empty());
-    } else {
-      QVERIFY(!payload.has_value());
-      QCOMPARE(w.desktop->boxes.size(), size_t(1));
-      QCOMPARE(w.desktop->boxes[0].kind, QStringLiteral("error"));
-      QCOMPARE(w.desktop->boxes[0].title, QStringLiteral("错误"));
-      QCOMPARE(w.desktop->boxes[0].text, box);
-    }
-  }
+    QSignalSpy started(&w.window, &SimpleSlicerGUI::batch_started);
+    w.press("btn_start");
+    QCOMPARE(w.desktop->boxes.size(), size_t(1));
+    QCOMPARE(w.desktop->boxes[0].kind, QStringLiteral("error"));
+    QCOMPARE(w.desktop->boxes[0].title, QStringLiteral("错误"));
+    QCOMPARE(w.desktop->boxes[0].text, QStringLiteral("请先选择至少一个视频文件。"));
 
-  void validationOfSelectionToolAndPlaylist() {
-    TempDir dir;
-    const fs::path root = dir.path();
-    touch(root / "a.mp4");
-    touch(root / "b.mp4");
-    Window w;
-    QVERIFY(!w.gui._validate());
-    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("请先选择至少一个视频文件。"));
+    w.choose({dir / "a.mp4"});
+    w.type("ent_seconds", QStringLiteral(" 0 "));
+    w.type("ent_playlist", QStringLiteral("list"));
+    w.press("btn_start");
+    QCOMPARE(w.box(), QStringLiteral("切片时长必须是大于 0 的数字，例如 10。"));
+    QCOMPARE(w.entry("ent_playlist")->text(), QStringLiteral("list"));
+    QCOMPARE(started.count(), 0);
+    QVERIFY(w.button("btn_start")->isEnabled());
+    QCOMPARE(w.log(), QString());
 
-    w.gui._set_inputs({root / "a.mp4", root / "b.mp4"});
-    fs::remove(root / "b.mp4");
-    QVERIFY(!w.gui._validate());
-    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("以下文件不存在，请重新选择：\n") + q(root / "b.mp4"));
-    touch(root / "b.mp4");
-
-    // A field pointing nowhere falls back to PATH and keeps its text.
-    w.gui.var_ffmpeg.set(QStringLiteral("/nowhere/ffmpeg"));
-    w.gui.var_playlist_name.set(QStringLiteral("list"));
-    w.gui.var_prefix.set(QStringLiteral(" P "));
-    w.gui.var_random.set(true);
-    w.gui.var_strict.set(true);
-    auto payload = w.gui._validate();
-    QVERIFY(payload);
-    QCOMPARE(payload->ffmpeg, ffmpeg_on_path());
-    QCOMPARE(w.gui.var_ffmpeg.get(), QStringLiteral("/nowhere/ffmpeg"));
-    QCOMPARE(w.gui.var_playlist_name.get(), QStringLiteral("list.m3u8"));
-    QCOMPARE(payload->tasks.size(), size_t(2));
-    QCOMPARE(payload->tasks[0].prefix, std::string("P_a"));
-    QCOMPARE(payload->tasks[0].playlist_name, std::string("list.m3u8"));
-    QVERIFY(payload->strict && payload->random_mode && payload->make_m3u8);
-    QCOMPARE(payload->seconds, 10.0);
-
-    w.gui.var_make_m3u8.set(false);
-    w.gui.var_playlist_name.set(QStringLiteral("other"));
-    payload = w.gui._validate();
-    QCOMPARE(w.gui.var_playlist_name.get(), QStringLiteral("other"));
-    QVERIFY(payload->tasks[0].playlist_name.empty());
-
+    // A field pointing nowhere falls back to PATH (here the fake child's
+    // folder) and keeps its text.
+    const fs::path tools = dir / "tools";
+    fs::create_directories(tools);
+    fs::copy_file(FAKE_CHILD, tools / fs::path("ffmpeg").replace_extension(fs::path(FAKE_CHILD).extension()));
+    qputenv("FAKE_CHILD_STEPS", "mimic");
     const QByteArray saved = qgetenv("PATH");
-    qputenv("PATH", "/nonexistent");
-    QVERIFY(!w.gui._validate());
+    qputenv("PATH", QFile::encodeName(q(tools)));
+    w.type("ent_seconds", QStringLiteral("2.5"));
+    w.type("ent_ffmpeg", QStringLiteral("/nowhere/ffmpeg"));
+    const bool ran = w.run();
     qputenv("PATH", saved);
-    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("找不到 ffmpeg，请先配置后再试。"));
+    qunsetenv("FAKE_CHILD_STEPS");
+    QVERIFY(ran);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(w.entry("ent_playlist")->text(), QStringLiteral("list.m3u8"));
+    QCOMPARE(w.entry("ent_ffmpeg")->text(), QStringLiteral("/nowhere/ffmpeg"));
+    QVERIFY(w.log().contains(QStringLiteral("切片时长：2.5 秒\n")));
+    QVERIFY(w.log().contains(QStringLiteral("播放列表：list.m3u8\n")));
   }
 
   void missingFfmpegAtStartUpIsLogged() {
@@ -317,16 +270,16 @@ class WindowTest : public QObject {
     qputenv("PATH", "/nonexistent");
     Window w;
     qputenv("PATH", saved);
-    QCOMPARE(w.gui.var_ffmpeg.get(), QString());
+    QCOMPARE(w.entry("ent_ffmpeg")->text(), QString());
     QCOMPARE(w.log(), QStringLiteral("未检测到 ffmpeg，请把 ffmpeg.exe 放到脚本同目录、加入 PATH，或手动选择路径。\n"));
 
     w.desktop->file_answers.push_back(QStringLiteral("/opt/ffmpeg"));
-    w.gui.pick_ffmpeg();
+    w.press("btn_pick_ffmpeg");
     QCOMPARE(w.desktop->dialogs.back().title, QStringLiteral("选择 ffmpeg"));
     const bool windows = quillmar::host_platform == quillmar::Platform::windows;
     QCOMPARE(w.desktop->dialogs.back().filters[0].label,
              windows ? QStringLiteral("Executable") : QStringLiteral("All"));
-    QCOMPARE(w.gui.var_ffmpeg.get(), QStringLiteral("/opt/ffmpeg"));
+    QCOMPARE(w.entry("ent_ffmpeg")->text(), QStringLiteral("/opt/ffmpeg"));
   }
 
   void openOutdir() {
@@ -335,19 +288,19 @@ class WindowTest : public QObject {
     touch(root / "a.mp4");
     touch(root / "b.mp4");
     Window w;
-    w.gui.open_outdir();
+    w.press("btn_open_outdir");
     QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("提示"));
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("请先选择要切片的文件。"));
 
-    w.gui._set_inputs({root / "a.mp4"});
-    w.gui.open_outdir();
+    w.choose({root / "a.mp4"});
+    w.press("btn_open_outdir");
     QCOMPARE(w.desktop->shown_folders.back(), root / "out_slices");
     QVERIFY(fs::is_directory(root / "out_slices"));
     QCOMPARE(w.log(), QString());
 
-    w.gui._set_inputs({root / "a.mp4", root / "b.mp4"});
+    w.choose({root / "a.mp4", root / "b.mp4"});
     w.desktop->show_folder_error = QStringLiteral("No such file or directory: xdg-open");
-    w.gui.open_outdir();
+    w.press("btn_open_outdir");
     QVERIFY(fs::is_directory(root / "out_slices" / "a"));
     QCOMPARE(w.desktop->boxes.back().kind, QStringLiteral("error"));
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("无法打开目录：No such file or directory: xdg-open"));
@@ -390,19 +343,19 @@ class WindowTest : public QObject {
     touch(dir / "a.mp4");
     qputenv("FAKE_CHILD_STEPS", steps);
     Window w;
-    w.gui.var_ffmpeg.set(QStringLiteral(FAKE_CHILD));
-    w.gui._set_inputs({dir / "a.mp4"});
-    w.gui.start();
-    QVERIFY(!w.gui.btn_start->isEnabled());
+    w.type("ent_ffmpeg", QStringLiteral(FAKE_CHILD));
+    w.choose({dir / "a.mp4"});
+    w.press("btn_start");
+    QVERIFY(!w.button("btn_start")->isEnabled());
     if (press_stop) {
       QTRY_VERIFY(w.log().contains(QStringLiteral("started")));
-      w.gui.stop();
+      w.press("btn_stop");
     }
     QTRY_VERIFY_WITH_TIMEOUT(!w.desktop->boxes.empty(), 30000);
     qunsetenv("FAKE_CHILD_STEPS");
     QCOMPARE(w.desktop->boxes[0].title, title);
     QCOMPARE(w.desktop->boxes[0].text, box);
-    QVERIFY(w.gui.btn_start->isEnabled());
+    QVERIFY(w.button("btn_start")->isEnabled());
     QTRY_VERIFY(w.log().contains(box.section(QLatin1Char('\n'), 0, 0)));
     QVERIFY2(w.log().contains(line), qUtf8Printable(w.log().right(600)));
     QVERIFY(w.log().contains(QStringLiteral("执行命令：\n") + q(quillmar::path_string_form(FAKE_CHILD)) +
@@ -420,9 +373,9 @@ class WindowTest : public QObject {
             "out:\\x20\\x20Duration:\\x2000:00:10.00,\\x20start:\\x200\\n "
             "out:frame=1\\x20time=00:00:05.00\\x20speed=1x\\r\\n sleep:400 exit:3");
     Window w;
-    w.gui.var_ffmpeg.set(QStringLiteral(FAKE_CHILD));
-    w.gui._set_inputs({dir / "a.mp4", dir / "b.mp4"});
-    w.gui.start();
+    w.type("ent_ffmpeg", QStringLiteral(FAKE_CHILD));
+    w.choose({dir / "a.mp4", dir / "b.mp4"});
+    w.press("btn_start");
     QTRY_VERIFY_WITH_TIMEOUT(!w.desktop->boxes.empty(), 30000);
     qunsetenv("FAKE_CHILD_STEPS");
     using State = Taskbar::State;
@@ -435,7 +388,7 @@ class WindowTest : public QObject {
     QVERIFY(at(State::normal, 250) > 0);
     QVERIFY(at(State::error, 750) > at(State::normal, 250));
     QVERIFY(w.taskbar.back().state == State::none);
-    QCOMPARE(w.gui.progress_row->text()->text(), QStringLiteral("已结束：成功 0/2 个文件，失败 2 个：a.mp4、b.mp4"));
+    QCOMPARE(w.progress()->text()->text(), QStringLiteral("已结束：成功 0/2 个文件，失败 2 个：a.mp4、b.mp4"));
   }
 
   // The system's own task bar takes every state; under Wine, where the
@@ -502,12 +455,12 @@ class WindowTest : public QObject {
     w.window.show();
     std::vector<fs::path> ten;
     for (int i = 0; i < 10; ++i) ten.push_back(QStringLiteral("/v/clip%1.mp4").arg(i).toStdString());
-    w.gui._set_inputs(ten);
+    w.choose(ten);
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-    const QRect viewport = w.gui.lst_inputs->viewport()->rect();
+    const QRect viewport = w.inputs()->viewport()->rect();
     int whole = 0, partial = 0;
-    for (int i = 0; i < w.gui.lst_inputs->count(); ++i) {
-      const QRect item = w.gui.lst_inputs->visualItemRect(w.gui.lst_inputs->item(i));
+    for (int i = 0; i < w.inputs()->count(); ++i) {
+      const QRect item = w.inputs()->visualItemRect(w.inputs()->item(i));
       if (viewport.contains(item))
         ++whole;
       else if (viewport.intersects(item))

@@ -14,7 +14,7 @@
 #include "app/simple_slicer_gui.hpp"
 #include "base/path_text.hpp"
 #include "gui/scripted_desktop.hpp"
-#include "gui/window_access.hpp"
+#include "gui/window_fixture.hpp"
 
 namespace fs = std::filesystem;
 
@@ -22,25 +22,8 @@ namespace {
 
 constexpr int kBatchTimeoutMs = 300000;
 
-struct Window {
-  ScriptedDesktop* desktop = new ScriptedDesktop;
-  SimpleSlicerGUI window{std::unique_ptr<Desktop>(desktop)};
-  WindowTestAccess gui{window};
-
-  QString log() const { return gui.txt->toPlainText(); }
-  // The whole log beside the outputs, for when a check fails.
-  void keep_log(const fs::path& file) const { std::ofstream(file, std::ios::binary) << log().toStdString(); }
-  void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-  bool run_to_completion() {
-    click(gui.btn_start);
-    return QTest::qWaitFor([&] { return gui.btn_start->isEnabled() && !desktop->boxes.empty(); }, kBatchTimeoutMs);
-  }
-  QPushButton* button(const QString& text) const {
-    for (auto* b : window.findChildren<QPushButton*>())
-      if (b->text() == text) return b;
-    return nullptr;
-  }
-};
+// The whole log beside the outputs, for when a check fails.
+void keep_log(const Window& w, const fs::path& file) { std::ofstream(file, std::ios::binary) << w.log().toStdString(); }
 
 int running_ffmpeg_count() {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -94,8 +77,8 @@ class WindowsFfmpegTest : public QObject {
     const fs::path input = stage(output / L"复制 播放列表", clip("audio.mp4"), L"第一集.mp4");
     Window w;
     w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
-    w.click(w.button(QStringLiteral("单文件")));
-    QVERIFY(w.run_to_completion());
+    QTest::mouseClick(w.button("btn_pick_input"), Qt::LeftButton);
+    QVERIFY(w.run(kBatchTimeoutMs));
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
     const fs::path out = input.parent_path() / "out_slices";
     QCOMPARE(entries_of(out / "playlist.m3u8"), (std::vector<std::string>{"第一集_00000.ts", "第一集_00001.ts"}));
@@ -107,11 +90,11 @@ class WindowsFfmpegTest : public QObject {
     const fs::path input = stage(output / "strict random", clip("audio.mp4"), "a.mp4");
     Window w;
     w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
-    w.click(w.button(QStringLiteral("单文件")));
-    w.gui.var_strict.set(true);
-    w.gui.var_random.set(true);
-    w.gui.var_seconds.set(QStringLiteral("2"));
-    QVERIFY(w.run_to_completion());
+    QTest::mouseClick(w.button("btn_pick_input"), Qt::LeftButton);
+    w.set("chk_strict", true);
+    w.set("chk_random", true);
+    w.type("ent_seconds", QStringLiteral("2"));
+    QVERIFY(w.run(kBatchTimeoutMs));
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
     const auto entries = entries_of(input.parent_path() / "out_slices" / "playlist.m3u8");
     QCOMPARE(entries.size(), std::size_t{6});
@@ -130,10 +113,10 @@ class WindowsFfmpegTest : public QObject {
     QVERIFY(names.size() >= 12);
     Window w;
     w.desktop->folder_answers.push_back(QString::fromStdWString(folder.wstring()));
-    w.click(w.button(QStringLiteral("选目录")));
-    w.gui.var_strict.set(true);
-    w.gui.var_seconds.set(QStringLiteral("1"));
-    QVERIFY(w.run_to_completion());
+    QTest::mouseClick(w.button("btn_pick_input_dir"), Qt::LeftButton);
+    w.set("chk_strict", true);
+    w.type("ent_seconds", QStringLiteral("1"));
+    QVERIFY(w.run(kBatchTimeoutMs));
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 %1 个文件。").arg(names.size()));
     for (const std::string& name : names) {
       const std::string stem = name.substr(0, name.rfind('.'));
@@ -155,12 +138,12 @@ class WindowsFfmpegTest : public QObject {
     QCOMPARE(count, std::size_t{7});
     Window w;
     w.desktop->folder_answers.push_back(QString::fromStdWString(folder.wstring()));
-    w.click(w.button(QStringLiteral("选目录")));
-    w.gui.var_strict.set(true);
-    w.gui.var_seconds.set(QStringLiteral("4"));
-    QVERIFY(w.run_to_completion());
+    QTest::mouseClick(w.button("btn_pick_input_dir"), Qt::LeftButton);
+    w.set("chk_strict", true);
+    w.type("ent_seconds", QStringLiteral("4"));
+    QVERIFY(w.run(kBatchTimeoutMs));
     QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
-    w.keep_log(output / "web.log");
+    keep_log(w, output / "web.log");
     QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 7 个文件。"),
              qUtf8Printable(w.log().right(1500)));
     QCOMPARE(w.log().count(QStringLiteral("严格切片为网页播放转换画面：")), 7);
@@ -178,12 +161,12 @@ class WindowsFfmpegTest : public QObject {
       const fs::path input = stage(output / (std::string("fmp4 ") + source), clip(source), L"第一集.mp4");
       Window w;
       w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
-      w.click(w.button(QStringLiteral("单文件")));
-      w.gui.var_ext.set(QStringLiteral("mp4"));
-      w.gui.var_random.set(hevc);
-      QVERIFY(w.run_to_completion());
+      QTest::mouseClick(w.button("btn_pick_input"), Qt::LeftButton);
+      w.type("ent_ext", QStringLiteral("mp4"));
+      w.set("chk_random", hevc);
+      QVERIFY(w.run(kBatchTimeoutMs));
       QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
-      w.keep_log(input.parent_path() / "window.log");
+      keep_log(w, input.parent_path() / "window.log");
       QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。"),
                qUtf8Printable(w.log().right(1500)));
       const fs::path out = input.parent_path() / "out_slices";
@@ -203,16 +186,16 @@ class WindowsFfmpegTest : public QObject {
     const fs::path input = stage(output / "stop", clip("long.mp4"), "long.mp4");
     Window w;
     w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
-    w.click(w.button(QStringLiteral("单文件")));
-    w.gui.var_strict.set(true);
-    w.click(w.gui.btn_start);
+    QTest::mouseClick(w.button("btn_pick_input"), Qt::LeftButton);
+    w.set("chk_strict", true);
+    QTest::mouseClick(w.button("btn_start"), Qt::LeftButton);
     // Progress updates arrive as lines of their own.
     QVERIFY(QTest::qWaitFor([&] { return w.log().count(QStringLiteral("\nframe=")) >= 2; }, kBatchTimeoutMs));
     QVERIFY(!w.log().contains('\r'));
     QCOMPARE(running_ffmpeg_count(), 1);
     QElapsedTimer stopping;
     stopping.start();
-    w.click(w.gui.btn_stop);
+    QTest::mouseClick(w.button("btn_stop"), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return running_ffmpeg_count() == 0; }, 30000));
     qInfo("ffmpeg.exe ended %lld ms after Stop", static_cast<long long>(stopping.elapsed()));
     QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kBatchTimeoutMs));

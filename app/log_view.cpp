@@ -1,22 +1,13 @@
+#include "app/log_view.hpp"
+
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextCursor>
-#include <QTimer>
-#include <chrono>
 #include <optional>
-
-#include "app/progress_row.hpp"
-#include "app/simple_slicer_gui.hpp"
 
 namespace {
 
-constexpr int kPollMs = 80;
-// A tick stops once it has spent this long, leaving the rest of a flood to
-// the ticks that follow right after the event loop's turn, so the window
-// keeps answering input, repaints and assistive technology.
-constexpr std::chrono::milliseconds kTickBudget{30};
 // Lines between two looks at the clock: well under a millisecond's work.
 constexpr std::size_t kLinesPerClockCheck = 256;
 // Text goes into the document in slices of about this many characters
@@ -65,36 +56,35 @@ class EndInsertion {
 
 }  // namespace
 
-void SimpleSlicerGUI::_log(const QString& text) {
-  EndInsertion insertion(txt);
+LogView::LogView(quillmar::LogQueue& queue, QWidget* parent) : QPlainTextEdit(parent), queue_(queue) {
+  setObjectName(QStringLiteral("txt"));
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setUndoRedoEnabled(false);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setAccessibleName(QStringLiteral("日志"));
+}
+
+void LogView::add_line(const QString& text) {
+  EndInsertion insertion(this);
   insertion.add_line(text.toStdString());
 }
 
-std::size_t SimpleSlicerGUI::_drain_log_queue(std::chrono::nanoseconds budget) {
-  // Lines queued while this tick drains are taken in the same tick, until
-  // the budget is spent; what is left waits, in order, for the next tick.
+std::size_t LogView::drain(std::chrono::nanoseconds budget) {
+  // Lines queued while this turn drains are taken in the same turn, until
+  // the budget is spent; what is left waits, in order, for the next turn.
   QElapsedTimer clock;
   clock.start();
   std::size_t count = 0;
   std::optional<EndInsertion> insertion;
   for (;;) {
-    if (log_backlog_.count == 0) log_backlog_ = log_queue.take();
-    if (log_backlog_.count == 0) break;
-    if (!insertion) insertion.emplace(txt);
-    while (const auto line = log_backlog_.next()) {
+    if (backlog_.count == 0) backlog_ = queue_.take();
+    if (backlog_.count == 0) break;
+    if (!insertion) insertion.emplace(this);
+    while (const auto line = backlog_.next()) {
       insertion->add_line(*line);
       if (++count % kLinesPerClockCheck == 0 && clock.nsecsElapsed() >= budget.count()) return count;
     }
   }
   return count;
 }
-
-void SimpleSlicerGUI::_poll_log() {
-  _drain_log_queue(kTickBudget);
-  progress_row->show_view(shared_->progress.view());
-  // With lines left over, the next tick comes at once; one millisecond
-  // rather than none, so that timers which fell due meanwhile run first.
-  QTimer::singleShot(log_backlog_.count > 0 ? 1 : kPollMs, this, &SimpleSlicerGUI::_poll_log);
-}
-
-void SimpleSlicerGUI::clear_log() { txt->clear(); }

@@ -1,0 +1,33 @@
+#include "app/input_list.hpp"
+
+#include <QStringList>
+
+#include "app/path_qt.hpp"
+
+namespace {
+
+constexpr int kRows = 7;
+
+}  // namespace
+
+InputList::InputList(QWidget* parent) : QListWidget(parent) {
+  setObjectName(QStringLiteral("lst_inputs"));
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setFocusPolicy(Qt::NoFocus);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setUniformItemSizes(true);
+  setAccessibleName(QStringLiteral("输入文件"));
+  // The view's own row height, measured on a stand-in row.
+  addItem(QStringLiteral("X"));
+  const int row_height = sizeHintForRow(0) + spacing() * 2;
+  clear();
+  setFixedHeight(row_height * kRows + frameWidth() * 2);
+}
+
+void InputList::show_paths(const std::vector<std::filesystem::path>& paths) {
+  clear();
+  QStringList rows;
+  rows.reserve(static_cast<qsizetype>(paths.size()));
+  for (const std::filesystem::path& p : paths) rows << path_to_qt(p);
+  addItems(rows);
+}

@@ -1,0 +1,43 @@
+#include "batch/settings_check.hpp"
+
+#include <cmath>
+#include <system_error>
+
+#include "base/duration.hpp"
+#include "base/text.hpp"
+#include "batch/texts.hpp"
+#include "ffmpeg/tool_location.hpp"
+#include "planning/name_rules.hpp"
+#include "planning/output_plan.hpp"
+
+namespace quillmar {
+
+Result<Payload> check_settings(const SettingsFields& fields) {
+  namespace fs = std::filesystem;
+  if (fields.inputs.empty()) return Error{texts::no_inputs()};
+
+  for (const fs::path& input : fields.inputs) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(input, ec);
+    if (status.type() == fs::file_type::not_found) return Error{texts::input_missing(input)};
+    if (ec) return Error{texts::input_unreadable(input)};
+  }
+
+  const auto seconds = read_duration(fields.seconds);
+  if (!seconds || !(*seconds > 0) || std::isinf(*seconds)) return Error{texts::bad_duration()};
+
+  std::string ext = trim(fields.ext);
+  ext.erase(0, std::min(ext.find_first_not_of('.'), ext.size()));
+  if (ext.empty()) return Error{texts::empty_extension()};
+
+  Payload payload;
+  payload.ffmpeg = find_ffmpeg(trim(fields.ffmpeg));
+  if (payload.ffmpeg.empty()) return Error{texts::no_ffmpeg()};
+
+  const std::string playlist_name = fields.make_m3u8 ? normalize_playlist_name(fields.playlist_name) : std::string();
+  payload.tasks = build_slice_tasks(fields.inputs, fields.prefix, playlist_name, fields.make_m3u8);
+  payload.settings = {*seconds, ext, fields.strict, fields.make_m3u8, fields.random_mode};
+  return payload;
+}
+
+}  // namespace quillmar

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "batch/payload.hpp"
+
+namespace quillmar {
+
+// The selection and the settings' fields as the user left them, read at
+// Start; texts are UTF-8 and untrimmed.
+struct SettingsFields {
+  std::vector<std::filesystem::path> inputs;
+  std::string seconds;
+  std::string ext;
+  std::string prefix;
+  std::string playlist_name;
+  std::string ffmpeg;
+  bool make_m3u8 = true;
+  bool strict = false;
+  bool random_mode = false;
+};
+
+// Checks the fields in the order a user meets the problems and plans the
+// tasks: the payload of a batch, or the error box's exact text for the
+// first problem. With a playlist the tasks carry its normalised name.
+Result<Payload> check_settings(const SettingsFields& fields);
+
+}  // namespace quillmar

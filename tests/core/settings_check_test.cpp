@@ -1,0 +1,111 @@
+#include "batch/settings_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/path_text.hpp"
+#include "support/environment.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace quillmar;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDuration = "切片时长必须是大于 0 的数字，例如 10。";
+const std::string kExtension = "扩展名不能为空，例如 ts。";
+
+struct Fields {
+  TempDir dir;
+  SettingsFields fields;
+  Fields() {
+    write_file(dir / "a.mp4", "x");
+    fields.inputs = {dir / "a.mp4"};
+    fields.seconds = "10";
+    fields.ext = "ts";
+    fields.playlist_name = "playlist.m3u8";
+    fields.ffmpeg = path_bytes(FAKE_CHILD);
+  }
+};
+
+}  // namespace
+
+struct FieldCase {
+  const char* seconds;
+  const char* ext;
+  std::string error;  // empty: accepted
+  double read = 0;
+};
+
+// The duration is checked before the extension; each refusal is the box's
+// exact text.
+TEST(CheckSettings, DurationThenExtension) {
+  const FieldCase cases[] = {
+      {" 2.5 ", "ts", "", 2.5},    {".5", "ts", "", 0.5},         {"5.", "ts", "", 5},      {"0", "ts", kDuration},
+      {"-3", "ts", kDuration},     {"abc", "ts", kDuration},      {".", "ts", kDuration},   {"", "ts", kDuration},
+      {"1e-400", "ts", kDuration}, {"1e400", "ts", kDuration},    {"inf", "ts", kDuration}, {"10", "..ts", "", 10},
+      {"10", ".", kExtension},     {"10", " \u3000", kExtension}, {"x", "", kDuration},
+  };
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(std::string(c.seconds) + " / " + c.ext);
+    Fields f;
+    f.fields.seconds = c.seconds;
+    f.fields.ext = c.ext;
+    const auto payload = check_settings(f.fields);
+    if (c.error.empty()) {
+      ASSERT_TRUE(payload.ok()) << payload.error();
+      EXPECT_EQ(payload->settings.seconds, c.read);
+      EXPECT_EQ(payload->settings.ext, "ts");
+    } else {
+      ASSERT_FALSE(payload.ok());
+      EXPECT_EQ(payload.error(), c.error);
+    }
+  }
+}
+
+TEST(CheckSettings, SelectionComesFirstAndNamesTheFirstMissingFile) {
+  Fields f;
+  f.fields.seconds = "x";
+  f.fields.inputs.clear();
+  EXPECT_EQ(check_settings(f.fields).error(), "请先选择至少一个视频文件。");
+
+  f.fields.inputs = {f.dir / "a.mp4", f.dir / "gone.mp4", f.dir / "gone too.mp4"};
+  EXPECT_EQ(check_settings(f.fields).error(), "以下文件不存在，请重新选择：\n" + path_display(f.dir / "gone.mp4"));
+}
+
+TEST(CheckSettings, PlansTheTasksWithTheNormalisedPlaylistName) {
+  Fields f;
+  write_file(f.dir / "b.mp4", "x");
+  f.fields.inputs.push_back(f.dir / "b.mp4");
+  f.fields.playlist_name = "list";
+  f.fields.prefix = " P ";
+  f.fields.strict = true;
+  f.fields.random_mode = true;
+  auto payload = check_settings(f.fields);
+  ASSERT_TRUE(payload.ok()) << payload.error();
+  EXPECT_EQ(payload->ffmpeg, fs::path(FAKE_CHILD));
+  ASSERT_EQ(payload->tasks.size(), 2u);
+  EXPECT_EQ(payload->tasks[0].prefix, "P_a");
+  EXPECT_EQ(payload->tasks[0].playlist_name, "list.m3u8");
+  EXPECT_TRUE(payload->settings.strict && payload->settings.random_mode && payload->settings.make_m3u8);
+  EXPECT_EQ(payload->settings.seconds, 10.0);
+
+  // Without a playlist its field is not read.
+  f.fields.make_m3u8 = false;
+  payload = check_settings(f.fields);
+  ASSERT_TRUE(payload.ok());
+  EXPECT_TRUE(payload->tasks[0].playlist_name.empty());
+}
+
+TEST(CheckSettings, NoFfmpegAnywhere) {
+  Fields f;
+  f.fields.ffmpeg = (f.dir / "nowhere" / "ffmpeg").string();
+  const char* saved = std::getenv("PATH");
+  const std::string path = saved ? saved : "";
+  set_environment("PATH", f.dir.path().string().c_str());
+  const auto payload = check_settings(f.fields);
+  set_environment("PATH", path.c_str());
+  EXPECT_EQ(payload.error(), "找不到 ffmpeg，请先配置后再试。");
+}
