@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "base/process.hpp"
+#include "base/os/process.hpp"
 
 int run_event_loop() {
   const int status = QApplication::exec();

@@ -7,7 +7,7 @@
 #include "app/event_loop.hpp"
 #include "app/qt_desktop.hpp"
 #include "app/simple_slicer_gui.hpp"
-#include "base/process.hpp"
+#include "base/os/process.hpp"
 
 int main(int argc, char* argv[]) {
   // Nothing started for a batch runs on after the program, however it ends.

@@ -2,9 +2,9 @@
 
 #include "app/path_qt.hpp"
 #include "app/simple_slicer_gui.hpp"
-#include "base/file_ops.hpp"
+#include "base/os/file_ops.hpp"
+#include "base/os/system_error.hpp"
 #include "base/path_text.hpp"
-#include "base/system_error.hpp"
 #include "base/utf8.hpp"
 #include "planning/output_plan.hpp"
 

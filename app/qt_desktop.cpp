@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "base/file_manager.hpp"
+#include "base/os/file_manager.hpp"
 
 QString file_dialog_filter(const std::vector<FileFilter>& filters) {
   QStringList parts;

@@ -1,13 +1,14 @@
 #include "base/home_folder.hpp"
 
-#include "base/native.hpp"
+#include "base/os/native.hpp"
+#include "base/os/path_bytes.hpp"
 
 namespace quillmar {
 
 std::optional<std::filesystem::path> expand_home(const std::filesystem::path& p) {
   if (p.empty() || p.has_root_name() || p.has_root_directory()) return p;
   auto it = p.begin();
-  const std::string first = native::path_bytes(*it);
+  const std::string first = path_bytes(*it);
   if (first.empty() || first[0] != '~') return p;
   auto home = native::home_folder_of(first.substr(1));
   if (!home) return std::nullopt;

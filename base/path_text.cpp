@@ -2,15 +2,12 @@
 
 #include <system_error>
 
-#include "base/native.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 
 namespace quillmar {
 
-std::string path_bytes(const fs::path& p) { return native::path_bytes(p); }
-
-fs::path path_from_bytes(std::string_view bytes) { return native::path_from_bytes(bytes); }
+namespace fs = std::filesystem;
 
 std::string path_display(const fs::path& p) { return valid_utf8(path_bytes(p)); }
 

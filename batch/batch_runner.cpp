@@ -6,12 +6,12 @@
 #include <unordered_set>
 
 #include "base/duration.hpp"
-#include "base/folder_lock.hpp"
+#include "base/os/folder_lock.hpp"
+#include "base/os/native.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 #include "batch/cleanup.hpp"
-#include "batch/folder_entries.hpp"
 #include "batch/job_runner.hpp"
 #include "batch/wildcard.hpp"
 #include "ffmpeg/command.hpp"
@@ -55,22 +55,13 @@ std::optional<std::string> refuse_before_running(const SliceTask& task, const Ru
   return std::nullopt;
 }
 
-// A folder's real location, as a key that compares the way the file system
-// does.
-std::string real_folder_key(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, ec), ec);
-  if (ec) real = folder;
-  return host_platform == Platform::windows ? to_lower(path_bytes(real)) : path_bytes(real);
-}
-
 // ffmpeg's -y overwrites whatever its segment pattern or playlist names: one
 // of the batch's inputs lying in the output folder under such a name would
 // be lost. The input it would overwrite, if any.
 std::optional<std::filesystem::path> input_in_the_way(
     const SliceTask& task, const RunSettings& settings,
     const std::unordered_map<std::string, std::vector<std::filesystem::path>>& inputs_by_folder) {
-  const auto found = inputs_by_folder.find(real_folder_key(task.outdir));
+  const auto found = inputs_by_folder.find(case_free_key(task.outdir));
   if (found == inputs_by_folder.end()) return std::nullopt;
   const NamePattern segment = NamePattern::numbered_segment(task.prefix, settings.ext);
   const NamePattern playlist = NamePattern::wildcard(task.playlist_name);
@@ -110,10 +101,11 @@ std::vector<std::filesystem::path> missing_folders(const std::filesystem::path& 
 void remove_if_empty(const std::vector<std::filesystem::path>& folders) {
   for (const std::filesystem::path& folder : folders) {
     std::error_code ec;
-    const auto entries = folder_entry_names(folder);
-    if (entries.size() == 1 && entries[0] == FolderLock::kFileName)
+    const auto listing = native::list_folder(folder);
+    const std::size_t count = listing ? listing->size() : 0;
+    if (count == 1 && listing->front().name == FolderLock::kFileName)
       std::filesystem::remove(folder / FolderLock::kFileName, ec);
-    else if (!entries.empty())
+    else if (count > 0)
       return;
     if (!std::filesystem::remove(folder, ec)) return;
   }
@@ -126,13 +118,15 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
   std::unordered_set<std::string> input_keys;
   std::unordered_map<std::string, std::vector<std::filesystem::path>> inputs_by_folder;
   for (const SliceTask& task : p.tasks) {
-    input_keys.insert(case_free_key(task.input_path));
-    // A link is where it leads: an input that is a link into an output
-    // folder is the file there.
+    // One key for "the same file" and "the same folder": a link is where it
+    // leads, so an input that is a link into an output folder is the file
+    // there.
+    const std::string key = case_free_key(task.input_path);
+    input_keys.insert(key);
     std::error_code ec;
     std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(task.input_path, ec), ec);
     if (ec) real = task.input_path;
-    inputs_by_folder[real_folder_key(real.parent_path())].push_back(real);
+    inputs_by_folder[path_bytes(path_from_bytes(key).parent_path())].push_back(real);
   }
 
   const RunSettings& settings = p.settings;

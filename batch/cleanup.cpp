@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/file_ops.hpp"
-#include "base/folder_lock.hpp"
+#include "base/os/file_ops.hpp"
+#include "base/os/folder_lock.hpp"
+#include "base/os/native.hpp"
+#include "base/os/system_error.hpp"
 #include "base/path_text.hpp"
-#include "base/system_error.hpp"
 #include "base/utf8.hpp"
-#include "batch/folder_entries.hpp"
 #include "batch/job_output.hpp"
 #include "batch/text_file.hpp"
 #include "batch/wildcard.hpp"
@@ -30,11 +30,16 @@ bool spared(const fs::path& entry, const std::unordered_set<std::string>& inputs
          inputs.count(case_free_key(entry));
 }
 
-void remove_matching(const fs::path& folder, const NamePattern& pattern, const std::unordered_set<std::string>& inputs,
-                     Platform platform) {
-  for (const std::string& name : folder_entry_names(folder)) {
-    if (!pattern.matches(name, platform)) continue;
-    const fs::path entry = folder / path_from_bytes(name);
+using Listing = Result<std::vector<native::FolderEntry>>;
+
+// A folder's entries, listed once for all of a clean-up's patterns; what one
+// pattern removed is simply gone for the next.
+void remove_matching(const fs::path& folder, const Listing& listing, const NamePattern& pattern,
+                     const std::unordered_set<std::string>& inputs, Platform platform) {
+  if (!listing) return;
+  for (const native::FolderEntry& listed : *listing) {
+    if (!pattern.matches(listed.name, platform)) continue;
+    const fs::path entry = folder / path_from_bytes(listed.name);
     std::error_code ec;
     if (!spared(entry, inputs)) fs::remove(entry, ec);
   }
@@ -55,7 +60,7 @@ bool really_inside(const fs::path& folder, const fs::path& parent) {
 // Random renaming gives names no pattern knows; the previous playlist, and
 // the new one a run that was killed while renaming left under its temporary
 // name, list them. Only regular files of the random shape are deleted.
-void remove_listed_random_segments(const SliceTask& task, const RunSettings& settings,
+void remove_listed_random_segments(const SliceTask& task, const RunSettings& settings, const Listing& listing,
                                    const std::unordered_set<std::string>& inputs, Platform platform) {
   const fs::path temporary = task.outdir / path_from_bytes(playlist_temp_name(task.playlist_name));
   std::vector<fs::path> playlists;
@@ -64,10 +69,10 @@ void remove_listed_random_segments(const SliceTask& task, const RunSettings& set
     if ((playlist == temporary || settings.make_m3u8) && fs::is_regular_file(fs::symlink_status(playlist, ec)))
       playlists.push_back(playlist);
   }
-  // The folder (which may hold many files) is listed only when there is a
+  // The listing (which may be long) is indexed only when there is a
   // playlist to read.
   if (playlists.empty()) return;
-  const FolderFiles files = FolderFiles::list(task.outdir, platform);
+  const FolderFiles files = FolderFiles::of(listing, platform);
   for (const fs::path& playlist : playlists) {
     const auto content = read_file_contents(playlist);
     if (!content) continue;
@@ -102,13 +107,13 @@ bool through_a_link(const SliceTask& task) {
 
 // This task's own segments: by the prefix's pattern, or through a link only
 // the numbered ones and the init segment.
-void remove_own_segments(const SliceTask& task, const RunSettings& settings,
+void remove_own_segments(const SliceTask& task, const RunSettings& settings, const Listing& listing,
                          const std::unordered_set<std::string>& inputs, Platform platform) {
   if (!through_a_link(task)) {
-    remove_matching(task.outdir, NamePattern::segment(task.prefix, settings.ext), inputs, platform);
+    remove_matching(task.outdir, listing, NamePattern::segment(task.prefix, settings.ext), inputs, platform);
     return;
   }
-  remove_matching(task.outdir, NamePattern::numbered_segment(task.prefix, settings.ext), inputs, platform);
+  remove_matching(task.outdir, listing, NamePattern::numbered_segment(task.prefix, settings.ext), inputs, platform);
   if (is_fmp4(settings)) {
     const fs::path init = task.outdir / path_from_bytes(init_segment_name(task, settings.ext));
     std::error_code ec;
@@ -156,14 +161,16 @@ Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settin
   const auto own_segments = NamePattern::segment(task.prefix, settings.ext);
   const auto playlists = NamePattern::wildcard("*.m3u8");
 
-  if (!linked && !task.playlist_name.empty()) remove_listed_random_segments(task, settings, inputs, platform);
+  const Listing here = native::list_folder(task.outdir);
+  if (!linked && !task.playlist_name.empty()) remove_listed_random_segments(task, settings, here, inputs, platform);
   if (dedicated) {
-    remove_matching(task.outdir, NamePattern::wildcard("*." + settings.ext), inputs, platform);
-    remove_matching(task.outdir, playlists, inputs, platform);
-    remove_matching(legacy_outdir, own_segments, inputs, platform);
-    remove_matching(legacy_outdir, playlists, inputs, platform);
+    remove_matching(task.outdir, here, NamePattern::wildcard("*." + settings.ext), inputs, platform);
+    remove_matching(task.outdir, here, playlists, inputs, platform);
+    const Listing shared = native::list_folder(legacy_outdir);
+    remove_matching(legacy_outdir, shared, own_segments, inputs, platform);
+    remove_matching(legacy_outdir, shared, playlists, inputs, platform);
   } else {
-    remove_own_segments(task, settings, inputs, platform);
+    remove_own_segments(task, settings, here, inputs, platform);
     if (settings.make_m3u8 && !task.playlist_name.empty()) {
       const fs::path playlist = task.outdir / path_from_bytes(task.playlist_name);
       if (!spared(playlist, inputs)) fs::remove(playlist, ec);
@@ -174,7 +181,7 @@ Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settin
 
 void remove_job_outputs(const SliceTask& task, const RunSettings& settings, const std::filesystem::path& playlist_path,
                         const std::unordered_set<std::string>& inputs, Platform platform) {
-  remove_own_segments(task, settings, inputs, names_rule(task.outdir, platform));
+  remove_own_segments(task, settings, native::list_folder(task.outdir), inputs, names_rule(task.outdir, platform));
   if (!playlist_path.empty()) remove_playlist_files(playlist_path, inputs);
 }
 

@@ -107,7 +107,7 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
               const RunSettings& settings, const fs::path& playlist_path, const std::unordered_set<std::string>& inputs,
               std::intptr_t folder_lock) {
   if (state.stop_flag) return stopped(state);
-  auto started = start_merged({cmd, task.outdir, windows_creationflags_no_window(), folder_lock});
+  auto started = start_merged({cmd, task.outdir, folder_lock});
   if (!started) return failed(state, started.error());
   std::shared_ptr<MergedChild> child = std::move(started.value());
   state.proc.set(child);

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "base/random_source.hpp"
+#include "base/os/random_source.hpp"
 
 namespace quillmar {
 

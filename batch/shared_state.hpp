@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "base/process.hpp"
+#include "base/os/process.hpp"
 #include "batch/batch_progress.hpp"
 #include "batch/log_queue.hpp"
 

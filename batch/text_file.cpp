@@ -5,9 +5,9 @@
 #include <sstream>
 #include <system_error>
 
-#include "base/file_ops.hpp"
+#include "base/os/file_ops.hpp"
+#include "base/os/system_error.hpp"
 #include "base/path_text.hpp"
-#include "base/system_error.hpp"
 #include "base/utf8.hpp"
 
 namespace quillmar {

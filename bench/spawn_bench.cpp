@@ -4,7 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "base/process.hpp"
+#include "base/os/process.hpp"
 
 extern char** environ;
 
@@ -12,7 +12,7 @@ namespace {
 
 void ThroughTheLayer(benchmark::State& state) {
   for (auto _ : state) {
-    auto child = quillmar::start_merged({{"/bin/true"}, {}, 0});
+    auto child = quillmar::start_merged({{"/bin/true"}, {}});
     char buffer[256];
     while (child.value()->read(buffer, sizeof buffer).value() > 0) {
     }

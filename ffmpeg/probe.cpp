@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/duration.hpp"
+#include "base/os/process.hpp"
 #include "base/path_text.hpp"
-#include "base/process.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 

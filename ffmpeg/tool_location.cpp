@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/home_folder.hpp"
-#include "base/native.hpp"
+#include "base/os/native.hpp"
+#include "base/os/program_folder.hpp"
 #include "base/path_text.hpp"
-#include "base/program_folder.hpp"
 #include "base/text.hpp"
 
 namespace quillmar {

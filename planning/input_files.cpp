@@ -6,14 +6,24 @@
 #include <unordered_set>
 
 #include "base/home_folder.hpp"
+#include "base/os/native.hpp"
+#include "base/os/system_error.hpp"
 #include "base/path_text.hpp"
-#include "base/system_error.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
 
 namespace quillmar {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+bool has_video_suffix(std::string_view name) {
+  const std::string suffix = to_lower(split_name(name).suffix);
+  return std::find(VIDEO_SUFFIXES.begin(), VIDEO_SUFFIXES.end(), suffix) != VIDEO_SUFFIXES.end();
+}
+
+}  // namespace
 
 Result<bool> is_video_file(const fs::path& path) {
   std::error_code ec;
@@ -23,9 +33,7 @@ Result<bool> is_video_file(const fs::path& path) {
   if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
     return Error{describe(ec, path_display(path))};
   if (ec) return false;
-  if (!fs::is_regular_file(status)) return false;
-  const std::string suffix = to_lower(split_name(file_name_bytes(path)).suffix);
-  return std::find(VIDEO_SUFFIXES.begin(), VIDEO_SUFFIXES.end(), suffix) != VIDEO_SUFFIXES.end();
+  return fs::is_regular_file(status) && has_video_suffix(file_name_bytes(path));
 }
 
 Result<std::vector<fs::path>> collect_video_files(const fs::path& folder) {
@@ -33,15 +41,16 @@ Result<std::vector<fs::path>> collect_video_files(const fs::path& folder) {
     std::string key;
     fs::path path;
   };
+  const auto listing = native::list_folder(folder);
+  if (!listing) return Error{listing.error()};
   std::vector<Entry> found;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    const auto video = is_video_file(it->path());
+  for (const native::FolderEntry& entry : *listing) {
+    const fs::path path = folder / path_from_bytes(entry.name);
+    // A plain file is told by its name alone; a link is what it leads to.
+    const auto video = entry.regular_file ? Result<bool>(has_video_suffix(entry.name)) : is_video_file(path);
     if (!video) return Error{video.error()};
-    if (video.value()) found.push_back({to_lower(file_name_bytes(it->path())), it->path()});
+    if (video.value()) found.push_back({to_lower(entry.name), path});
   }
-  if (ec) return Error{describe(ec, path_display(folder))};
   std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
   std::vector<fs::path> paths;
   paths.reserve(found.size());

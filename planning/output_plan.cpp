@@ -8,6 +8,8 @@
 #include "base/text.hpp"
 #include "planning/name_rules.hpp"
 
+namespace fs = std::filesystem;
+
 namespace quillmar {
 
 namespace {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
 #include "base/home_folder.hpp"
 #include "base/path_text.hpp"
 #include "support/no_permission_bypass.hpp"
@@ -73,4 +78,19 @@ TEST(InputFiles, DedupeByCaseLinkAndHome) {
   const char* home = std::getenv("HOME");
   const fs::path expected = home ? fs::path(home) : *expand_home("~");
   EXPECT_EQ(dedupe_paths({"~/x.mp4"}), (std::vector<fs::path>{expected / "x.mp4"}));
+}
+
+// The Windows ffmpeg is built to read what the folder scan accepts: its
+// format table has a row for every suffix and none for any other.
+TEST(InputFiles, FormatTableCoversExactlyTheVideoSuffixes) {
+  std::ifstream table(FORMAT_TABLE);
+  ASSERT_TRUE(table) << FORMAT_TABLE;
+  std::set<std::string> rows;
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string suffix;
+    if (fields >> suffix && suffix[0] != '#' && suffix != "also") rows.insert("." + suffix);
+  }
+  const std::set<std::string> suffixes(VIDEO_SUFFIXES.begin(), VIDEO_SUFFIXES.end());
+  EXPECT_EQ(rows, suffixes);
 }

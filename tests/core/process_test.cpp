@@ -1,4 +1,4 @@
-#include "base/process.hpp"
+#include "base/os/process.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,9 +9,9 @@
 #include <fstream>
 #include <thread>
 
-#include "base/folder_lock.hpp"
+#include "base/os/folder_lock.hpp"
+#include "base/os/program_folder.hpp"
 #include "base/path_text.hpp"
-#include "base/program_folder.hpp"
 #include "ffmpeg/line_splitter.hpp"
 #include "support/fake_child_run.hpp"
 #include "support/temp_dir.hpp"
@@ -106,12 +106,12 @@ TEST(MergedChild, StartFailuresCarryTheSystemsDescription) {
   TempDir dir;
   write_file(dir / "not-executable", "x");
   for (const auto& program : {dir / "missing", dir.path(), dir / "not-executable"}) {
-    auto child = start_merged({{path_bytes(program)}, {}, 0});
+    auto child = start_merged({{path_bytes(program)}, {}});
     ASSERT_FALSE(child.ok());
     EXPECT_NE(child.error().find(path_bytes(program)), std::string::npos) << child.error();
   }
   // A missing working folder is named, not the program.
-  auto elsewhere = start_merged({{FAKE_CHILD}, dir / "gone", 0});
+  auto elsewhere = start_merged({{FAKE_CHILD}, dir / "gone"});
   ASSERT_FALSE(elsewhere.ok());
   EXPECT_EQ(elsewhere.error(), "No such file or directory: " + path_bytes(dir / "gone"));
 }
@@ -233,8 +233,7 @@ TEST(MergedChild, NothingOutlivesTheProgramUnlocked) {
   for (const Case& c : {Case{"close", 0}, Case{"SIGTERM", SIGTERM}, Case{"SIGINT", SIGINT}, Case{"SIGHUP", SIGHUP},
                         Case{"SIGKILL", SIGKILL}}) {
     TempDir dir;
-    auto keeper =
-        start_merged({{CHILD_KEEPER, dir.path().string(), FAKE_CHILD, c.signal ? "wait" : "close"}, {}, 0, -1});
+    auto keeper = start_merged({{CHILD_KEEPER, dir.path().string(), FAKE_CHILD, c.signal ? "wait" : "close"}, {}});
     ASSERT_TRUE(keeper.ok()) << c.how;
     const std::string said = read_lines(*keeper.value(), 3);
     const pid_t child = pid_after(said, "pid"), grandchild = pid_after(said, "grandchild");

@@ -5,9 +5,9 @@
 
 #include <tlhelp32.h>
 
-#include "base/file_manager.hpp"
+#include "base/os/file_manager.hpp"
+#include "base/os/process.hpp"
 #include "base/path_text.hpp"
-#include "base/process.hpp"
 #include "batch/job_runner.hpp"
 #include "ffmpeg/line_splitter.hpp"
 #include "support/fake_child_run.hpp"
@@ -82,7 +82,7 @@ TEST(WindowsChild, ArgumentsSurviveTheRuntimeParser) {
 TEST(WindowsChild, StartFailuresAndCapture) {
   TempDir dir;
   for (const auto& program : {dir / "missing.exe", dir.path()}) {
-    auto child = start_merged({{path_bytes(program)}, {}, 0});
+    auto child = start_merged({{path_bytes(program)}, {}});
     ASSERT_FALSE(child.ok());
     EXPECT_NE(child.error().find(path_bytes(program)), std::string::npos) << child.error();
   }
@@ -96,7 +96,7 @@ TEST(WindowsChild, StartFailuresAndCapture) {
 // A wrapper (a package manager's shim) that runs the real program as its
 // child: Stop ends both, through the child's job object.
 TEST(WindowsChild, TerminateEndsTheWholeTree) {
-  auto child = start_merged({{FAKE_CHILD, "grandchild:600000"}, {}, windows_creationflags_no_window(), -1});
+  auto child = start_merged({{FAKE_CHILD, "grandchild:600000"}, {}});
   ASSERT_TRUE(child.ok());
   std::string line;
   char c = 0;

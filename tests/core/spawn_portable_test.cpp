@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "base/posix_spawn_support.hpp"
+#include "base/os/posix_spawn_support.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;

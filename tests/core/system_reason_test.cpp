@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "base/file_ops.hpp"
-#include "base/system_error.hpp"
+#include "base/os/file_ops.hpp"
+#include "base/os/system_error.hpp"
 #include "support/temp_dir.hpp"
 
 #ifdef _WIN32

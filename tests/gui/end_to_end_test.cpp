@@ -10,9 +10,9 @@
 
 #include "app/progress_row.hpp"
 #include "app/simple_slicer_gui.hpp"
-#include "base/folder_lock.hpp"
+#include "base/os/folder_lock.hpp"
+#include "base/os/process.hpp"
 #include "base/path_text.hpp"
-#include "base/process.hpp"
 #include "gui/clips.hpp"
 #include "gui/processes.hpp"
 #include "gui/recording_taskbar.hpp"

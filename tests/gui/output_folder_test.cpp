@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "base/command_line.hpp"
-#include "base/folder_lock.hpp"
+#include "base/os/folder_lock.hpp"
 #include "base/path_text.hpp"
 #include "gui/clips.hpp"
 #include "gui/window_fixture.hpp"

@@ -10,16 +10,16 @@
 #include <cstring>
 #include <string>
 
-#include "base/folder_lock.hpp"
-#include "base/process.hpp"
+#include "base/os/folder_lock.hpp"
+#include "base/os/process.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
   quillmar::end_children_on_signals();
   auto locked = quillmar::FolderLock::take(argv[1]);
   if (!locked.lock) return 3;
-  auto child = quillmar::start_merged(
-      {{argv[2], "pid", "ignore-term", "grandchild:600000"}, {}, 0, locked.lock->native_handle()});
+  auto child =
+      quillmar::start_merged({{argv[2], "pid", "ignore-term", "grandchild:600000"}, {}, locked.lock->native_handle()});
   if (!child) return 4;
   std::string said = "keeper " + std::to_string(::getpid()) + "\n";
   char c = 0;

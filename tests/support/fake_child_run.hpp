@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/process.hpp"
+#include "base/os/process.hpp"
 
 // Everything a child writes until it closes its output.
 inline std::string read_all(quillmar::MergedChild& child) {
@@ -23,7 +23,7 @@ inline std::string read_all(quillmar::MergedChild& child) {
 inline std::unique_ptr<quillmar::MergedChild> start_fake_child(std::vector<std::string> steps,
                                                                std::filesystem::path dir = {}) {
   steps.insert(steps.begin(), FAKE_CHILD);
-  auto child = quillmar::start_merged({steps, dir, quillmar::windows_creationflags_no_window()});
+  auto child = quillmar::start_merged({steps, dir});
   EXPECT_TRUE(child.ok()) << (child.ok() ? "" : child.error());
   return child.ok() ? std::move(child.value()) : nullptr;
 }

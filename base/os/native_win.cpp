@@ -3,18 +3,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/native.hpp"
+#include "base/os/native.hpp"
+#include "base/os/path_bytes.hpp"
+#include "base/os/windows_error.hpp"
+#include "base/path_text.hpp"
 #include "base/wide_text.hpp"
 
 namespace quillmar::native {
-
-// Through the one converter: a name holding a lone surrogate (NTFS allows
-// it) makes path::u8string() throw, but survives this round trip.
-std::string path_bytes(const std::filesystem::path& p) { return wide_to_bytes(std::wstring_view(p.native())); }
-
-std::filesystem::path path_from_bytes(std::string_view bytes) {
-  return std::filesystem::path(bytes_to_wide<wchar_t>(bytes));
-}
 
 // As Python's ntpath does it: the profile folder, and other users' profiles
 // beside it.
@@ -39,14 +34,15 @@ std::optional<std::string> environment_variable(const char* name) {
   return path_bytes(std::filesystem::path(value));
 }
 
-std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder) {
+Result<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder) {
+  const auto failed = [&](unsigned long error) { return Error{describe_windows_error(error, path_display(folder))}; };
   WIN32_FIND_DATAW data;
   const std::wstring pattern = (folder / L"*").native();
   // The basic information (no short names) in large batches: kinds and sizes
   // come with the names.
   HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                  FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (find == INVALID_HANDLE_VALUE) return failed(GetLastError());
   std::vector<FolderEntry> entries;
   do {
     const std::wstring_view name = data.cFileName;
@@ -56,9 +52,9 @@ std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path&
     if (entry.regular_file) entry.size = (static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     entries.push_back(std::move(entry));
   } while (FindNextFileW(find, &data));
-  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  const DWORD error = GetLastError();
   FindClose(find);
-  if (!complete) return std::nullopt;
+  if (error != ERROR_NO_MORE_FILES) return failed(error);
   return entries;
 }
 

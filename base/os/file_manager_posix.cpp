@@ -1,6 +1,6 @@
-#include "base/file_manager.hpp"
+#include "base/os/file_manager.hpp"
+#include "base/os/process.hpp"
 #include "base/path_text.hpp"
-#include "base/process.hpp"
 
 namespace quillmar {
 

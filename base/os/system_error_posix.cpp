@@ -1,6 +1,6 @@
 #include <string.h>
 
-#include "base/system_error.hpp"
+#include "base/os/system_error.hpp"
 #include "base/utf8.hpp"
 
 namespace quillmar {

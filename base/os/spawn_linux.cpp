@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
-#include "base/posix_spawn_support.hpp"
-#include "base/system_error.hpp"
+#include "base/os/posix_spawn_support.hpp"
+#include "base/os/system_error.hpp"
 
 namespace quillmar::spawn_support {
 
@@ -20,11 +19,6 @@ short extra_spawn_flags() { return 0; }
 
 void close_stray_descriptors(posix_spawn_file_actions_t* actions, int lowest) {
   posix_spawn_file_actions_addclosefrom_np(actions, lowest);
-}
-
-std::filesystem::path own_program_file() {
-  std::error_code ec;
-  return std::filesystem::read_symlink("/proc/self/exe", ec);
 }
 
 }  // namespace quillmar::spawn_support

@@ -13,10 +13,6 @@
 
 namespace quillmar {
 
-// Process-creation flags for a slicing child: CREATE_NO_WINDOW on Windows,
-// 0 elsewhere.
-unsigned long windows_creationflags_no_window();
-
 // Exit status as the platform reports it: 0..255 or minus the signal number on
 // POSIX, the unsigned 32-bit exit code on Windows.
 using ExitStatus = std::int64_t;
@@ -48,7 +44,6 @@ class MergedChild {
 struct MergedSpawn {
   std::vector<std::string> args;  // args[0] is the program
   std::filesystem::path working_dir;
-  unsigned long creation_flags = 0;
   // A folder lock's native handle (FolderLock::native_handle) that the
   // child's tree keeps open, so that the folder stays locked while anything
   // started for it runs, even after this program is gone. POSIX only: a

@@ -22,7 +22,4 @@ std::error_code create_new(const std::filesystem::path& path, std::string_view c
 // Renames a file, replacing the target if it exists.
 std::error_code rename(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Removes a file or an empty folder; one that is already gone is fine.
-std::error_code remove(const std::filesystem::path& path);
-
 }  // namespace quillmar::file_ops

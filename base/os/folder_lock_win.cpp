@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "base/folder_lock.hpp"
+#include "base/os/folder_lock.hpp"
+#include "base/os/windows_error.hpp"
 #include "base/path_text.hpp"
-#include "base/windows_error.hpp"
 
 namespace quillmar {
 

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "base/file_ops.hpp"
+#include "base/os/file_ops.hpp"
 
 namespace quillmar::file_ops {
 

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/system_error.hpp"
+#include "base/os/system_error.hpp"
+#include "base/os/windows_error.hpp"
 #include "base/utf8.hpp"
-#include "base/windows_error.hpp"
 
 namespace quillmar {
 

@@ -7,13 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
+
 // The few file-system facts that differ per platform; implemented in
 // native_posix.cpp and native_win.cpp.
 namespace quillmar::native {
-
-// A path's exact bytes (native on POSIX, UTF-8 on Windows) and back.
-std::string path_bytes(const std::filesystem::path& p);
-std::filesystem::path path_from_bytes(std::string_view bytes);
 
 // The home folder of the current user (empty name) or of the named one.
 std::optional<std::filesystem::path> home_folder_of(const std::string& user);
@@ -31,9 +29,10 @@ struct FolderEntry {
   std::uintmax_t size = 0;
 };
 
-// A folder's direct entries with their kinds and sizes, in one pass; nothing
-// when the folder cannot be listed.
-std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder);
+// A folder's direct entries in the order the system lists them, with their
+// kinds and sizes, in one pass: the one way the program lists a folder. A
+// failure carries the system's reason.
+Result<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder);
 
 // Whether the system would let us run this regular file.
 bool may_execute(const std::filesystem::path& file);

@@ -2,9 +2,9 @@
 
 #include <shellapi.h>
 
-#include "base/file_manager.hpp"
+#include "base/os/file_manager.hpp"
+#include "base/os/windows_error.hpp"
 #include "base/path_text.hpp"
-#include "base/windows_error.hpp"
 
 namespace quillmar {
 

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/folder_lock.hpp"
+#include "base/os/folder_lock.hpp"
+#include "base/os/system_error.hpp"
 #include "base/path_text.hpp"
-#include "base/system_error.hpp"
 #include "base/utf8.hpp"
 
 namespace quillmar {

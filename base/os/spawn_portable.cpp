@@ -11,12 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#ifdef __APPLE__
-#include <mach-o/dyld.h>
-#endif
-
-#include "base/posix_spawn_support.hpp"
-#include "base/system_error.hpp"
+#include "base/os/posix_spawn_support.hpp"
+#include "base/os/system_error.hpp"
 
 namespace quillmar::spawn_support {
 
@@ -82,34 +78,12 @@ Result<std::pair<int, int>> cloexec_pipe() {
 short extra_spawn_flags() { return POSIX_SPAWN_CLOEXEC_DEFAULT; }
 
 void close_stray_descriptors(posix_spawn_file_actions_t*, int) {}
-
-std::filesystem::path own_program_file() {
-  uint32_t size = 0;
-  _NSGetExecutablePath(nullptr, &size);
-  std::string path(size, '\0');
-  if (_NSGetExecutablePath(path.data(), &size) != 0) return {};
-  std::error_code ec;
-  const auto resolved = std::filesystem::canonical(path.c_str(), ec);
-  return ec ? std::filesystem::path() : resolved;
-}
 #else
 short extra_spawn_flags() { return 0; }
 
 void close_stray_descriptors(posix_spawn_file_actions_t* actions, int lowest) {
   for (const int fd : inheritable_descriptors("/dev/fd"))
     if (fd >= lowest) posix_spawn_file_actions_addclose(actions, fd);
-}
-
-// The process file systems that name the running program: Linux and its
-// emulations, then FreeBSD's and NetBSD's. Elsewhere nothing, so the search
-// beside the program finds nothing.
-std::filesystem::path own_program_file() {
-  for (const char* link : {"/proc/self/exe", "/proc/curproc/file", "/proc/curproc/exe"}) {
-    std::error_code ec;
-    auto resolved = std::filesystem::canonical(link, ec);
-    if (!ec) return resolved;
-  }
-  return {};
 }
 #endif
 

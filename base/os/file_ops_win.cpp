@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/file_ops.hpp"
+#include "base/os/file_ops.hpp"
 
 namespace quillmar::file_ops {
 

@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-#include "base/random_source.hpp"
-#include "base/system_error.hpp"
+#include "base/os/random_source.hpp"
+#include "base/os/system_error.hpp"
 
 namespace quillmar {
 

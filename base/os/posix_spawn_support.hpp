@@ -28,8 +28,4 @@ void close_stray_descriptors(posix_spawn_file_actions_t* actions, int lowest);
 // Only where stray descriptors are closed by list (spawn_portable.cpp).
 std::vector<int> inheritable_descriptors(const std::filesystem::path& fd_folder);
 
-// The running program's own file with links resolved; empty where the system
-// cannot tell.
-std::filesystem::path own_program_file();
-
 }  // namespace quillmar::spawn_support

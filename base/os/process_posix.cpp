@@ -12,10 +12,10 @@
 #include <system_error>
 #include <thread>
 
+#include "base/os/posix_spawn_support.hpp"
+#include "base/os/process.hpp"
+#include "base/os/system_error.hpp"
 #include "base/path_text.hpp"
-#include "base/posix_spawn_support.hpp"
-#include "base/process.hpp"
-#include "base/system_error.hpp"
 #include "base/utf8.hpp"
 
 extern char** environ;
@@ -261,8 +261,6 @@ class PosixMergedChild final : public MergedChild {
 };
 
 }  // namespace
-
-unsigned long windows_creationflags_no_window() { return 0; }
 
 void end_all_children() { kill_all_groups(); }
 

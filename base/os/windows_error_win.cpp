@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/os/windows_error.hpp"
 #include "base/wide_text.hpp"
-#include "base/windows_error.hpp"
 
 namespace quillmar {
 

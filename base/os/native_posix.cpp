@@ -8,13 +8,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/native.hpp"
+#include "base/os/native.hpp"
+#include "base/os/system_error.hpp"
+#include "base/path_text.hpp"
 
 namespace quillmar::native {
-
-std::string path_bytes(const std::filesystem::path& p) { return p.native(); }
-
-std::filesystem::path path_from_bytes(std::string_view bytes) { return std::filesystem::path(std::string(bytes)); }
 
 std::optional<std::filesystem::path> home_folder_of(const std::string& user) {
   std::vector<char> buffer(16384);
@@ -35,13 +33,15 @@ std::optional<std::string> environment_variable(const char* name) {
   return std::string(value);
 }
 
-std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder) {
+Result<std::vector<FolderEntry>> list_folder(const std::filesystem::path& folder) {
+  const auto failed = [&](int error) { return Error{describe_errno(error, path_display(folder))}; };
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return failed(errno);
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
+    const int error = errno;
     ::close(fd);
-    return std::nullopt;
+    return failed(error);
   }
   std::vector<FolderEntry> entries;
   for (;;) {
@@ -61,9 +61,9 @@ std::optional<std::vector<FolderEntry>> list_folder(const std::filesystem::path&
     }
     entries.push_back(std::move(listed));
   }
-  const bool complete = errno == 0;
+  const int error = errno;
   ::closedir(dir);
-  if (!complete) return std::nullopt;
+  if (error != 0) return failed(error);
   return entries;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/program_folder.hpp"
+#include "base/os/program_folder.hpp"
 
 namespace quillmar {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/command_line.hpp"
+#include "base/os/process.hpp"
+#include "base/os/windows_error.hpp"
 #include "base/path_text.hpp"
-#include "base/process.hpp"
 #include "base/wide_text.hpp"
-#include "base/windows_error.hpp"
 
 namespace quillmar {
 
@@ -74,8 +74,9 @@ struct Standard {
 };
 
 // The child gets exactly the three standard handles and no other handle of
-// ours, through an explicit inheritance list.
-Result<PROCESS_INFORMATION> create(const std::vector<std::string>& args, const std::filesystem::path& dir, DWORD flags,
+// ours, through an explicit inheritance list, and no console window: ffmpeg
+// and ffprobe are console programs started from a program without one.
+Result<PROCESS_INFORMATION> create(const std::vector<std::string>& args, const std::filesystem::path& dir,
                                    const Standard& standard, HANDLE job = nullptr) {
   if (args.empty()) return Error{"empty command"};
   std::wstring command_line = widen(format_command(args, Platform::windows));
@@ -107,10 +108,10 @@ Result<PROCESS_INFORMATION> create(const std::vector<std::string>& args, const s
   // A child that goes into a job starts suspended, so that nothing it starts
   // can escape the job before it is in.
   PROCESS_INFORMATION process{};
-  const BOOL ok =
-      CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
-                     flags | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT | (job ? CREATE_SUSPENDED : 0),
-                     nullptr, dir.empty() ? nullptr : dir.c_str(), &info.StartupInfo, &process);
+  const BOOL ok = CreateProcessW(
+      nullptr, command_line.data(), nullptr, nullptr, TRUE,
+      CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT | (job ? CREATE_SUSPENDED : 0),
+      nullptr, dir.empty() ? nullptr : dir.c_str(), &info.StartupInfo, &process);
   const DWORD error = GetLastError();
   DeleteProcThreadAttributeList(attributes);
   if (!ok) return Error{describe_windows_error(error, args[0])};
@@ -207,8 +208,6 @@ void drain(HANDLE pipe, std::string& sink) {
 
 }  // namespace
 
-unsigned long windows_creationflags_no_window() { return CREATE_NO_WINDOW; }
-
 void end_all_children() {
   std::lock_guard lock(jobs_mutex);
   closing = true;
@@ -229,8 +228,7 @@ Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn) {
   auto pipe = make_pipe();
   if (!pipe) return Error{pipe.error()};
   auto& [read_end, write_end] = pipe.value();
-  auto process = create(spawn.args, spawn.working_dir, static_cast<DWORD>(spawn.creation_flags),
-                        {input->get(), write_end.get(), write_end.get()}, job->get());
+  auto process = create(spawn.args, spawn.working_dir, {input->get(), write_end.get(), write_end.get()}, job->get());
   if (!process) return Error{process.error()};
   write_end.reset();
   return std::unique_ptr<MergedChild>(
@@ -249,7 +247,7 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& args, const Run
     if (DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
       input.reset(copy);
   }
-  auto process = create(args, {}, 0, {input.get(), out->second.get(), err->second.get()});
+  auto process = create(args, {}, {input.get(), out->second.get(), err->second.get()});
   if (!process) return Error{process.error()};
   Handle handle(process->hProcess);
   out->second.reset();

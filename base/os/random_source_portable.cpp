@@ -10,8 +10,8 @@
 #include <sys/random.h>
 #endif
 
-#include "base/random_source.hpp"
-#include "base/system_error.hpp"
+#include "base/os/random_source.hpp"
+#include "base/os/system_error.hpp"
 
 namespace quillmar {
 

@@ -1,0 +1,11 @@
+#include <string>
+
+#include "base/os/path_bytes.hpp"
+
+namespace quillmar {
+
+std::string path_bytes(const std::filesystem::path& p) { return p.native(); }
+
+std::filesystem::path path_from_bytes(std::string_view bytes) { return std::filesystem::path(std::string(bytes)); }
+
+}  // namespace quillmar
