@@ -6,11 +6,12 @@
 #include "app/path_qt.hpp"
 #include "app/progress_row.hpp"
 #include "app/simple_slicer_gui.hpp"
+#include "batch/texts.hpp"
 
 void SimpleSlicerGUI::start() {
   auto payload = _validate();
   if (!payload) return;
-  for (const std::string& line : quillmar::batch_banner(*payload)) _log(utf8_to_qt(line));
+  for (const std::string& line : quillmar::texts::batch_banner(*payload)) _log(utf8_to_qt(line));
   btn_start->setEnabled(false);
   btn_stop->setEnabled(true);
   stop_flag = false;
@@ -24,7 +25,7 @@ void SimpleSlicerGUI::start() {
 namespace {
 
 // How long a child may take to end after the polite request.
-constexpr int kStopGraceMs = 3000;
+constexpr int STOP_GRACE_MS = 3000;
 
 }  // namespace
 
@@ -35,10 +36,10 @@ void SimpleSlicerGUI::stop() {
     child->terminate();
     // A child that ignores the request (or hangs in a blocking open) would
     // keep the batch waiting for ever: it is ended for good.
-    QTimer::singleShot(kStopGraceMs, this, [this, weak = std::weak_ptr<quillmar::MergedChild>(child)] {
+    QTimer::singleShot(STOP_GRACE_MS, this, [this, weak = std::weak_ptr<quillmar::MergedChild>(child)] {
       const auto still = weak.lock();
       if (!still || still->has_exited()) return;
-      _log(QStringLiteral("ffmpeg 在 %1 秒内没有退出，已强制结束。").arg(kStopGraceMs / 1000));
+      _log(QStringLiteral("ffmpeg 在 %1 秒内没有退出，已强制结束。").arg(STOP_GRACE_MS / 1000));
       still->kill();
     });
   }

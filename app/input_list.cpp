@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kRows = 7;
+constexpr int ROWS = 7;
 
 }  // namespace
 
@@ -21,7 +21,7 @@ InputList::InputList(QWidget* parent) : QListWidget(parent) {
   addItem(QStringLiteral("X"));
   const int row_height = sizeHintForRow(0) + spacing() * 2;
   clear();
-  setFixedHeight(row_height * kRows + frameWidth() * 2);
+  setFixedHeight(row_height * ROWS + frameWidth() * 2);
 }
 
 void InputList::show_paths(const std::vector<std::filesystem::path>& paths) {

@@ -9,13 +9,13 @@
 namespace {
 
 // Lines between two looks at the clock: well under a millisecond's work.
-constexpr std::size_t kLinesPerClockCheck = 256;
+constexpr std::size_t LINES_PER_CLOCK_CHECK = 256;
 // Text goes into the document in slices of about this many characters
 // (some 3,000 lines, a few milliseconds' work). Each slice is a change of its
 // own, laid out, and handed whole to assistive technology when it listens,
 // within the tick that made it; so a flood never needs a second copy of
 // itself in memory and a tick ends close to its budget.
-constexpr qsizetype kSlice = 1 << 18;
+constexpr qsizetype SLICE = 1 << 18;
 
 // Insertions at the very end of the document, after anything the user
 // typed, followed by one scroll to the end.
@@ -38,7 +38,7 @@ class EndInsertion {
                                          QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
     if (line.empty() || line.back() != '\n') *end++ = QLatin1Char('\n');
     pending_.truncate(end - pending_.data());
-    if (pending_.size() >= kSlice) flush();
+    if (pending_.size() >= SLICE) flush();
   }
 
  private:
@@ -83,7 +83,7 @@ std::size_t LogView::drain(std::chrono::nanoseconds budget) {
     if (!insertion) insertion.emplace(this);
     while (const auto line = backlog_.next()) {
       insertion->add_line(*line);
-      if (++count % kLinesPerClockCheck == 0 && clock.nsecsElapsed() >= budget.count()) return count;
+      if (++count % LINES_PER_CLOCK_CHECK == 0 && clock.nsecsElapsed() >= budget.count()) return count;
     }
   }
   return count;

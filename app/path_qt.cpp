@@ -6,7 +6,7 @@
 #include "base/platform.hpp"
 
 std::filesystem::path path_from_qt(const QString& text) {
-  if constexpr (quillmar::host_platform == quillmar::Platform::windows) {
+  if constexpr (quillmar::HOST_PLATFORM == quillmar::Platform::windows) {
     // Dialogs may answer with forward slashes; the string form has backslashes.
     return std::filesystem::path(text.toStdWString()).make_preferred();
   } else {

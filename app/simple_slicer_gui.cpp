@@ -21,12 +21,12 @@
 
 namespace {
 
-constexpr int kPad = 8;
-constexpr int kPollMs = 80;
+constexpr int PAD = 8;
+constexpr int POLL_MS = 80;
 // A tick stops once it has spent this long, leaving the rest of a flood to
 // the ticks that follow right after the event loop's turn, so the window
 // keeps answering input, repaints and assistive technology.
-constexpr std::chrono::milliseconds kTickBudget{30};
+constexpr std::chrono::milliseconds TICK_BUDGET{30};
 
 template <typename W>
 W* named(W* widget, const char* name) {
@@ -127,13 +127,13 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
   auto* root = new QWidget;
   setCentralWidget(root);
   auto* frame = new QVBoxLayout(root);
-  frame->setContentsMargins(kPad, kPad, kPad, kPad);
+  frame->setContentsMargins(PAD, PAD, PAD, PAD);
   frame->setSpacing(0);
 
   // A. Inputs.
   auto* inputs = group(QStringLiteral("输入文件"));
   {
-    auto* row = layout::add_row(body(inputs), kPad, kPad, 4);
+    auto* row = layout::add_row(body(inputs), PAD, PAD, 4);
     auto* summary = named(entry(0, true), "ent_input_summary");
     var_input_summary.bind(summary);
     layout::add(row, label_for(fixed_label(QStringLiteral("输入来源"), 10), summary));
@@ -148,21 +148,21 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
     connect(folder, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_input_dir);
     connect(clear, &QPushButton::clicked, this, &SimpleSlicerGUI::clear_inputs);
 
-    auto* counts = layout::add_row(body(inputs), kPad, 0, 6);
+    auto* counts = layout::add_row(body(inputs), PAD, 0, 6);
     lbl_input_count = named(new QLabel(QStringLiteral("已选 0 个文件")), "lbl_input_count");
     layout::add(counts, lbl_input_count);
     layout::add(counts, new QLabel(QStringLiteral("目录选择默认只扫描当前目录中的视频文件")), 12, 12);
     counts->addStretch(1);
 
     lst_inputs = new InputList;
-    layout::add_block(body(inputs), lst_inputs, kPad, 0, kPad);
+    layout::add_block(body(inputs), lst_inputs, PAD, 0, PAD);
   }
-  layout::add_block(frame, inputs, kPad, kPad, kPad);
+  layout::add_block(frame, inputs, PAD, PAD, PAD);
 
   // B. Basic settings.
   auto* basic = group(QStringLiteral("基本设置"));
   {
-    auto* outdir_row = layout::add_row(body(basic), kPad, 4, 4);
+    auto* outdir_row = layout::add_row(body(basic), PAD, 4, 4);
     auto* outdir = named(entry(0, true), "ent_outdir");
     var_outdir.bind(outdir);
     layout::add(outdir_row, label_for(fixed_label(QStringLiteral("输出目录"), 10), outdir));
@@ -171,7 +171,7 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
     layout::add(outdir_row, open, 6, 6);
     connect(open, &QPushButton::clicked, this, &SimpleSlicerGUI::open_outdir);
 
-    auto* duration_row = layout::add_row(body(basic), kPad, 4, 4);
+    auto* duration_row = layout::add_row(body(basic), PAD, 4, 4);
     auto* seconds = named(entry(10), "ent_seconds");
     var_seconds.bind(seconds);
     auto* ext = named(entry(10), "ent_ext");
@@ -183,7 +183,7 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
     layout::add(duration_row, new QLabel(QStringLiteral("默认时长 10 秒，网页播放建议保留 ts")), 8, 8);
     duration_row->addStretch(1);
 
-    auto* prefix_row = layout::add_row(body(basic), kPad, 4, 4);
+    auto* prefix_row = layout::add_row(body(basic), PAD, 4, 4);
     ent_prefix = named(entry(), "ent_prefix");
     var_prefix.bind(ent_prefix);
     layout::add(prefix_row, label_for(fixed_label(QStringLiteral("输出前缀"), 10), ent_prefix));
@@ -197,7 +197,7 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
 
     auto* m3u8 = group(QStringLiteral("可选：生成 m3u8"));
     {
-      auto* row = layout::add_row(body(m3u8), kPad, 4, 4);
+      auto* row = layout::add_row(body(m3u8), PAD, 4, 4);
       auto* make = named(check(QStringLiteral("生成 m3u8 播放列表")), "chk_make_m3u8");
       var_make_m3u8.bind(make);
       layout::add(row, make);
@@ -209,9 +209,9 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
       layout::add(row, new QLabel(QStringLiteral("不填写时默认使用 playlist.m3u8")), 8, 8);
       row->addStretch(1);
     }
-    layout::add_block(body(basic), m3u8, kPad, kPad, 6);
+    layout::add_block(body(basic), m3u8, PAD, PAD, 6);
 
-    auto* strict_row = layout::add_row(body(basic), kPad, 4, 4);
+    auto* strict_row = layout::add_row(body(basic), PAD, 4, 4);
     auto* strict =
         named(check(QStringLiteral("严格按秒切片（每片精准时长+关键帧对齐+重编码，切片速度较慢，更适合网页HLS）")),
               "chk_strict");
@@ -219,12 +219,12 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
     layout::add(strict_row, strict);
     strict_row->addStretch(1);
   }
-  layout::add_block(frame, basic, kPad, kPad, kPad);
+  layout::add_block(frame, basic, PAD, PAD, PAD);
 
   // C. ffmpeg.
   auto* tools = group(QStringLiteral("ffmpeg"));
   {
-    auto* row = layout::add_row(body(tools), kPad, 4, 4);
+    auto* row = layout::add_row(body(tools), PAD, 4, 4);
     auto* path = named(entry(), "ent_ffmpeg");
     var_ffmpeg.bind(path);
     layout::add(row, label_for(fixed_label(QStringLiteral("ffmpeg"), 10), path));
@@ -233,11 +233,11 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
     layout::add(row, choose, 6, 6);
     connect(choose, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_ffmpeg);
   }
-  layout::add_block(frame, tools, kPad, kPad, kPad);
+  layout::add_block(frame, tools, PAD, PAD, PAD);
 
   // D. Buttons.
   {
-    auto* row = layout::add_row(frame, kPad, 0, kPad);
+    auto* row = layout::add_row(frame, PAD, 0, PAD);
     btn_start = named(button(QStringLiteral("开始切片")), "btn_start");
     btn_stop = named(button(QStringLiteral("停止")), "btn_stop");
     btn_stop->setEnabled(false);
@@ -257,14 +257,14 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
   // The batch's progress, in a row of its own that stays hidden (taking no
   // room) until the first Start.
   progress_row = named(new ProgressRow(*this, std::move(taskbar)), "progress_row");
-  progress_row->setContentsMargins(kPad, 0, kPad, kPad);
+  progress_row->setContentsMargins(PAD, 0, PAD, PAD);
   frame->addWidget(progress_row);
 
   // E. Log.
   auto* log_group = group(QStringLiteral("日志"));
   txt = new LogView(log_queue);
   layout::add_block(body(log_group), txt, 6, 6, 6, 1);
-  layout::add_block(frame, log_group, kPad, kPad, kPad, 1);
+  layout::add_block(frame, log_group, PAD, PAD, PAD, 1);
 
   _on_toggle_m3u8();
   _on_toggle_random();
@@ -277,11 +277,11 @@ void SimpleSlicerGUI::_on_toggle_random() { ent_prefix->setEnabled(!var_random.g
 void SimpleSlicerGUI::_log(const QString& text) { txt->add_line(text); }
 
 void SimpleSlicerGUI::_poll_log() {
-  txt->drain(kTickBudget);
+  txt->drain(TICK_BUDGET);
   progress_row->show_view(shared_->progress.view());
   // With lines left over, the next tick comes at once; one millisecond
   // rather than none, so that timers which fell due meanwhile run first.
-  QTimer::singleShot(txt->has_backlog() ? 1 : kPollMs, this, &SimpleSlicerGUI::_poll_log);
+  QTimer::singleShot(txt->has_backlog() ? 1 : POLL_MS, this, &SimpleSlicerGUI::_poll_log);
 }
 
 void SimpleSlicerGUI::clear_log() { txt->clear(); }

@@ -12,7 +12,7 @@
 // hide programs such as ffmpeg and videos named without a suffix.
 inline FileFilter all_files_filter() {
   return {QStringLiteral("All"),
-          quillmar::host_platform == quillmar::Platform::windows ? QStringLiteral("*.*") : QStringLiteral("*")};
+          quillmar::HOST_PLATFORM == quillmar::Platform::windows ? QStringLiteral("*.*") : QStringLiteral("*")};
 }
 
 // The filters both input file dialogs offer, in this order: the videos the
@@ -26,7 +26,7 @@ inline std::vector<FileFilter> video_filetypes() {
 
 // The one filter of the dialog that picks ffmpeg.
 inline std::vector<FileFilter> ffmpeg_filetypes() {
-  if constexpr (quillmar::host_platform == quillmar::Platform::windows)
+  if constexpr (quillmar::HOST_PLATFORM == quillmar::Platform::windows)
     return {{QStringLiteral("Executable"), QStringLiteral("*.exe")}};
   else
     return {all_files_filter()};

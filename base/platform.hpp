@@ -7,9 +7,9 @@ namespace quillmar {
 enum class Platform { posix, windows };
 
 #ifdef _WIN32
-inline constexpr Platform host_platform = Platform::windows;
+inline constexpr Platform HOST_PLATFORM = Platform::windows;
 #else
-inline constexpr Platform host_platform = Platform::posix;
+inline constexpr Platform HOST_PLATFORM = Platform::posix;
 #endif
 
 }  // namespace quillmar

@@ -23,7 +23,7 @@ auto find_mapping(Table table, char32_t cp) {
   return it != table.end() && it->from == cp ? &*it : nullptr;
 }
 
-constexpr char32_t kCapitalSigma = 0x03A3;
+constexpr char32_t CAPITAL_SIGMA = 0x03A3;
 
 // Unicode's Final_Sigma context: a cased letter before (case-ignorable
 // characters skipped) and none after. Case-ignorable wins over cased, as in
@@ -31,8 +31,8 @@ constexpr char32_t kCapitalSigma = 0x03A3;
 enum class CaseType { ignorable, cased, other };
 
 CaseType case_type(char32_t cp) {
-  if (in_ranges(unicode::case_ignorable, cp)) return CaseType::ignorable;
-  return in_ranges(unicode::cased, cp) ? CaseType::cased : CaseType::other;
+  if (in_ranges(unicode::CASE_IGNORABLE, cp)) return CaseType::ignorable;
+  return in_ranges(unicode::CASED, cp) ? CaseType::cased : CaseType::other;
 }
 
 bool is_final_sigma(const std::vector<char32_t>& cps, std::size_t i) {
@@ -57,12 +57,12 @@ void lower_valid_run(std::string_view run, std::string& out) {
   for (std::size_t pos = 0; pos < run.size();) cps.push_back(decode_utf8(run, pos));
   for (std::size_t i = 0; i < cps.size(); ++i) {
     const char32_t cp = cps[i];
-    if (cp == kCapitalSigma) {
+    if (cp == CAPITAL_SIGMA) {
       append_utf8(out, is_final_sigma(cps, i) ? 0x03C2 : 0x03C3);
-    } else if (const auto* special = find_mapping(unicode::lower_special, cp)) {
+    } else if (const auto* special = find_mapping(unicode::LOWER_SPECIAL, cp)) {
       for (const char32_t c : special->to)
         if (c) append_utf8(out, c);
-    } else if (const auto* simple = find_mapping(unicode::lower, cp)) {
+    } else if (const auto* simple = find_mapping(unicode::LOWER, cp)) {
       append_utf8(out, simple->to);
     } else {
       append_utf8(out, cp);
@@ -77,7 +77,7 @@ bool is_ascii(std::string_view text) {
 }  // namespace
 
 bool is_trim_space(char32_t cp) {
-  return (cp >= 0x1C && cp <= 0x1F) || (cp != invalid_code_point && in_ranges(unicode::white_space, cp));
+  return (cp >= 0x1C && cp <= 0x1F) || (cp != INVALID_CODE_POINT && in_ranges(unicode::WHITE_SPACE, cp));
 }
 
 std::string trim(std::string_view text) {
@@ -112,7 +112,7 @@ std::string to_lower(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t start = pos;
-    if (decode_utf8(text, pos) == invalid_code_point) {
+    if (decode_utf8(text, pos) == INVALID_CODE_POINT) {
       lower_valid_run(text.substr(run_start, start - run_start), out);
       out.append(text.substr(start, pos - start));
       run_start = pos;

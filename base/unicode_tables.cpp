@@ -3,12 +3,12 @@
 
 namespace quillmar::unicode {
 
-const CodeRange kWhiteSpace[] = {
+const CodeRange WHITE_SPACE_DATA[] = {
     {0x0009, 0x000D}, {0x0020, 0x0020}, {0x0085, 0x0085}, {0x00A0, 0x00A0}, {0x1680, 0x1680},
     {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000},
 };
 
-const CodeRange kCased[] = {
+const CodeRange CASED_DATA[] = {
     {0x0041, 0x005A},   {0x0061, 0x007A},   {0x00AA, 0x00AA},   {0x00B5, 0x00B5},   {0x00BA, 0x00BA},
     {0x00C0, 0x00D6},   {0x00D8, 0x00F6},   {0x00F8, 0x01BA},   {0x01BC, 0x01BF},   {0x01C4, 0x0293},
     {0x0295, 0x02B8},   {0x02C0, 0x02C1},   {0x02E0, 0x02E4},   {0x0345, 0x0345},   {0x0370, 0x0373},
@@ -43,7 +43,7 @@ const CodeRange kCased[] = {
     {0x1F150, 0x1F169}, {0x1F170, 0x1F189},
 };
 
-const CodeRange kCaseIgnorable[] = {
+const CodeRange CASE_IGNORABLE_DATA[] = {
     {0x0027, 0x0027},   {0x002E, 0x002E},   {0x003A, 0x003A},   {0x005E, 0x005E},   {0x0060, 0x0060},
     {0x00A8, 0x00A8},   {0x00AD, 0x00AD},   {0x00AF, 0x00AF},   {0x00B4, 0x00B4},   {0x00B7, 0x00B8},
     {0x02B0, 0x036F},   {0x0374, 0x0375},   {0x037A, 0x037A},   {0x0384, 0x0385},   {0x0387, 0x0387},
@@ -134,7 +134,7 @@ const CodeRange kCaseIgnorable[] = {
     {0xE0020, 0xE007F}, {0xE0100, 0xE01EF},
 };
 
-const SimpleMapping kLower[] = {
+const SimpleMapping LOWER_DATA[] = {
     {0x0041, 0x0061},   {0x0042, 0x0062},   {0x0043, 0x0063},   {0x0044, 0x0064},   {0x0045, 0x0065},
     {0x0046, 0x0066},   {0x0047, 0x0067},   {0x0048, 0x0068},   {0x0049, 0x0069},   {0x004A, 0x006A},
     {0x004B, 0x006B},   {0x004C, 0x006C},   {0x004D, 0x006D},   {0x004E, 0x006E},   {0x004F, 0x006F},
@@ -425,14 +425,14 @@ const SimpleMapping kLower[] = {
 
 };
 
-const SpecialMapping kLowerSpecial[] = {
+const SpecialMapping LOWER_SPECIAL_DATA[] = {
     {0x0130, {0x0069, 0x0307, 0x0000}},
 };
 
-const std::span<const CodeRange> white_space{kWhiteSpace};
-const std::span<const CodeRange> cased{kCased};
-const std::span<const CodeRange> case_ignorable{kCaseIgnorable};
-const std::span<const SimpleMapping> lower{kLower};
-const std::span<const SpecialMapping> lower_special{kLowerSpecial};
+const std::span<const CodeRange> WHITE_SPACE{WHITE_SPACE_DATA};
+const std::span<const CodeRange> CASED{CASED_DATA};
+const std::span<const CodeRange> CASE_IGNORABLE{CASE_IGNORABLE_DATA};
+const std::span<const SimpleMapping> LOWER{LOWER_DATA};
+const std::span<const SpecialMapping> LOWER_SPECIAL{LOWER_SPECIAL_DATA};
 
 }  // namespace quillmar::unicode

@@ -19,10 +19,10 @@ struct SpecialMapping {
 };
 
 // Sorted tables generated from ICU into unicode_tables.cpp.
-extern const std::span<const CodeRange> white_space;
-extern const std::span<const CodeRange> cased;
-extern const std::span<const CodeRange> case_ignorable;
-extern const std::span<const SimpleMapping> lower;
-extern const std::span<const SpecialMapping> lower_special;
+extern const std::span<const CodeRange> WHITE_SPACE;
+extern const std::span<const CodeRange> CASED;
+extern const std::span<const CodeRange> CASE_IGNORABLE;
+extern const std::span<const SimpleMapping> LOWER;
+extern const std::span<const SpecialMapping> LOWER_SPECIAL;
 
 }  // namespace quillmar::unicode

@@ -27,20 +27,20 @@ char32_t decode_utf8(std::string_view text, std::size_t& pos) {
     if (b0 == 0xF4) hi = 0x8F;
   } else {
     ++pos;
-    return invalid_code_point;
+    return INVALID_CODE_POINT;
   }
   std::size_t i = pos + 1;
   for (int k = 1; k < length; ++k, ++i) {
     if (i >= text.size()) {
       pos = i;
-      return invalid_code_point;
+      return INVALID_CODE_POINT;
     }
     const unsigned char b = byte(i);
     const unsigned char min = k == 1 ? lo : 0x80;
     const unsigned char max = k == 1 ? hi : 0xBF;
     if (b < min || b > max) {
       pos = i;
-      return invalid_code_point;
+      return INVALID_CODE_POINT;
     }
     cp = (cp << 6) | (b & 0x3F);
   }
@@ -53,7 +53,7 @@ bool is_valid_utf8(std::string_view bytes) {
   while (pos < bytes.size()) {
     if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
       ++pos;
-    } else if (decode_utf8(bytes, pos) == invalid_code_point) {
+    } else if (decode_utf8(bytes, pos) == INVALID_CODE_POINT) {
       return false;
     }
   }
@@ -68,7 +68,7 @@ std::string valid_utf8(std::string_view bytes) {
   while (pos < bytes.size()) {
     const std::size_t start = pos;
     const char32_t cp = decode_utf8(bytes, pos);
-    if (cp == invalid_code_point) {
+    if (cp == INVALID_CODE_POINT) {
       out += "\xEF\xBF\xBD";
     } else {
       out.append(bytes.substr(start, pos - start));

@@ -6,10 +6,10 @@
 
 namespace quillmar {
 
-inline constexpr char32_t invalid_code_point = 0xFFFFFFFF;
+inline constexpr char32_t INVALID_CODE_POINT = 0xFFFFFFFF;
 
 // Decodes one code point at `pos` and advances it. A byte that does not start
-// a well-formed sequence yields invalid_code_point and advances by the length
+// a well-formed sequence yields INVALID_CODE_POINT and advances by the length
 // of the maximal ill-formed subpart, as the Unicode standard recommends.
 char32_t decode_utf8(std::string_view text, std::size_t& pos);
 

@@ -53,8 +53,8 @@ std::basic_string<Char> bytes_to_wide(std::string_view bytes) {
       cp = (cp << 6) | (c & 0x3Fu);
     }
     // Overlong forms and values past U+10FFFF are not text.
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    well_formed = well_formed && cp >= kLeast[length] && cp <= 0x10FFFF;
+    static constexpr char32_t LEAST[] = {0, 0, 0x80, 0x800, 0x10000};
+    well_formed = well_formed && cp >= LEAST[length] && cp <= 0x10FFFF;
     if (!well_formed) {
       out += static_cast<Char>(0xFFFD);
       ++i;

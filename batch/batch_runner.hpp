@@ -12,14 +12,6 @@
 
 namespace quillmar {
 
-// Constant-initialized: a detached worker may still write a header while the
-// program's static objects are being destroyed.
-inline constexpr std::string_view kRule96Equals =
-    "================================================================================================";
-inline constexpr std::string_view kRule96Dashes =
-    "------------------------------------------------------------------------------------------------";
-static_assert(kRule96Equals.size() == 96 && kRule96Dashes.size() == 96);
-
 // The tools a batch looks up; tests replace them.
 struct BatchTools {
   std::function<std::filesystem::path(const std::filesystem::path&)> find_ffprobe;
@@ -28,9 +20,6 @@ struct BatchTools {
 
   static BatchTools real();
 };
-
-// The settings banner that Start writes before the worker begins.
-std::vector<std::string> batch_banner(const Payload& payload);
 
 // The worker's body: runs every task, queues the summary and hands the
 // completion step to the window through state.complete().

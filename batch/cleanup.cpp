@@ -26,7 +26,7 @@ namespace {
 // folder's lock file (whatever the extension's pattern) are never deleted.
 bool spared(const fs::path& entry, const std::unordered_set<std::string>& inputs) {
   std::error_code ec;
-  return fs::is_directory(fs::symlink_status(entry, ec)) || ec || entry.filename() == FolderLock::kFileName ||
+  return fs::is_directory(fs::symlink_status(entry, ec)) || ec || entry.filename() == FolderLock::FILE_NAME ||
          inputs.count(case_free_key(entry));
 }
 
@@ -124,10 +124,10 @@ void remove_own_segments(const SliceTask& task, const RunSettings& settings, con
 }  // namespace
 
 Platform names_rule(const fs::path& folder, Platform platform) {
-  if (platform == Platform::windows || host_platform == Platform::windows) return platform;
+  if (platform == Platform::windows || HOST_PLATFORM == Platform::windows) return platform;
   // Inode numbers cannot tell (FUSE drivers give each spelling its own), so
   // the other spelling's existence does: no one names a file so by hand.
-  for (const fs::path& entry : {folder / FolderLock::kFileName, folder}) {
+  for (const fs::path& entry : {folder / FolderLock::FILE_NAME, folder}) {
     std::string other = file_name_bytes(entry);
     for (char& c : other) {
       const auto byte = static_cast<unsigned char>(c);

@@ -15,7 +15,7 @@ namespace quillmar {
 // (as on Windows) where the folder's file system resolves them so (macOS's
 // default disk, FAT and exFAT sticks): its lock file, or its own name, under
 // another spelling is the same entry there.
-Platform names_rule(const std::filesystem::path& folder, Platform platform = host_platform);
+Platform names_rule(const std::filesystem::path& folder, Platform platform = HOST_PLATFORM);
 
 // Creates the task's output folder with its parents; an existing one is fine.
 Status make_output_folder(const SliceTask& task);
@@ -27,7 +27,7 @@ Status make_output_folder(const SliceTask& task);
 // Files whose case-free key is in `inputs` are never deleted. Only a failure
 // to create the folder is an error.
 Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
-                                const std::unordered_set<std::string>& inputs, Platform platform = host_platform);
+                                const std::unordered_set<std::string>& inputs, Platform platform = HOST_PLATFORM);
 
 // Deletes a job's playlist and the HLS muxer's temporary one beside it.
 void remove_playlist_files(const std::filesystem::path& playlist_path, const std::unordered_set<std::string>& inputs);
@@ -35,6 +35,6 @@ void remove_playlist_files(const std::filesystem::path& playlist_path, const std
 // Deletes what a job that ran wrote: its segments, its playlist and the HLS
 // muxer's temporary playlist. Files whose case-free key is in `inputs` stay.
 void remove_job_outputs(const SliceTask& task, const RunSettings& settings, const std::filesystem::path& playlist_path,
-                        const std::unordered_set<std::string>& inputs, Platform platform = host_platform);
+                        const std::unordered_set<std::string>& inputs, Platform platform = HOST_PLATFORM);
 
 }  // namespace quillmar

@@ -19,12 +19,12 @@ namespace quillmar {
 // listed once, and the names of its other entries.
 class FolderFiles {
  public:
-  static FolderFiles list(const std::filesystem::path& folder, Platform platform = host_platform);
+  static FolderFiles list(const std::filesystem::path& folder, Platform platform = HOST_PLATFORM);
   // The same from a listing already made; a failed one holds nothing.
-  static FolderFiles of(const Result<std::vector<native::FolderEntry>>& listing, Platform platform = host_platform);
+  static FolderFiles of(const Result<std::vector<native::FolderEntry>>& listing, Platform platform = HOST_PLATFORM);
   // Files of size 1 with these names.
   FolderFiles(const std::vector<std::string>& names, const std::vector<std::string>& others = {},
-              Platform platform = host_platform);
+              Platform platform = HOST_PLATFORM);
 
   const std::vector<std::string>& names() const { return names_; }
   bool contains(std::string_view name) const { return sizes_.find(name) != sizes_.end(); }

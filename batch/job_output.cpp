@@ -14,6 +14,7 @@
 #include "batch/playlist_uri.hpp"
 #include "batch/rand_token.hpp"
 #include "batch/text_file.hpp"
+#include "batch/texts.hpp"
 #include "batch/wildcard.hpp"
 
 namespace quillmar {
@@ -49,7 +50,7 @@ JobOutput JobOutput::read(const SliceTask& task, const RunSettings& settings, co
 
   std::error_code ec;
   if (!fs::is_regular_file(playlist_path, ec)) {
-    out.playlist_error_ = "未生成播放列表：" + path_display(playlist_path);
+    out.playlist_error_ = texts::no_playlist(playlist_path);
     return out;
   }
   const auto content = read_file_contents(playlist_path);
@@ -64,28 +65,26 @@ JobOutput JobOutput::read(const SliceTask& task, const RunSettings& settings, co
 Status JobOutput::prove() const {
   const auto empty_file = [&](const std::string& name) { return files_->size_of(name) == 0; };
   if (segments_.empty())
-    return Error{"未生成切片文件：" +
-                 path_display(task_.outdir / path_from_bytes(task_.prefix + "_00000." + settings_.ext))};
+    return Error{texts::no_segments(task_.outdir / path_from_bytes(task_.prefix + "_00000." + settings_.ext))};
   if (playlist_path_.empty()) {
     for (const std::string& name : segments_)
-      if (empty_file(name)) return Error{"切片文件为空：" + path_display(task_.outdir / path_from_bytes(name))};
+      if (empty_file(name)) return Error{texts::empty_segment(task_.outdir / path_from_bytes(name))};
     return Done{};
   }
   if (!playlist_) return Error{playlist_error_};
-  const std::string where = path_display(playlist_path_);
-  if (!playlist_->starts_with_header()) return Error{"播放列表不完整（缺少开头的 #EXTM3U）：" + where};
+  if (!playlist_->starts_with_header()) return Error{texts::playlist_without_header(playlist_path_)};
   if (const PlaylistLine* unknown = playlist_->first_unknown())
-    return Error{"播放列表中的切片不存在：" + path_display(task_.outdir / path_from_bytes(unknown->text))};
-  if (!playlist_->ends_with_endlist()) return Error{"播放列表不完整（缺少结尾的 #EXT-X-ENDLIST）：" + where};
-  if (playlist_->entry_count() == 0) return Error{"播放列表中没有切片：" + where};
+    return Error{texts::listed_segment_missing(task_.outdir / path_from_bytes(unknown->text))};
+  if (!playlist_->ends_with_endlist()) return Error{texts::playlist_without_end(playlist_path_)};
+  if (playlist_->entry_count() == 0) return Error{texts::playlist_without_segments(playlist_path_)};
   for (const std::string& init : playlist_->init_segments(*files_)) {
-    const std::string path = path_display(task_.outdir / path_from_bytes(init));
-    if (!files_->contains(init)) return Error{"播放列表中的初始化切片不存在：" + path};
-    if (empty_file(init)) return Error{"初始化切片为空：" + path};
+    const fs::path path = task_.outdir / path_from_bytes(init);
+    if (!files_->contains(init)) return Error{texts::init_segment_missing(path)};
+    if (empty_file(init)) return Error{texts::empty_init_segment(path)};
   }
   for (const PlaylistLine& line : playlist_->lines)
     if (line.kind == PlaylistLine::Kind::entry && empty_file(line.text))
-      return Error{"切片文件为空：" + path_display(task_.outdir / path_from_bytes(line.text))};
+      return Error{texts::empty_segment(task_.outdir / path_from_bytes(line.text))};
   return Done{};
 }
 
@@ -116,7 +115,7 @@ Status JobOutput::encode_entries() {
 }
 
 Status JobOutput::randomize(LogQueue& log) {
-  log.put("开始随机化切片文件名...");
+  log.put(texts::renaming_started());
   std::vector<std::string> chosen;
   const NamePattern numbered = NamePattern::numbered_segment(task_.prefix, settings_.ext);
   for (const std::string& name : segments_)
@@ -173,7 +172,7 @@ Status JobOutput::randomize(LogQueue& log) {
     }
   }
   if (rewrite) {
-    log.put("更新 m3u8 文件中的切片引用...");
+    log.put(texts::playlist_rewritten());
     if (const std::error_code ec = file_ops::rename(temporary, playlist_path_)) {
       undo(moves.size());
       return Error{reason(ec, playlist_path_)};
@@ -184,7 +183,7 @@ Status JobOutput::randomize(LogQueue& log) {
       if (const auto found = renamed.find(line.text); line.kind == PlaylistLine::Kind::entry && found != renamed.end())
         line.text = found->second;
   }
-  log.put("随机文件名处理完成。");
+  log.put(texts::renaming_done());
   return Done{};
 }
 

@@ -19,13 +19,13 @@ namespace quillmar {
 
 // Eight letters or digits, ".", and the extension (without regard to case on
 // Windows): a name the random renaming gives.
-bool has_random_name_shape(std::string_view name, std::string_view ext, Platform platform = host_platform);
+bool has_random_name_shape(std::string_view name, std::string_view ext, Platform platform = HOST_PLATFORM);
 
 // What one job left in its output folder, read from one listing.
 class JobOutput {
  public:
   static JobOutput read(const SliceTask& task, const RunSettings& settings, const std::filesystem::path& playlist_path,
-                        Platform platform = host_platform);
+                        Platform platform = HOST_PLATFORM);
 
   // ffmpeg can exit 0 having written nothing usable (a full disk, a name it
   // could not open). Proof: with a playlist, it starts with #EXTM3U, ends
@@ -56,7 +56,7 @@ class JobOutput {
   SliceTask task_;
   RunSettings settings_;
   std::filesystem::path playlist_path_;
-  Platform platform_ = host_platform;
+  Platform platform_ = HOST_PLATFORM;
   std::optional<FolderFiles> files_;
   std::vector<std::string> segments_;  // {prefix}_*.{ext}, in listing order
   std::optional<Playlist> playlist_;

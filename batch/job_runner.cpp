@@ -11,6 +11,7 @@
 #include "base/utf8.hpp"
 #include "batch/cleanup.hpp"
 #include "batch/job_output.hpp"
+#include "batch/texts.hpp"
 #include "ffmpeg/command.hpp"
 #include "ffmpeg/failure_reason.hpp"
 #include "ffmpeg/line_splitter.hpp"
@@ -26,16 +27,16 @@ namespace {
 
 // Child output waits in the pipe, not in memory, once this much is pending
 // for the log (about 200,000 lines of ffmpeg's progress).
-constexpr std::size_t kPendingLogLimit = 16u << 20;
+constexpr std::size_t PENDING_LOG_LIMIT = 16u << 20;
 
 JobResult failed(SharedState& state, const std::string& error) {
   state.proc.clear();
-  state.log_queue.put("异常：" + valid_utf8(error));
+  state.log_queue.put(texts::exception(error));
   return JobResult::failed;
 }
 
 JobResult stopped(SharedState& state) {
-  state.log_queue.put("当前任务已停止。");
+  state.log_queue.put(texts::task_stopped());
   return JobResult::stopped;
 }
 
@@ -46,12 +47,12 @@ JobResult stopped_partway(SharedState& state, const JobProgress& progress, const
                           const std::unordered_set<std::string>& inputs) {
   stopped(state);
   const std::string reach = reach_text(progress.done_seconds(), progress.duration());
-  std::string line = "已停止的文件只切到 " + reach + "，切片不完整";
+  std::optional<std::string> deleted;
   if (!playlist_path.empty()) {
     remove_playlist_files(playlist_path, inputs);
-    line += "；已删除它的播放列表 " + valid_utf8(file_name_bytes(playlist_path)) + "，以免被当作完整的视频";
+    deleted = file_name_bytes(playlist_path);
   }
-  state.log_queue.put(line + "。");
+  state.log_queue.put(texts::stopped_partway(reach, deleted));
   state.progress.stop_file(reach);
   return JobResult::stopped;
 }
@@ -63,20 +64,20 @@ class LastLines {
   // are found from the end, so a flood of output costs a few copies a read.
   void add(const std::vector<std::string>& lines) {
     std::size_t first = lines.size(), taken = 0;
-    while (first > 0 && taken < kKept) {
+    while (first > 0 && taken < KEPT) {
       const std::string& line = lines[--first];
       taken += !line.empty() && !is_progress_line(line);
     }
     for (std::size_t i = first; i < lines.size(); ++i) {
       if (lines[i].empty() || is_progress_line(lines[i])) continue;
       lines_.push_back(lines[i]);
-      if (lines_.size() > kKept) lines_.pop_front();
+      if (lines_.size() > KEPT) lines_.pop_front();
     }
   }
   std::vector<std::string> get() const { return {lines_.begin(), lines_.end()}; }
 
  private:
-  static constexpr std::size_t kKept = 16;
+  static constexpr std::size_t KEPT = 16;
   std::deque<std::string> lines_;
 };
 
@@ -85,23 +86,8 @@ class LastLines {
 std::optional<std::string> long_segments_line(const JobOutput& output, double seconds) {
   const double longest = output.longest_segment();
   if (!(longest > seconds * 1.1)) return std::nullopt;
-  return "提示：最长的切片有 " + reach_text(longest, std::nullopt) + "，比设定的 " + duration_text(seconds) +
-         " 秒长出一成以上：复制模式只能在源视频的关键帧处切开；勾选“严格按秒切片”可得到准确的时长。";
+  return texts::long_segments(reach_text(longest, std::nullopt), seconds);
 }
-
-std::string uncarried_line(const std::string& codec) {
-  return "失败：复制模式无法把 " + valid_utf8(codec) +
-         " 写入 MPEG-TS 切片（会变成无法播放的数据流）；请勾选“严格按秒切片”重新编码。";
-}
-
-std::string rotation_warning(int degrees) {
-  return "警告：视频带有 " + std::to_string(degrees) +
-         "° 旋转信息，复制模式的 TS 切片会丢失它，播放时方向不对；勾选“严格按秒切片”可按正确方向重新编码。";
-}
-
-constexpr std::string_view kEncodedEntriesWarning =
-    "警告：切片名含有 %、#、? 或控制字符，播放列表中这些切片已写成 URI 编码；网页播放器（如 hls.js）可以播放，"
-    "但 ffplay、mpv 等本地播放器按编码后的名字找文件，无法打开此播放列表。请换用不含这些字符的前缀。";
 
 JobResult run(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
               const RunSettings& settings, const fs::path& playlist_path, const std::unordered_set<std::string>& inputs,
@@ -133,7 +119,7 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
       if (facts.uncarried_codec() && !refused_before) child->terminate();
       if (!rotation_told && facts.rotation() && *facts.rotation() % 360 != 0) {
         rotation_told = true;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(++i), rotation_warning(*facts.rotation()));
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(++i), texts::rotation_lost(*facts.rotation()));
       }
     }
   };
@@ -146,7 +132,7 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
   };
   std::array<char, 65536> buffer{};
   for (;;) {
-    state.log_queue.wait_for_room(kPendingLogLimit, state.stop_flag);
+    state.log_queue.wait_for_room(PENDING_LOG_LIMIT, state.stop_flag);
     auto n = child->read(buffer.data(), buffer.size());
     if (!n) return failed(state, n.error());
     if (n.value() == 0) break;
@@ -168,11 +154,11 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
   const ExitStatus status = waited.value();
   if (const auto& codec = facts.uncarried_codec()) {
     remove_job_outputs(task, settings, playlist_path, inputs);
-    state.log_queue.put(uncarried_line(*codec));
+    state.log_queue.put(texts::copy_cannot_carry(*codec));
     return JobResult::failed;
   }
   if (status != 0) {
-    state.log_queue.put("失败：ffmpeg 退出码 " + std::to_string(status));
+    state.log_queue.put(texts::exit_code(status));
     if (const std::string reason = failure_reason(last_lines.get()); !reason.empty())
       state.log_queue.put(valid_utf8(reason));
     return JobResult::failed;
@@ -180,22 +166,22 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
   // Exit status 0 is not proof: the files must be there, whole.
   JobOutput output = JobOutput::read(task, settings, settings.make_m3u8 ? playlist_path : fs::path());
   if (auto proven = output.prove(); !proven) {
-    state.log_queue.put("失败：" + valid_utf8(proven.error()));
+    state.log_queue.put(texts::task_failed(valid_utf8(proven.error())));
     return JobResult::failed;
   }
   if (auto named = settings.random_mode ? output.randomize(state.log_queue) : output.encode_entries(); !named)
     return failed(state, named.error());
-  if (output.has_encoded_entries()) state.log_queue.put(std::string(kEncodedEntriesWarning));
+  if (output.has_encoded_entries()) state.log_queue.put(texts::encoded_entries());
   if (!settings.strict && settings.make_m3u8) {
     if (const std::string warning = copy_playback_warning(facts.mapped(), is_fmp4(settings)); !warning.empty())
       state.log_queue.put(valid_utf8(warning));
     if (const auto line = long_segments_line(output, settings.seconds)) state.log_queue.put(*line);
   }
   if (const std::string line = left_out_line(facts.left_out()); !line.empty()) state.log_queue.put(valid_utf8(line));
-  state.log_queue.put("完成：切片已保存到 " + path_display(task.outdir));
+  state.log_queue.put(texts::saved_to(task.outdir));
   std::error_code ec;
   if (settings.make_m3u8 && !playlist_path.empty() && fs::exists(playlist_path, ec))
-    state.log_queue.put("m3u8：" + valid_utf8(file_name_bytes(playlist_path)));
+    state.log_queue.put(texts::playlist_written(file_name_bytes(playlist_path)));
   return JobResult::ok;
 }
 

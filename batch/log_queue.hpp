@@ -82,12 +82,6 @@ class LogQueue {
     room_.notify_all();
   }
 
-  std::vector<std::string> take_all() {
-    std::vector<std::string> lines;
-    take().for_each([&](std::string_view line) { lines.emplace_back(line); });
-    return lines;
-  }
-
  private:
   void append(std::string_view line) {
     const auto length = static_cast<std::uint32_t>(line.size());

@@ -22,23 +22,23 @@ std::size_t skip_line_end(std::string_view text, std::size_t pos) {
 }  // namespace
 
 std::optional<std::pair<std::size_t, std::size_t>> map_uri_span(std::string_view tag) {
-  static constexpr std::string_view kMap = "#EXT-X-MAP:";
-  static constexpr std::string_view kUri = "URI=\"";
-  if (!tag.starts_with(kMap)) return std::nullopt;
-  const std::size_t uri = tag.find(kUri, kMap.size());
+  static constexpr std::string_view MAP_TAG = "#EXT-X-MAP:";
+  static constexpr std::string_view URI_ATTRIBUTE = "URI=\"";
+  if (!tag.starts_with(MAP_TAG)) return std::nullopt;
+  const std::size_t uri = tag.find(URI_ATTRIBUTE, MAP_TAG.size());
   if (uri == std::string_view::npos) return std::nullopt;
-  const std::size_t begin = uri + kUri.size();
+  const std::size_t begin = uri + URI_ATTRIBUTE.size();
   const std::size_t end = tag.find('"', begin);
   if (end == std::string_view::npos || end == begin) return std::nullopt;
   return std::pair(begin, end - begin);
 }
 
 double Playlist::longest_segment() const {
-  static constexpr std::string_view kExtinf = "#EXTINF:";
+  static constexpr std::string_view EXTINF_TAG = "#EXTINF:";
   double longest = 0;
   for (const PlaylistLine& line : lines) {
-    if (line.kind != PlaylistLine::Kind::tag || !line.text.starts_with(kExtinf)) continue;
-    const std::string value = line.text.substr(kExtinf.size(), line.text.find(',') - kExtinf.size());
+    if (line.kind != PlaylistLine::Kind::tag || !line.text.starts_with(EXTINF_TAG)) continue;
+    const std::string value = line.text.substr(EXTINF_TAG.size(), line.text.find(',') - EXTINF_TAG.size());
     if (const auto seconds = read_duration(value); seconds && *seconds > longest) longest = *seconds;
   }
   return longest;
@@ -152,9 +152,9 @@ std::string playlist_temp_name(std::string_view playlist_name) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 16777619u;
   }
-  static constexpr char kHex[] = "0123456789abcdef";
+  static constexpr char HEX_DIGITS[] = "0123456789abcdef";
   std::string name = ".quillmar-";
-  for (int shift = 28; shift >= 0; shift -= 4) name += kHex[(hash >> shift) & 15u];
+  for (int shift = 28; shift >= 0; shift -= 4) name += HEX_DIGITS[(hash >> shift) & 15u];
   return name + ".tmp";
 }
 

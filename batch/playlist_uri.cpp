@@ -16,15 +16,15 @@ int hex_value(char c) {
 }
 
 std::string encode_where(std::string_view name, bool (*encode)(unsigned char)) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+  static constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(name.size());
   for (const char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
     if (encode(c)) {
       out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      out += HEX_DIGITS[c >> 4];
+      out += HEX_DIGITS[c & 15];
     } else {
       out += ch;
     }

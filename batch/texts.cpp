@@ -1,8 +1,36 @@
 #include "batch/texts.hpp"
 
+#include "base/duration.hpp"
 #include "base/path_text.hpp"
+#include "base/utf8.hpp"
 
 namespace quillmar::texts {
+
+namespace {
+
+// The log's section rules, 96 characters. Constant-initialized: a detached
+// worker may still write a header while the program's static objects are
+// being destroyed.
+constexpr std::string_view RULE_EQUALS =
+    "================================================================================================";
+constexpr std::string_view RULE_DASHES =
+    "------------------------------------------------------------------------------------------------";
+static_assert(RULE_EQUALS.size() == 96 && RULE_DASHES.size() == 96);
+
+std::string yes_no(bool flag) { return flag ? "是" : "否"; }
+
+std::string join(const std::vector<std::string>& items, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += separator;
+    out += items[i];
+  }
+  return out;
+}
+
+std::string count(std::size_t n) { return std::to_string(n); }
+
+}  // namespace
 
 std::string no_inputs() { return "请先选择至少一个视频文件。"; }
 std::string input_missing(const std::filesystem::path& input) {
@@ -14,5 +42,127 @@ std::string input_unreadable(const std::filesystem::path& input) {
 std::string bad_duration() { return "切片时长必须是大于 0 的数字，例如 10。"; }
 std::string empty_extension() { return "扩展名不能为空，例如 ts。"; }
 std::string no_ffmpeg() { return "找不到 ffmpeg，请先配置后再试。"; }
+
+std::vector<std::string> batch_banner(const Payload& p) {
+  return {std::string(RULE_EQUALS),
+          "准备开始切片，共 " + count(p.tasks.size()) + " 个文件",
+          p.tasks.size() > 1 ? "默认输出目录：每个源文件目录下的 out_slices\\文件名"
+                             : "默认输出目录：每个源文件目录下的 out_slices",
+          "切片时长：" + duration_text(p.settings.seconds) + " 秒",
+          "输出扩展名：" + valid_utf8(p.settings.ext),
+          "生成 m3u8：" + yes_no(p.settings.make_m3u8),
+          "严格切片：" + yes_no(p.settings.strict),
+          "随机文件名：" + yes_no(p.settings.random_mode),
+          std::string(RULE_EQUALS)};
+}
+
+std::vector<std::string> task_header(std::size_t index, std::size_t total, const SliceTask& task,
+                                     const RunSettings& settings) {
+  // Built by appending: GCC 12 warns wrongly (-Wrestrict) about a
+  // one-character literal + a temporary string.
+  std::string counter(1, '[');
+  counter.append(count(index)).append("/").append(count(total)).append("] 开始处理：");
+  std::vector<std::string> header{"",
+                                  std::string(RULE_DASHES),
+                                  counter + valid_utf8(file_name_bytes(task.input_path)),
+                                  "输入文件：" + path_display(task.input_path),
+                                  "输出目录：" + path_display(task.outdir),
+                                  "切片前缀：" + valid_utf8(task.prefix)};
+  if (settings.make_m3u8) header.push_back("播放列表：" + valid_utf8(task.playlist_name));
+  return header;
+}
+
+std::string task_failed(std::string_view reason) { return "失败：" + std::string(reason); }
+
+std::string input_gone(const std::filesystem::path& input) {
+  return "输入文件已不存在（可能在开始后被移动或删除）：" + path_display(input);
+}
+std::string input_not_a_file(const std::filesystem::path& input) {
+  return "输入不是普通文件（可能是管道、设备或文件夹），无法切片：" + path_display(input);
+}
+std::string input_would_be_overwritten(const std::filesystem::path& input) {
+  return "本任务的切片或播放列表会覆盖输入文件 " + path_display(input) + "；请先把它移出输出目录。";
+}
+std::string folder_busy(const std::filesystem::path& folder) {
+  return "另一个切片任务正在使用输出目录 " + path_display(folder) + "，请等它结束后再试。";
+}
+std::string folder_not_locked(std::string_view error) { return "无法锁定输出目录：" + valid_utf8(error); }
+std::string hls_placeholder(std::string_view placeholder) {
+  return "名称中的“" + valid_utf8(placeholder) +
+         "”会被 ffmpeg 的 HLS 封装器当作编号，切片无法按计划命名；请修改前缀或播放列表名，或关闭“生成 m3u8”。";
+}
+std::string fmp4_init_name() { return "fMP4 切片的初始化文件名不能含有换行或双引号；请修改前缀，或换用扩展名 ts。"; }
+std::string mpegts_suffix_warning(std::string_view ext) {
+  return "警告：切片实际是 MPEG-TS 数据，扩展名却是 ." + valid_utf8(ext) +
+         "；部分播放器（如 ffplay、mpv、VLC）会拒绝这样的切片，建议使用 ts 或 mp4（mp4 写成 fMP4 切片）。";
+}
+
+std::string strict_conversions(const std::vector<std::string>& conversions) {
+  return "严格切片为网页播放转换画面：" + join(conversions, "，") + "。";
+}
+std::string command_heading() { return "执行命令："; }
+
+std::string exception(std::string_view error) { return "异常：" + valid_utf8(error); }
+std::string task_stopped() { return "当前任务已停止。"; }
+std::string stopped_partway(std::string_view reach, const std::optional<std::string>& deleted_playlist) {
+  std::string line = "已停止的文件只切到 " + std::string(reach) + "，切片不完整";
+  if (deleted_playlist) line += "；已删除它的播放列表 " + valid_utf8(*deleted_playlist) + "，以免被当作完整的视频";
+  return line + "。";
+}
+std::string exit_code(long long status) { return "失败：ffmpeg 退出码 " + std::to_string(status); }
+std::string saved_to(const std::filesystem::path& outdir) { return "完成：切片已保存到 " + path_display(outdir); }
+std::string playlist_written(std::string_view name) { return "m3u8：" + valid_utf8(name); }
+std::string copy_cannot_carry(std::string_view codec) {
+  return "失败：复制模式无法把 " + valid_utf8(codec) +
+         " 写入 MPEG-TS 切片（会变成无法播放的数据流）；请勾选“严格按秒切片”重新编码。";
+}
+std::string rotation_lost(int degrees) {
+  return "警告：视频带有 " + std::to_string(degrees) +
+         "° 旋转信息，复制模式的 TS 切片会丢失它，播放时方向不对；勾选“严格按秒切片”可按正确方向重新编码。";
+}
+std::string encoded_entries() {
+  return "警告：切片名含有 %、#、? 或控制字符，播放列表中这些切片已写成 URI 编码；网页播放器（如 hls.js）可以播放，"
+         "但 ffplay、mpv 等本地播放器按编码后的名字找文件，无法打开此播放列表。请换用不含这些字符的前缀。";
+}
+std::string long_segments(std::string_view longest, double seconds) {
+  return "提示：最长的切片有 " + std::string(longest) + "，比设定的 " + duration_text(seconds) +
+         " 秒长出一成以上：复制模式只能在源视频的关键帧处切开；勾选“严格按秒切片”可得到准确的时长。";
+}
+
+std::string no_playlist(const std::filesystem::path& playlist) { return "未生成播放列表：" + path_display(playlist); }
+std::string no_segments(const std::filesystem::path& first_segment) {
+  return "未生成切片文件：" + path_display(first_segment);
+}
+std::string empty_segment(const std::filesystem::path& segment) { return "切片文件为空：" + path_display(segment); }
+std::string playlist_without_header(const std::filesystem::path& playlist) {
+  return "播放列表不完整（缺少开头的 #EXTM3U）：" + path_display(playlist);
+}
+std::string listed_segment_missing(const std::filesystem::path& segment) {
+  return "播放列表中的切片不存在：" + path_display(segment);
+}
+std::string playlist_without_end(const std::filesystem::path& playlist) {
+  return "播放列表不完整（缺少结尾的 #EXT-X-ENDLIST）：" + path_display(playlist);
+}
+std::string playlist_without_segments(const std::filesystem::path& playlist) {
+  return "播放列表中没有切片：" + path_display(playlist);
+}
+std::string init_segment_missing(const std::filesystem::path& init) {
+  return "播放列表中的初始化切片不存在：" + path_display(init);
+}
+std::string empty_init_segment(const std::filesystem::path& init) { return "初始化切片为空：" + path_display(init); }
+
+std::string renaming_started() { return "开始随机化切片文件名..."; }
+std::string playlist_rewritten() { return "更新 m3u8 文件中的切片引用..."; }
+std::string renaming_done() { return "随机文件名处理完成。"; }
+
+std::string stopped_summary(std::size_t done, std::size_t total) {
+  return "任务已停止，已完成 " + count(done) + " / " + count(total) + " 个文件。";
+}
+std::string failed_summary(std::size_t done, std::size_t failed) {
+  return "批量完成：成功 " + count(done) + " 个，失败 " + count(failed) + " 个。";
+}
+std::string failed_files(const std::vector<std::string>& names) { return "失败文件：" + join(names, "；"); }
+std::string done_summary(std::size_t done) { return "批量完成：共成功处理 " + count(done) + " 个文件。"; }
+std::string exception_summary() { return "执行过程中出现异常，请查看日志。"; }
 
 }  // namespace quillmar::texts

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/payload.hpp"
 
 // The batch layer's user-facing lines, exactly as the window and the log
-// show them.
+// show them. Values that come from outside (names, codecs, reasons) are
+// made valid UTF-8 here.
 namespace quillmar::texts {
 
 // Start's refusals, in the order they are checked.
@@ -14,5 +21,62 @@ std::string input_unreadable(const std::filesystem::path& input);
 std::string bad_duration();
 std::string empty_extension();
 std::string no_ffmpeg();
+
+// The settings banner that opens a batch's log.
+std::vector<std::string> batch_banner(const Payload& payload);
+
+// A task's header: its number, input, output folder, prefix and playlist.
+std::vector<std::string> task_header(std::size_t index, std::size_t total, const SliceTask& task,
+                                     const RunSettings& settings);
+std::string task_failed(std::string_view reason);  // "失败：{reason}"
+
+// Why a task fails before ffmpeg runs.
+std::string input_gone(const std::filesystem::path& input);
+std::string input_not_a_file(const std::filesystem::path& input);
+std::string input_would_be_overwritten(const std::filesystem::path& input);
+std::string folder_busy(const std::filesystem::path& folder);
+std::string folder_not_locked(std::string_view error);
+std::string hls_placeholder(std::string_view placeholder);
+std::string fmp4_init_name();
+std::string mpegts_suffix_warning(std::string_view ext);
+
+// The header's last lines: what strict mode converts, and the command.
+std::string strict_conversions(const std::vector<std::string>& conversions);
+std::string command_heading();
+
+// A job's ending.
+std::string exception(std::string_view error);  // "异常：{error}"
+std::string task_stopped();
+std::string stopped_partway(std::string_view reach, const std::optional<std::string>& deleted_playlist);
+std::string exit_code(long long status);
+std::string saved_to(const std::filesystem::path& outdir);
+std::string playlist_written(std::string_view name);
+std::string copy_cannot_carry(std::string_view codec);
+std::string rotation_lost(int degrees);
+std::string encoded_entries();
+std::string long_segments(std::string_view longest, double seconds);
+
+// Why a job's output is no proof of a whole run.
+std::string no_playlist(const std::filesystem::path& playlist);
+std::string no_segments(const std::filesystem::path& first_segment);
+std::string empty_segment(const std::filesystem::path& segment);
+std::string playlist_without_header(const std::filesystem::path& playlist);
+std::string listed_segment_missing(const std::filesystem::path& segment);
+std::string playlist_without_end(const std::filesystem::path& playlist);
+std::string playlist_without_segments(const std::filesystem::path& playlist);
+std::string init_segment_missing(const std::filesystem::path& init);
+std::string empty_init_segment(const std::filesystem::path& init);
+
+// Random names, step by step.
+std::string renaming_started();
+std::string playlist_rewritten();
+std::string renaming_done();
+
+// The batch's ending: the summary (also the box's text) and its lines.
+std::string stopped_summary(std::size_t done, std::size_t total);
+std::string failed_summary(std::size_t done, std::size_t failed);
+std::string failed_files(const std::vector<std::string>& names);
+std::string done_summary(std::size_t done);
+std::string exception_summary();
 
 }  // namespace quillmar::texts

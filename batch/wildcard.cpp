@@ -72,8 +72,4 @@ bool NamePattern::matches(std::string_view raw_name, Platform platform) const {
   return reachable[name.size()] != 0;
 }
 
-bool wildcard_match(std::string_view pattern, std::string_view name, Platform platform) {
-  return NamePattern::wildcard(pattern).matches(name, platform);
-}
-
 }  // namespace quillmar

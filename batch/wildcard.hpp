@@ -20,7 +20,7 @@ class NamePattern {
   static NamePattern numbered_segment(std::string_view prefix, std::string_view ext);
 
   // Without regard to case on Windows, byte for byte elsewhere.
-  bool matches(std::string_view name, Platform platform = host_platform) const;
+  bool matches(std::string_view name, Platform platform = HOST_PLATFORM) const;
 
  private:
   enum class Kind { literal, star, digits };
@@ -32,7 +32,5 @@ class NamePattern {
 
   std::vector<Piece> pieces_;
 };
-
-bool wildcard_match(std::string_view pattern, std::string_view name, Platform platform = host_platform);
 
 }  // namespace quillmar

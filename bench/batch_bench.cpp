@@ -46,11 +46,11 @@ int run(const fs::path& folder) {
     std::lock_guard lock(waiter.mutex);
     waiter.done = true;
     waiter.ok = ok;
-    waiter.summary = summary;
+    waiter.summary = std::move(summary);
     waiter.cv.notify_all();
   });
   run_batch(*state, payload_for(collect_video_files(folder).value()));
-  state->log_queue.take_all();
+  state->log_queue.take();
   std::fprintf(stderr, "%s\n", waiter.summary.c_str());
   return waiter.ok ? 0 : 1;
 }

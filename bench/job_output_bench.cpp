@@ -14,14 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSegments = 86400;
+constexpr int SEGMENTS = 86400;
 
 fs::path make_folder() {
-  const fs::path folder = fs::temp_directory_path() / "quillmar-job-output-bench";
+  fs::path folder = fs::temp_directory_path() / "quillmar-job-output-bench";
   fs::remove_all(folder);
   fs::create_directories(folder);
   std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-PLAYLIST-TYPE:VOD\n";
-  for (int i = 0; i < kSegments; ++i) {
+  for (int i = 0; i < SEGMENTS; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "a_%05d.ts", i);
     std::ofstream(folder / name, std::ios::binary) << "x";
@@ -33,13 +33,13 @@ fs::path make_folder() {
   return folder;
 }
 
-const RunSettings kSettings{.seconds = 1, .ext = "ts", .make_m3u8 = true, .random_mode = true};
+const RunSettings SETTINGS{.seconds = 1, .ext = "ts", .make_m3u8 = true, .random_mode = true};
 
 void ReadAndProve(benchmark::State& state) {
   const fs::path folder = make_folder();
   const SliceTask task{folder / "a.mp4", folder, "a", "playlist.m3u8"};
   for (auto _ : state) {
-    const JobOutput output = JobOutput::read(task, kSettings, folder / "playlist.m3u8");
+    const JobOutput output = JobOutput::read(task, SETTINGS, folder / "playlist.m3u8");
     if (!output.prove().ok()) state.SkipWithError("not proven");
   }
   fs::remove_all(folder);
@@ -53,7 +53,7 @@ void Randomize(benchmark::State& state) {
     const SliceTask task{folder / "a.mp4", folder, "a", "playlist.m3u8"};
     LogQueue log;
     state.ResumeTiming();
-    JobOutput output = JobOutput::read(task, kSettings, folder / "playlist.m3u8");
+    JobOutput output = JobOutput::read(task, SETTINGS, folder / "playlist.m3u8");
     if (!output.prove().ok() || !output.randomize(log).ok()) state.SkipWithError("not renamed");
   }
 }

@@ -32,12 +32,12 @@ int main(int argc, char** argv) {
   txt.show();
   QApplication::processEvents();
 
-  const std::size_t kLines = argc > 1 ? std::stoul(argv[1]) : 1000000;
+  const std::size_t LINE_COUNT = argc > 1 ? std::stoul(argv[1]) : 1000000;
   std::atomic<bool> done{false};
   const std::size_t rate = argc > 2 ? std::stoul(argv[2]) : 100000;
   const auto begin = std::chrono::steady_clock::now();
   std::thread producer([&] {
-    for (std::size_t i = 0; i < kLines; ++i) {
+    for (std::size_t i = 0; i < LINE_COUNT; ++i) {
       queue.put("frame=" + std::to_string(i) + " fps=250 q=-1.0 size=N/A time=00:00:10.00 bitrate=N/A speed=12x ...");
       // A steady producer: `rate` lines per second, in bursts of 1,000.
       if (i % 1000 == 999) std::this_thread::sleep_until(begin + std::chrono::microseconds(i * 1'000'000 / rate));
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   std::size_t shown = 0;
   qint64 pump_ns = 0, longest_ns = 0;
   int ticks = 0;
-  while (shown < kLines) {
+  while (shown < LINE_COUNT) {
     QElapsedTimer tick;
     tick.start();
     shown += txt.drain(std::chrono::milliseconds(30));  // the window's tick budget

@@ -13,8 +13,8 @@ namespace quillmar {
 
 namespace {
 
-constexpr double kMinRate = 0.000001;
-constexpr double kMaxInterval = 2147483647.0;
+constexpr double MIN_RATE = 0.000001;
+constexpr double MAX_INTERVAL = 2147483647.0;
 
 std::string escape_percent(const std::string& text) {
   std::string out;
@@ -52,16 +52,16 @@ std::string init_segment_name(const SliceTask& task, std::string_view ext) {
 }
 
 Result<long long> keyframe_interval(double fps, double seconds) {
-  if (!(fps > kMinRate)) return 0LL;
+  if (!(fps > MIN_RATE)) return 0LL;
   const Error out_of_range{"关键帧间隔超出范围：帧率 " + duration_text(fps) + " × 时长 " + duration_text(seconds)};
   const double product = fps * seconds;
-  if (!std::isfinite(product) || product > kMaxInterval + 0.5) return out_of_range;
+  if (!std::isfinite(product) || product > MAX_INTERVAL + 0.5) return out_of_range;
   // nearbyint rounds in the current mode; to-nearest rounds halves to even.
   const int saved = std::fegetround();
   std::fesetround(FE_TONEAREST);
   const double rounded = std::nearbyint(product);
   std::fesetround(saved);
-  if (rounded > kMaxInterval) return out_of_range;
+  if (rounded > MAX_INTERVAL) return out_of_range;
   return static_cast<long long>(rounded);
 }
 

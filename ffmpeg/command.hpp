@@ -53,6 +53,6 @@ Result<SliceCommand> build_command(
 
 // The command as the log shows it, one line that does the same wherever it
 // is pasted: with relative names it first changes into the output folder.
-std::string display_command(const SliceCommand& command, const SliceTask& task, Platform platform = host_platform);
+std::string display_command(const SliceCommand& command, const SliceTask& task, Platform platform = HOST_PLATFORM);
 
 }  // namespace quillmar

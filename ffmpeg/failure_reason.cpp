@@ -16,7 +16,7 @@ struct Cause {
 
 // Most telling first: a full disk also makes the muxer fail, a missing
 // index also makes the input unreadable.
-constexpr std::array kCauses{
+constexpr std::array CAUSES{
     Cause{"No space left on device", "磁盘空间已满，切片没有写完；请清理输出目录所在的磁盘后重试。"},
     Cause{"Permission denied", "没有权限读取输入文件或写入输出目录；请检查它们的权限。"},
     Cause{"File name too long", "文件名或路径太长；请缩短前缀或文件名，或把文件移到层级较浅的文件夹。"},
@@ -47,9 +47,9 @@ bool says_nothing(std::string_view line) {
 
 // A quoted line is kept short: 300 bytes, cut at a character boundary.
 std::string quoted(const std::string& line) {
-  constexpr std::size_t kLongest = 300;
-  if (line.size() <= kLongest) return "“" + line + "”";
-  std::size_t cut = kLongest;
+  constexpr std::size_t LONGEST = 300;
+  if (line.size() <= LONGEST) return "“" + line + "”";
+  std::size_t cut = LONGEST;
   while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
   return "“" + line.substr(0, cut) + "……”";
 }
@@ -65,7 +65,7 @@ bool reads_as_an_error(std::string_view line) {
 bool is_progress_line(std::string_view line) { return read_progress_line(line).kind == ProgressLine::Kind::progress; }
 
 std::string failure_reason(const std::vector<std::string>& last_lines) {
-  for (const Cause& cause : kCauses)
+  for (const Cause& cause : CAUSES)
     for (auto line = last_lines.rbegin(); line != last_lines.rend(); ++line)
       if (line->find(cause.says) != std::string::npos) return "原因：" + std::string(cause.means);
   // The first error of ffmpeg's last words names the cause; those after it

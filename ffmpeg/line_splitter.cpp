@@ -12,11 +12,11 @@ bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 
 
 void LineSplitter::append(std::string_view piece, std::vector<std::string>& lines) {
   if (cut_) return;
-  if (partial_.size() + piece.size() <= kMaxLineBytes) {
+  if (partial_.size() + piece.size() <= MAX_LINE_BYTES) {
     partial_.append(piece);
     return;
   }
-  const std::size_t room = kMaxLineBytes - partial_.size();
+  const std::size_t room = MAX_LINE_BYTES - partial_.size();
   partial_.append(piece.substr(0, room));
   // A character split by the cut is left out whole.
   if (is_continuation(piece[room])) {
@@ -25,7 +25,7 @@ void LineSplitter::append(std::string_view piece, std::vector<std::string>& line
     if (cut > 0) --cut;
     partial_.resize(cut);
   }
-  lines.push_back(valid_utf8(partial_) + std::string(kCutMark));
+  lines.push_back(valid_utf8(partial_) + std::string(CUT_MARK));
   partial_.clear();
   cut_ = true;
 }

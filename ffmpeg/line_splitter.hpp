@@ -10,12 +10,12 @@ namespace quillmar {
 // of a chunk is held until the next byte (or the end) shows whether an LF
 // follows. Each line comes out as UTF-8 with U+FFFD for ill-formed bytes;
 // since line ends are ASCII, a character split across chunks is reassembled.
-// A line longer than kMaxLineBytes comes out cut at a character boundary and
+// A line longer than MAX_LINE_BYTES comes out cut at a character boundary and
 // marked; the rest of it is dropped, so an endless line costs bounded memory.
 class LineSplitter {
  public:
-  static constexpr std::size_t kMaxLineBytes = std::size_t{64} * 1024;
-  static constexpr std::string_view kCutMark = "……（此行超过 64 KiB，其余部分未显示）";
+  static constexpr std::size_t MAX_LINE_BYTES = std::size_t{64} * 1024;
+  static constexpr std::string_view CUT_MARK = "……（此行超过 64 KiB，其余部分未显示）";
 
   void feed(std::string_view chunk, std::vector<std::string>& lines);
   void finish(std::vector<std::string>& lines);

@@ -41,25 +41,25 @@ std::vector<std::string_view> top_level_fields(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> private_stream_codec(std::string_view line) {
-  static constexpr std::string_view kMuxer = "[mpegts @ ";
-  static constexpr std::string_view kCodec = ", codec ";
-  static constexpr std::string_view kPrivate = ", is muxed as a private data stream";
-  const std::size_t muxer = line.find(kMuxer);
+  static constexpr std::string_view MUXER = "[mpegts @ ";
+  static constexpr std::string_view CODEC = ", codec ";
+  static constexpr std::string_view PRIVATE = ", is muxed as a private data stream";
+  const std::size_t muxer = line.find(MUXER);
   if (muxer == std::string_view::npos) return std::nullopt;
-  const std::size_t codec = line.find(kCodec, muxer);
+  const std::size_t codec = line.find(CODEC, muxer);
   if (codec == std::string_view::npos) return std::nullopt;
-  const std::size_t name = codec + kCodec.size();
-  const std::size_t end = line.find(kPrivate, name);
+  const std::size_t name = codec + CODEC.size();
+  const std::size_t end = line.find(PRIVATE, name);
   if (end == std::string_view::npos || end == name) return std::nullopt;
   if (line.substr(muxer, codec - muxer).find("] Stream ") == std::string_view::npos) return std::nullopt;
   return std::string(line.substr(name, end - name));
 }
 
 std::optional<int> displaymatrix_rotation(std::string_view line) {
-  static constexpr std::string_view kRotation = "displaymatrix: rotation of ";
-  const std::size_t at = line.find(kRotation);
+  static constexpr std::string_view ROTATION = "displaymatrix: rotation of ";
+  const std::size_t at = line.find(ROTATION);
   if (at == std::string_view::npos) return std::nullopt;
-  const std::string number(line.substr(at + kRotation.size()));
+  const std::string number(line.substr(at + ROTATION.size()));
   char* end = nullptr;
   const double degrees = std::strtod(number.c_str(), &end);
   if (end == number.c_str() || !std::isfinite(degrees) || std::fabs(degrees) > 1e6) return std::nullopt;
@@ -67,10 +67,10 @@ std::optional<int> displaymatrix_rotation(std::string_view line) {
 }
 
 std::optional<InputStream> read_input_stream(std::string_view line) {
-  static constexpr std::string_view kStream = "Stream #";
+  static constexpr std::string_view STREAM = "Stream #";
   const std::string text = trim(line);
-  if (!text.starts_with(kStream)) return std::nullopt;
-  const std::string_view rest = std::string_view(text).substr(kStream.size());
+  if (!text.starts_with(STREAM)) return std::nullopt;
+  const std::string_view rest = std::string_view(text).substr(STREAM.size());
   const std::size_t id_length = stream_id_length(rest);
   if (id_length == 0) return std::nullopt;
   // "[0x2](eng)" may follow the id, then ": Kind: description".

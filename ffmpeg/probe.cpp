@@ -13,7 +13,7 @@ namespace quillmar {
 
 namespace {
 
-constexpr double kMinRate = 0.000001;
+constexpr double MIN_RATE = 0.000001;
 
 std::optional<double> rate_of(const std::string& value) {
   const std::size_t slash = value.find('/');
@@ -46,7 +46,7 @@ VideoFacts parse_video_facts(std::string_view output) {
     const std::string value = trim(line.substr(equals + 1));
     facts.known = true;
     if (key == "r_frame_rate" || key == "avg_frame_rate") {
-      if (const auto rate = rate_of(value); facts.fps == 0 && rate && *rate > kMinRate) facts.fps = *rate;
+      if (const auto rate = rate_of(value); facts.fps == 0 && rate && *rate > MIN_RATE) facts.fps = *rate;
     } else if (key == "width") {
       facts.width = size_of(value);
     } else if (key == "height") {
@@ -71,12 +71,12 @@ VideoFacts parse_video_facts(std::string_view output) {
 VideoFacts probe_video(const std::filesystem::path& ffprobe, const std::filesystem::path& input_path,
                        const std::atomic<bool>* stop) {
   if (ffprobe.empty()) return {};
-  static constexpr const char* kEntries =
+  static constexpr const char* ENTRIES =
       "stream=avg_frame_rate,r_frame_rate,width,height,pix_fmt,field_order,color_range,color_space,color_transfer,"
       "color_primaries";
-  auto run = run_captured({path_bytes(ffprobe), "-v", "error", "-select_streams", "V:0", "-show_entries", kEntries,
+  auto run = run_captured({path_bytes(ffprobe), "-v", "error", "-select_streams", "V:0", "-show_entries", ENTRIES,
                            "-of", "default=nw=1", path_bytes(input_path)},
-                          {stop, kProbeTimeLimit});
+                          {stop, PROBE_TIME_LIMIT});
   if (!run || run->status != 0) return {};
   if (!is_valid_utf8(run->out) || !is_valid_utf8(run->err)) return {};
   return parse_video_facts(run->out);

@@ -31,9 +31,9 @@ VideoFacts parse_video_facts(std::string_view output);
 
 // Asks ffprobe about the input's first video stream; every failure gives
 // facts that are not known and a rate of 0. The probe ends when `stop` is
-// set or after kProbeTimeLimit, so that an input that blocks can never hang
+// set or after PROBE_TIME_LIMIT, so that an input that blocks can never hang
 // a batch.
-inline constexpr std::chrono::seconds kProbeTimeLimit{30};
+inline constexpr std::chrono::seconds PROBE_TIME_LIMIT{30};
 VideoFacts probe_video(const std::filesystem::path& ffprobe, const std::filesystem::path& input_path,
                        const std::atomic<bool>* stop = nullptr);
 

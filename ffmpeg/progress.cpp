@@ -49,14 +49,6 @@ std::optional<std::string_view> field(std::string_view line, std::string_view ke
   return std::nullopt;
 }
 
-std::optional<double> read_speed(std::string_view text) {
-  double speed = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), speed);
-  if (error != std::errc() || end == text.data() || end == text.data() + text.size() || *end != 'x')
-    return std::nullopt;
-  return speed;
-}
-
 // One decimal, without a trailing ".0".
 std::string seconds_text(double seconds) {
   std::string text = std::to_string(std::round(seconds * 10) / 10);
@@ -86,7 +78,6 @@ ProgressLine read_progress_line(std::string_view line) {
   if (!time) return read;
   read.kind = ProgressLine::Kind::progress;
   read.seconds = read_clock(*time);
-  if (const auto speed = field(text, "speed=")) read.speed = read_speed(*speed);
   return read;
 }
 
@@ -105,9 +96,7 @@ bool JobProgress::feed(std::string_view line) {
       progress_seen_ = true;
       const bool moved = read.seconds && *read.seconds > done_;
       if (moved) done_ = *read.seconds;
-      const bool sped = read.speed != speed_;
-      speed_ = read.speed;
-      return first || moved || sped;
+      return first || moved;
     }
   }
   return false;

@@ -8,12 +8,11 @@ namespace quillmar {
 
 // What one line of ffmpeg's output says of how far a job has come: the
 // input's "  Duration: 00:01:00.00, start: …" line, or a progress line
-// ("frame=  150 … time=00:00:06.00 … speed=11.9x", "size=N/A time=…").
+// ("frame=  150 … time=00:00:06.00 …", "size=N/A time=…").
 struct ProgressLine {
   enum class Kind { other, duration, progress };
   Kind kind = Kind::other;
   std::optional<double> seconds;  // the duration or time; none for N/A
-  std::optional<double> speed;    // how many times real time; none for N/A
 };
 
 ProgressLine read_progress_line(std::string_view line);
@@ -26,11 +25,10 @@ std::string reach_text(double done_seconds, std::optional<double> duration);
 // when it reports progress without a known duration.
 class JobProgress {
  public:
-  // True when the share or the speed changed.
+  // True when the share changed, or ffmpeg's first progress came.
   bool feed(std::string_view line);
 
   std::optional<double> fraction() const;
-  std::optional<double> speed() const { return speed_; }
   // How far into the input ffmpeg has come, in seconds, and the input's
   // duration once known.
   double done_seconds() const { return done_; }
@@ -40,7 +38,6 @@ class JobProgress {
   std::optional<double> duration_;
   double done_ = 0;
   bool progress_seen_ = false;
-  std::optional<double> speed_;
 };
 
 }  // namespace quillmar

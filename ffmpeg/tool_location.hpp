@@ -14,7 +14,7 @@ struct ToolEnvironment {
   bool has_path_variable = true;
   std::string pathext;                   // PATHEXT (Windows)
   std::filesystem::path program_folder;  // folder of the running program
-  Platform platform = host_platform;
+  Platform platform = HOST_PLATFORM;
 
   static ToolEnvironment current();
 };
@@ -24,7 +24,7 @@ std::filesystem::path search_program(std::string_view name, const ToolEnvironmen
 
 // Path in its string form: repeated separators, "." components and a trailing
 // separator dropped, ".." kept; backslashes on Windows.
-std::filesystem::path path_string_form(const std::filesystem::path& p, Platform platform = host_platform);
+std::filesystem::path path_string_form(const std::filesystem::path& p, Platform platform = HOST_PLATFORM);
 
 std::filesystem::path find_ffmpeg(std::string_view custom = "",
                                   const ToolEnvironment& env = ToolEnvironment::current());

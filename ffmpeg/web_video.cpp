@@ -19,8 +19,8 @@ void add(std::string& list, const std::string& item, char separator = ',') {
   list += item;
 }
 
-constexpr const char* kEvenSize = "scale=trunc(iw/2)*2:trunc(ih/2)*2";
-constexpr const char* kWebFormat = "format=yuv420p";
+constexpr const char* EVEN_SIZE = "scale=trunc(iw/2)*2:trunc(ih/2)*2";
+constexpr const char* WEB_FORMAT = "format=yuv420p";
 
 }  // namespace
 
@@ -29,7 +29,7 @@ WebVideo web_video(const VideoFacts& facts) {
   // Nothing known of the source: both conversions are safe and cost nothing
   // on a source that needs neither.
   if (!facts.known) {
-    out.filters = std::string(kEvenSize) + "," + kWebFormat;
+    out.filters = std::string(EVEN_SIZE) + "," + WEB_FORMAT;
     out.conversions = {"尺寸取偶数", "8 位 4:2:0"};
     return out;
   }
@@ -52,12 +52,12 @@ WebVideo web_video(const VideoFacts& facts) {
     out.conversions.emplace_back("HDR 色调映射为 SDR（BT.709）");
   }
   if (facts.width % 2 != 0 || facts.height % 2 != 0) {
-    add(out.filters, kEvenSize);
+    add(out.filters, EVEN_SIZE);
     out.conversions.emplace_back("尺寸 " + std::to_string(facts.width) + "×" + std::to_string(facts.height) +
                                  " 取偶数");
   }
   if (hdr || !is_web_format(facts.pix_fmt)) {
-    add(out.filters, kWebFormat);
+    add(out.filters, WEB_FORMAT);
     if (!is_web_format(facts.pix_fmt))
       out.conversions.emplace_back((facts.pix_fmt.empty() ? std::string("未知") : facts.pix_fmt) + " 转为 8 位 4:2:0");
   }

@@ -28,9 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (split == std::string_view::npos) return 0;
   const std::string_view pattern = input.substr(0, split).substr(0, 24);
   const std::string_view name = input.substr(split + 1).substr(0, 64);
-  if (quillmar::wildcard_match(pattern, name, quillmar::Platform::posix) != reference(pattern, name)) std::abort();
-  if (quillmar::wildcard_match(pattern, name, quillmar::Platform::windows) !=
-      quillmar::wildcard_match(quillmar::to_lower(pattern), quillmar::to_lower(name), quillmar::Platform::posix))
+  if (quillmar::NamePattern::wildcard(pattern).matches(name, quillmar::Platform::posix) != reference(pattern, name))
+    std::abort();
+  if (quillmar::NamePattern::wildcard(pattern).matches(name, quillmar::Platform::windows) !=
+      quillmar::NamePattern::wildcard(quillmar::to_lower(pattern))
+          .matches(quillmar::to_lower(name), quillmar::Platform::posix))
     std::abort();
   return 0;
 }

@@ -21,7 +21,7 @@ using UsedNames = std::unordered_set<std::string>;
 
 std::string sanitize_filename_part(std::string_view name);
 std::string make_unique_stem(std::string_view base, UsedNames& used);
-std::string make_unique_filename(std::string_view filename, UsedNames& used, Platform platform = host_platform);
+std::string make_unique_filename(std::string_view filename, UsedNames& used, Platform platform = HOST_PLATFORM);
 std::string normalize_playlist_name(std::string_view name);
 
 }  // namespace quillmar

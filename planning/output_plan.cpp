@@ -14,8 +14,8 @@ namespace quillmar {
 
 namespace {
 
-constexpr std::string_view kEmptyPreview = "自动输出到每个源文件目录下的 out_slices";
-constexpr std::string_view kManyPreview = "多个目录：分别输出到各自目录下的 out_slices\\文件名";
+constexpr std::string_view EMPTY_PREVIEW = "自动输出到每个源文件目录下的 out_slices";
+constexpr std::string_view MANY_PREVIEW = "多个目录：分别输出到各自目录下的 out_slices\\文件名";
 
 std::string stem_bytes(const fs::path& p) { return split_name(file_name_bytes(p)).stem; }
 
@@ -79,10 +79,10 @@ std::vector<fs::path> distinct_folders(const std::vector<fs::path>& folders) {
 }
 
 std::string build_outdir_preview(const std::vector<fs::path>& inputs) {
-  if (inputs.empty()) return std::string(kEmptyPreview);
+  if (inputs.empty()) return std::string(EMPTY_PREVIEW);
   const auto folders = distinct_folders(build_output_dirs(inputs));
   if (folders.size() == 1) return path_display(folders.front());
-  return std::string(kManyPreview);
+  return std::string(MANY_PREVIEW);
 }
 
 std::vector<SliceTask> build_slice_tasks(const std::vector<fs::path>& inputs, std::string_view raw_prefix,

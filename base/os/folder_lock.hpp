@@ -13,13 +13,13 @@ namespace quillmar {
 // folder_lock_win.cpp (LockFileEx).
 class FolderLock {
  public:
-  static constexpr const char* kFileName = ".quillmar.lock";
+  static constexpr const char* FILE_NAME = ".quillmar.lock";
 
   struct Attempt;
   // Never waits: another holder means busy.
   static Attempt take(const std::filesystem::path& folder);
 
-  FolderLock(FolderLock&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
+  FolderLock(FolderLock&& other) noexcept : handle_(other.handle_) { other.handle_ = NO_HANDLE; }
   FolderLock& operator=(FolderLock&&) = delete;
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
@@ -29,7 +29,7 @@ class FolderLock {
   std::intptr_t native_handle() const { return handle_; }
 
  private:
-  static constexpr std::intptr_t kNone = -1;
+  static constexpr std::intptr_t NO_HANDLE = -1;
   explicit FolderLock(std::intptr_t handle) : handle_(handle) {}
   std::intptr_t handle_;
 };

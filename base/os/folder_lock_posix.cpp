@@ -14,7 +14,7 @@ namespace quillmar {
 
 FolderLock::Attempt FolderLock::take(const std::filesystem::path& folder) {
   Attempt attempt;
-  const std::filesystem::path file = folder / kFileName;
+  const std::filesystem::path file = folder / FILE_NAME;
   // No link is followed: the lock file is this folder's own.
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
@@ -33,7 +33,7 @@ FolderLock::Attempt FolderLock::take(const std::filesystem::path& folder) {
 }
 
 FolderLock::~FolderLock() {
-  if (handle_ != kNone) ::close(static_cast<int>(handle_));
+  if (handle_ != NO_HANDLE) ::close(static_cast<int>(handle_));
 }
 
 }  // namespace quillmar

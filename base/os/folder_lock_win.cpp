@@ -8,7 +8,7 @@ namespace quillmar {
 
 FolderLock::Attempt FolderLock::take(const std::filesystem::path& folder) {
   Attempt attempt;
-  const std::filesystem::path file = folder / kFileName;
+  const std::filesystem::path file = folder / FILE_NAME;
   HANDLE handle =
       CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -29,7 +29,7 @@ FolderLock::Attempt FolderLock::take(const std::filesystem::path& folder) {
 }
 
 FolderLock::~FolderLock() {
-  if (handle_ != kNone) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  if (handle_ != NO_HANDLE) CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
 }  // namespace quillmar

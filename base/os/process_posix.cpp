@@ -55,8 +55,8 @@ Result<ExitStatus> reap(pid_t pid) {
 
 // The process groups of the running children, for ending them on the way
 // out; a signal handler reads it, so it is a fixed array of atomics.
-constexpr std::size_t kMaxGroups = 64;
-std::atomic<pid_t> running_groups[kMaxGroups];
+constexpr std::size_t MAX_GROUPS = 64;
+std::atomic<pid_t> running_groups[MAX_GROUPS];
 std::atomic<bool> closing{false};
 
 void add_group(pid_t group) {
@@ -167,7 +167,7 @@ std::string program_path(const std::string& program) {
 }
 
 // The descriptor a child receives a handed-down lock under.
-constexpr int kInheritedLockFd = STDERR_FILENO + 1;
+constexpr int INHERITED_LOCK_FD = STDERR_FILENO + 1;
 
 // A tracked child's group is ended on the way out; a detached one (the file
 // manager) outlives us.
@@ -292,10 +292,10 @@ Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn_reque
   Fd lock_copy;
   int lowest_stray = STDERR_FILENO + 1;
   if (spawn_request.inherited_lock >= 0) {
-    lock_copy.reset(::fcntl(static_cast<int>(spawn_request.inherited_lock), F_DUPFD_CLOEXEC, kInheritedLockFd + 1));
+    lock_copy.reset(::fcntl(static_cast<int>(spawn_request.inherited_lock), F_DUPFD_CLOEXEC, INHERITED_LOCK_FD + 1));
     if (lock_copy.get() < 0) return Error{describe(errno, "fcntl")};
-    posix_spawn_file_actions_adddup2(actions.get(), lock_copy.get(), kInheritedLockFd);
-    lowest_stray = kInheritedLockFd + 1;
+    posix_spawn_file_actions_adddup2(actions.get(), lock_copy.get(), INHERITED_LOCK_FD);
+    lowest_stray = INHERITED_LOCK_FD + 1;
   }
 
   auto pid = spawn(spawn_request.args, actions, false, true, lowest_stray);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <fstream>
 
+#include "batch/texts.hpp"
 #include "support/environment.hpp"
+#include "support/queued_lines.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;
@@ -32,7 +34,7 @@ struct Batch {
     state.set_completion([this](bool ok, std::string summary) {
       ++completion.calls;
       completion.ok = ok;
-      completion.summary = summary;
+      completion.summary = std::move(summary);
     });
     payload.settings.seconds = 10;
     payload.settings.ext = "ts";
@@ -62,7 +64,7 @@ struct Batch {
     tools.find_ffprobe = [](const fs::path&) { return fs::path(); };
     tools.probe = [](const fs::path&, const fs::path&, const std::atomic<bool>&) { return VideoFacts{}; };
     run_batch(state, payload, tools);
-    return state.log_queue.take_all();
+    return take_all(state.log_queue);
   }
 };
 
@@ -156,7 +158,7 @@ TEST(RunBatch, BannerListsTheSettings) {
   p.settings.seconds = 2.5;
   p.settings.ext = "ts";
   p.settings.make_m3u8 = true;
-  EXPECT_EQ(batch_banner(p),
+  EXPECT_EQ(texts::batch_banner(p),
             (Lines{std::string(96, '='), "准备开始切片，共 2 个文件",
                    "默认输出目录：每个源文件目录下的 out_slices\\文件名", "切片时长：2.5 秒", "输出扩展名：ts",
                    "生成 m3u8：是", "严格切片：否", "随机文件名：否", std::string(96, '=')}));

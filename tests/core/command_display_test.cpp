@@ -10,17 +10,17 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-const Args kAwkward{"",           "plain",
-                    "two words",  "it's",
-                    "say \"hi\"", "$HOME",
-                    "`id`",       "100%",
-                    "a\nb",       "视频 名.mp4",
-                    "-x",         "\xff\xfe",
-                    "tab\there",  "back\\slash\\",
-                    "\\\"",       "a\\\\\"b",
-                    "end\\",      "'",
-                    "\"",         "*?[]",
-                    "~user",      "C:\\My Videos\\a.mp4"};
+const Args AWKWARD{"",           "plain",
+                   "two words",  "it's",
+                   "say \"hi\"", "$HOME",
+                   "`id`",       "100%",
+                   "a\nb",       "视频 名.mp4",
+                   "-x",         "\xff\xfe",
+                   "tab\there",  "back\\slash\\",
+                   "\\\"",       "a\\\\\"b",
+                   "end\\",      "'",
+                   "\"",         "*?[]",
+                   "~user",      "C:\\My Videos\\a.mp4"};
 
 Args run_through_shell(const std::string& command_line) {
   const std::string script = "printf '%s\\0' " + command_line;
@@ -40,12 +40,12 @@ Args run_through_shell(const std::string& command_line) {
 }  // namespace
 
 TEST(FormatCommand, PosixQuotingRoundTripsThroughTheShell) {
-  if (host_platform == Platform::windows) GTEST_SKIP() << "needs a POSIX shell";
-  EXPECT_EQ(run_through_shell(format_command(kAwkward, Platform::posix)), kAwkward);
+  if (HOST_PLATFORM == Platform::windows) GTEST_SKIP() << "needs a POSIX shell";
+  EXPECT_EQ(run_through_shell(format_command(AWKWARD, Platform::posix)), AWKWARD);
 }
 
 TEST(FormatCommand, WindowsQuotingRoundTripsThroughTheRuntimeRules) {
-  EXPECT_EQ(parse_windows(format_command(kAwkward, Platform::windows)), kAwkward);
+  EXPECT_EQ(parse_windows(format_command(AWKWARD, Platform::windows)), AWKWARD);
 }
 
 TEST(FormatCommand, QuotesOnlyWhatNeedsIt) {

@@ -13,7 +13,7 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-const SliceTask kTask{"/v/a.mp4", "/v/out_slices", "a", "playlist.m3u8"};
+const SliceTask TASK{"/v/a.mp4", "/v/out_slices", "a", "playlist.m3u8"};
 
 // An ordinary source: 8-bit 4:2:0, even-sized, progressive, SDR.
 VideoFacts ordinary(double fps) {
@@ -40,7 +40,7 @@ bool contains(const Args& args, const std::string& value) {
 
 TEST(BuildCommand, DefaultsCopyIntoHlsAndDisplayAsDocumented) {
   const auto cmd =
-      build_command(kTask, {.seconds = 10, .ext = "ts", .make_m3u8 = true}, "/usr/bin/ffmpeg", "", fixed_rate(0));
+      build_command(TASK, {.seconds = 10, .ext = "ts", .make_m3u8 = true}, "/usr/bin/ffmpeg", "", fixed_rate(0));
   ASSERT_TRUE(cmd.ok());
   EXPECT_EQ(cmd->playlist_path, std::filesystem::path("/v/out_slices/playlist.m3u8"));
   EXPECT_EQ(format_command(cmd->args, Platform::posix),
@@ -50,7 +50,7 @@ TEST(BuildCommand, DefaultsCopyIntoHlsAndDisplayAsDocumented) {
 }
 
 TEST(BuildCommand, StrictWithProbedRate) {
-  const auto cmd = build_command(kTask, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg",
+  const auto cmd = build_command(TASK, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg",
                                  "ffprobe", fixed_rate(30));
   ASSERT_TRUE(cmd.ok());
   const Args expected_middle{"-c:v",
@@ -117,11 +117,11 @@ TEST(BuildCommand, StrictConvertsOnlyWhatTheSourceNeeds) {
        "bwdif=mode=send_frame:deint=interlaced,scale=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p"},
       {"nothing known", VideoFacts{}, "scale=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p"},
   };
-  const auto plain_cmd = build_command(kTask, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg",
+  const auto plain_cmd = build_command(TASK, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg",
                                        "ffprobe", fixed_rate(25));
   ASSERT_TRUE(plain_cmd.ok());
   for (const Case& c : cases) {
-    const auto cmd = build_command(kTask, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg",
+    const auto cmd = build_command(TASK, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg",
                                    "ffprobe", [&](const auto&, const auto&) { return c.facts; });
     ASSERT_TRUE(cmd.ok());
     const std::string& expected = c.filters;
@@ -140,14 +140,14 @@ TEST(BuildCommand, StrictConvertsOnlyWhatTheSourceNeeds) {
     EXPECT_FALSE(cmd->conversions.empty()) << c.name;
   }
   // Copy mode never probes or converts.
-  const auto copy = build_command(kTask, {.seconds = 10, .ext = "ts", .make_m3u8 = true}, "ffmpeg", "ffprobe",
+  const auto copy = build_command(TASK, {.seconds = 10, .ext = "ts", .make_m3u8 = true}, "ffmpeg", "ffprobe",
                                   [](const auto&, const auto&) -> VideoFacts { throw std::logic_error("probed"); });
   ASSERT_TRUE(copy.ok());
   EXPECT_FALSE(contains(copy->args, "-vf"));
 }
 
 TEST(BuildCommand, StrictWithoutRateLeavesOutTheInterval) {
-  const auto cmd = build_command(kTask, {.seconds = 10, .ext = "ts", .strict = true}, "ffmpeg", "", fixed_rate(0));
+  const auto cmd = build_command(TASK, {.seconds = 10, .ext = "ts", .strict = true}, "ffmpeg", "", fixed_rate(0));
   ASSERT_TRUE(cmd.ok());
   EXPECT_FALSE(contains(cmd->args, "-g"));
   EXPECT_FALSE(contains(cmd->args, "-keyint_min"));
@@ -156,7 +156,7 @@ TEST(BuildCommand, StrictWithoutRateLeavesOutTheInterval) {
 }
 
 TEST(BuildCommand, SegmentMuxerAlwaysWritesMpegTs) {
-  const auto cmd = build_command(kTask, {.seconds = 2.5, .ext = "mp4"}, "ffmpeg", "", fixed_rate(0));
+  const auto cmd = build_command(TASK, {.seconds = 2.5, .ext = "mp4"}, "ffmpeg", "", fixed_rate(0));
   ASSERT_TRUE(cmd.ok());
   const Args tail{"-f",
                   "segment",
@@ -253,7 +253,7 @@ TEST(KeyframeInterval, OutOfRangeIsAnErrorThatEndsTheCommand) {
   EXPECT_FALSE(keyframe_interval(25, 1e300 * 10).ok());
   EXPECT_FALSE(keyframe_interval(1000, 3e6).ok());
   EXPECT_TRUE(keyframe_interval(1, 2147483647).ok());
-  EXPECT_FALSE(build_command(kTask, {.seconds = 1e308, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg", "p",
+  EXPECT_FALSE(build_command(TASK, {.seconds = 1e308, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg", "p",
                              fixed_rate(25))
                    .ok());
 }

@@ -10,6 +10,7 @@
 #include "batch/cleanup.hpp"
 #include "batch/rand_token.hpp"
 #include "support/no_permission_bypass.hpp"
+#include "support/queued_lines.hpp"
 #include "support/random_name.hpp"
 #include "support/temp_dir.hpp"
 
@@ -33,10 +34,10 @@ std::vector<std::string> entries_of(const std::string& playlist) {
   return entries;
 }
 
-const std::string kThree =
+const std::string THREE =
     "#EXTM3U\n#EXTINF:4.0,\na_00000.ts\n#EXTINF:4.0,\na_00001.ts\n#EXTINF:2.0,\na_00002.ts\n#EXT-X-ENDLIST\n";
 
-const std::string kFmp4 =
+const std::string FMP4 =
     "#EXTM3U\n#EXT-X-VERSION:7\n#EXT-X-MAP:URI=\"a_init.ts\"\n#EXTINF:10.5,\na_00000.ts\n#EXT-X-ENDLIST\n";
 
 }  // namespace
@@ -95,7 +96,7 @@ TEST(JobOutput, TemporaryPlaylistIsNeverWrittenThroughWhatIsThere) {
     TempDir dir;
     const fs::path out = dir / "out_slices";
     for (const char* n : {"a_00000.ts", "a_00001.ts", "a_00002.ts"}) write_file(out / n, n);
-    write_file(out / "p.m3u8", kThree);
+    write_file(out / "p.m3u8", THREE);
     write_file(dir / "mine.txt", "mine");
     const fs::path temporary = out / playlist_temp_name("p.m3u8");
     if (kind == "link") fs::create_symlink(dir / "mine.txt", temporary);
@@ -129,7 +130,7 @@ TEST(JobOutput, RandomNamesRenameTheInitSegment) {
   const fs::path out = dir / "out_slices";
   write_file(out / "a_init.ts", "init");
   write_file(out / "a_00000.ts", "seg");
-  write_file(out / "p.m3u8", kFmp4);
+  write_file(out / "p.m3u8", FMP4);
   const SliceTask task{dir / "a.mp4", out, "a", "p.m3u8"};
   JobOutput output = JobOutput::read(task, {.ext = "ts", .make_m3u8 = true, .random_mode = true}, out / "p.m3u8");
   ASSERT_TRUE(output.prove().ok());
@@ -205,21 +206,21 @@ TEST(JobOutput, ProvesWhatFfmpegLeftOrSaysWhatIsWrong) {
     const char* error;                                       // start of the error, nullptr: proven
   };
   const std::vector<Case> cases{
-      {"three segments", {{"a_00000.ts", "x"}, {"a_00001.ts", "x"}, {"a_00002.ts", "x"}}, kThree.c_str(), nullptr},
+      {"three segments", {{"a_00000.ts", "x"}, {"a_00001.ts", "x"}, {"a_00002.ts", "x"}}, THREE.c_str(), nullptr},
       {"no playlist needed", {{"a_00000.ts", "x"}, {"b_00000.ts", ""}}, nullptr, nullptr},
       {"no segment", {{"b_00000.ts", "x"}}, nullptr, "未生成切片文件："},
       {"an empty segment", {{"a_00000.ts", "x"}, {"a_00001.ts", ""}}, nullptr, "切片文件为空："},
       {"full disk: empty playlist", {{"a_00000.ts", "x"}}, "", "播放列表不完整（缺少开头的 #EXTM3U）："},
       {"full disk: empty listed segment",
        {{"a_00000.ts", "x"}, {"a_00001.ts", ""}, {"a_00002.ts", "x"}},
-       kThree.c_str(),
+       THREE.c_str(),
        "切片文件为空："},
       {"cut short", {{"a_00000.ts", "x"}}, "#EXTM3U\n#EXTINF:4.0,\na_00000.ts\n", "播放列表不完整（缺少结尾的"},
       {"nothing listed", {{"a_00000.ts", "x"}}, "#EXTM3U\n#EXT-X-ENDLIST\n", "播放列表中没有切片："},
-      {"listed but missing", {{"a_00000.ts", "x"}}, kThree.c_str(), "播放列表中的切片不存在："},
-      {"fMP4", {{"a_init.ts", "x"}, {"a_00000.ts", "x"}}, kFmp4.c_str(), nullptr},
-      {"fMP4 without its init segment", {{"a_00000.ts", "x"}}, kFmp4.c_str(), "播放列表中的初始化切片不存在："},
-      {"fMP4 with an empty init segment", {{"a_init.ts", ""}, {"a_00000.ts", "x"}}, kFmp4.c_str(), "初始化切片为空："},
+      {"listed but missing", {{"a_00000.ts", "x"}}, THREE.c_str(), "播放列表中的切片不存在："},
+      {"fMP4", {{"a_init.ts", "x"}, {"a_00000.ts", "x"}}, FMP4.c_str(), nullptr},
+      {"fMP4 without its init segment", {{"a_00000.ts", "x"}}, FMP4.c_str(), "播放列表中的初始化切片不存在："},
+      {"fMP4 with an empty init segment", {{"a_init.ts", ""}, {"a_00000.ts", "x"}}, FMP4.c_str(), "初始化切片为空："},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -252,15 +253,15 @@ TEST(JobOutput, RandomNamesReplaceEverySegmentAndItsEntry) {
       write_file(out / n, n);
     // A name long enough that "<name>.tmp-XXXXXXXX" would not fit in 255 bytes.
     const std::string playlist_name = std::string(245, 'p') + ".m3u8";
-    write_file(out / playlist_name, kThree);
+    write_file(out / playlist_name, THREE);
     const SliceTask task{dir / "a.mp4", out, "a", playlist_name};
     const RunSettings settings{.ext = "ts", .make_m3u8 = true, .random_mode = true};
     JobOutput output = JobOutput::read(task, settings, out / playlist_name, platform);
     ASSERT_TRUE(output.prove().ok());
     LogQueue log;
     ASSERT_TRUE(output.randomize(log).ok());
-    EXPECT_EQ(log.take_all(), (std::vector<std::string>{"开始随机化切片文件名...", "更新 m3u8 文件中的切片引用...",
-                                                        "随机文件名处理完成。"}));
+    EXPECT_EQ(take_all(log), (std::vector<std::string>{"开始随机化切片文件名...", "更新 m3u8 文件中的切片引用...",
+                                                       "随机文件名处理完成。"}));
     const std::string playlist = read_file(out / playlist_name);
     EXPECT_EQ(playlist.find('\r') != std::string::npos, platform == Platform::windows);
     const std::vector<std::string> entries = entries_of(playlist);
@@ -281,7 +282,7 @@ TEST(JobOutput, RandomNamesUndoEveryRenameOnFailure) {
   TempDir dir;
   const fs::path out = dir / "out";
   for (const char* n : {"a_00000.ts", "a_00001.ts", "a_00002.ts"}) write_file(out / n, n);
-  write_file(out / "p.m3u8", kThree);
+  write_file(out / "p.m3u8", THREE);
   const SliceTask task{dir / "a.mp4", out, "a", "p.m3u8"};
   const RunSettings settings{.ext = "ts", .make_m3u8 = true, .random_mode = true};
   const std::set<std::string> before = names_in(out);
@@ -295,7 +296,7 @@ TEST(JobOutput, RandomNamesUndoEveryRenameOnFailure) {
   EXPECT_TRUE(renamed.error().ends_with(path_display(out / "a_00002.ts"))) << renamed.error();
   fs::rename(dir / "aside.ts", out / "a_00002.ts");
   EXPECT_EQ(names_in(out), before);
-  EXPECT_EQ(read_file(out / "p.m3u8"), kThree);
+  EXPECT_EQ(read_file(out / "p.m3u8"), THREE);
 
   // A folder that cannot be written: the new playlist fails first, nothing is renamed.
   JobOutput read_only = JobOutput::read(task, settings, out / "p.m3u8");

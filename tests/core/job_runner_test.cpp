@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ffmpeg/line_splitter.hpp"
+#include "support/queued_lines.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;
@@ -29,8 +30,8 @@ struct Job {
 }  // namespace
 
 // The fake child's "mimic" writes what these ffmpeg options ask for.
-const std::vector<std::string> kHls{"mimic", "-hls_segment_filename", "a_%05d.ts", "p.m3u8"};
-const std::vector<std::string> kSegments{"mimic", "-segment_format", "mpegts", "a_%05d.ts"};
+const std::vector<std::string> HLS_ARGS{"mimic", "-hls_segment_filename", "a_%05d.ts", "p.m3u8"};
+const std::vector<std::string> SEGMENTS{"mimic", "-segment_format", "mpegts", "a_%05d.ts"};
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -39,28 +40,28 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 
 TEST(RunSingleJob, StreamsLinesAndReportsSuccess) {
   Job job;
-  EXPECT_EQ(job.run(std::vector<std::string>{"out:progress\\r", "err:done\\r\\n", "out:bad \\xff\\n"} + kHls, true),
+  EXPECT_EQ(job.run(std::vector<std::string>{"out:progress\\r", "err:done\\r\\n", "out:bad \\xff\\n"} + HLS_ARGS, true),
             JobResult::ok);
-  EXPECT_EQ(job.state.log_queue.take_all(),
+  EXPECT_EQ(take_all(job.state.log_queue),
             (Lines{"progress", "done", "bad \uFFFD", "完成：切片已保存到 " + job.dir.path().string(), "m3u8：p.m3u8"}));
   EXPECT_EQ(job.state.proc.get(), nullptr);
 }
 
 TEST(RunSingleJob, NoPlaylistLineWithoutAPlaylist) {
   Job job;
-  EXPECT_EQ(job.run(std::vector<std::string>{"touch:p.m3u8"} + kSegments, false), JobResult::ok);
-  EXPECT_EQ(job.state.log_queue.take_all(), (Lines{"完成：切片已保存到 " + job.dir.path().string()}));
+  EXPECT_EQ(job.run(std::vector<std::string>{"touch:p.m3u8"} + SEGMENTS, false), JobResult::ok);
+  EXPECT_EQ(take_all(job.state.log_queue), (Lines{"完成：切片已保存到 " + job.dir.path().string()}));
 }
 
 TEST(RunSingleJob, ExitCodeAndStartFailures) {
   Job job;
   EXPECT_EQ(job.run({"exit:1"}), JobResult::failed);
-  EXPECT_EQ(job.state.log_queue.take_all(), (Lines{"失败：ffmpeg 退出码 1"}));
+  EXPECT_EQ(take_all(job.state.log_queue), (Lines{"失败：ffmpeg 退出码 1"}));
   EXPECT_EQ(job.run({"kill:9"}), JobResult::failed);
-  EXPECT_EQ(job.state.log_queue.take_all(), (Lines{"失败：ffmpeg 退出码 -9"}));
+  EXPECT_EQ(take_all(job.state.log_queue), (Lines{"失败：ffmpeg 退出码 -9"}));
 
   EXPECT_EQ(run_single_job(job.state, {job.dir.path().string()}, job.task, {.ext = "ts"}, {}), JobResult::failed);
-  const Lines lines = job.state.log_queue.take_all();
+  const Lines lines = take_all(job.state.log_queue);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("异常：", 0), 0u) << lines[0];
 }
@@ -99,7 +100,7 @@ TEST(RunSingleJob, FailureSaysWhy) {
   for (const Case& c : cases) {
     Job job;
     EXPECT_EQ(job.run(c.steps + std::vector<std::string>{"exit:1"}), JobResult::failed);
-    const Lines lines = job.state.log_queue.take_all();
+    const Lines lines = take_all(job.state.log_queue);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "失败：ffmpeg 退出码 1");
     EXPECT_EQ(lines.back().rfind("原因：", 0), 0u) << lines.back();
@@ -112,9 +113,9 @@ TEST(RunSingleJob, FailureSaysWhy) {
 TEST(RunSingleJob, AnEndlessLineIsCutAndReadingGoesOn) {
   Job job;
   EXPECT_EQ(job.run({"long:50000000", "out:\\nafter\\n", "exit:1"}), JobResult::failed);
-  const Lines lines = job.state.log_queue.take_all();
+  const Lines lines = take_all(job.state.log_queue);
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[0], std::string(LineSplitter::kMaxLineBytes, 'x') + std::string(LineSplitter::kCutMark));
+  EXPECT_EQ(lines[0], std::string(LineSplitter::MAX_LINE_BYTES, 'x') + std::string(LineSplitter::CUT_MARK));
   EXPECT_EQ(lines[1], "after");
   EXPECT_EQ(lines[2], "失败：ffmpeg 退出码 1");
 }
@@ -124,7 +125,7 @@ TEST(RunSingleJob, StopBeforeStartRunsNothing) {
   job.state.stop_flag = true;
   EXPECT_EQ(job.run({"touch:ran"}), JobResult::stopped);
   EXPECT_FALSE(std::filesystem::exists(job.dir / "ran"));
-  EXPECT_EQ(job.state.log_queue.take_all(), (Lines{"当前任务已停止。"}));
+  EXPECT_EQ(take_all(job.state.log_queue), (Lines{"当前任务已停止。"}));
 }
 
 TEST(RunSingleJob, StopEndsTheChildAndNoMoreOutputIsLogged) {
@@ -133,7 +134,7 @@ TEST(RunSingleJob, StopEndsTheChildAndNoMoreOutputIsLogged) {
   // Stop once the child's first line is in, however slowly it started.
   std::thread stopper([&] {
     while (lines.empty()) {
-      for (std::string& line : job.state.log_queue.take_all()) lines.push_back(std::move(line));
+      for (std::string& line : take_all(job.state.log_queue)) lines.push_back(std::move(line));
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     while (!job.state.proc.get()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -142,7 +143,7 @@ TEST(RunSingleJob, StopEndsTheChildAndNoMoreOutputIsLogged) {
   });
   EXPECT_EQ(job.run({"ignore-term", "out:first\\n", "sleep:300", "lines:200000", "exit:0"}), JobResult::stopped);
   stopper.join();
-  for (std::string& line : job.state.log_queue.take_all()) lines.push_back(std::move(line));
+  for (std::string& line : take_all(job.state.log_queue)) lines.push_back(std::move(line));
   EXPECT_EQ(lines.front(), "first");
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "当前任务已停止。");
@@ -152,8 +153,8 @@ TEST(RunSingleJob, StopEndsTheChildAndNoMoreOutputIsLogged) {
 
 TEST(RunSingleJob, RandomModeRenamesAfterSuccess) {
   Job job;
-  EXPECT_EQ(job.run(kSegments, false, true), JobResult::ok);
+  EXPECT_EQ(job.run(SEGMENTS, false, true), JobResult::ok);
   EXPECT_FALSE(std::filesystem::exists(job.dir / "a_00000.ts"));
-  EXPECT_EQ(job.state.log_queue.take_all(), (Lines{"开始随机化切片文件名...", "随机文件名处理完成。",
-                                                   "完成：切片已保存到 " + job.dir.path().string()}));
+  EXPECT_EQ(take_all(job.state.log_queue), (Lines{"开始随机化切片文件名...", "随机文件名处理完成。",
+                                                  "完成：切片已保存到 " + job.dir.path().string()}));
 }

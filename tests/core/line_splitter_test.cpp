@@ -60,19 +60,19 @@ TEST(LineSplitter, ChunkingNeverChangesTheLines) {
 // An endless line comes out once, cut at 64 KiB on a character boundary and
 // marked; the next line follows as it is, however the bytes were chunked.
 TEST(LineSplitter, CutsAnEndlessLineAndGoesOn) {
-  constexpr std::size_t kMax = LineSplitter::kMaxLineBytes;
-  const std::string mark(LineSplitter::kCutMark);
-  const std::string endless(kMax * 3 + 7, 'x');
-  const std::string chinese = std::string(kMax - 1, 'a') + "中文";  // "中" straddles the limit
+  constexpr std::size_t MAX_BYTES = LineSplitter::MAX_LINE_BYTES;
+  const std::string mark(LineSplitter::CUT_MARK);
+  const std::string endless(MAX_BYTES * 3 + 7, 'x');
+  const std::string chinese = std::string(MAX_BYTES - 1, 'a') + "中文";  // "中" straddles the limit
   struct Case {
     std::string input;
     Lines lines;
   };
   const Case cases[] = {
-      {endless + "\nnext\n", {std::string(kMax, 'x') + mark, "next"}},
-      {std::string(kMax, 'y') + "\r\nnext", {std::string(kMax, 'y'), "next"}},
-      {chinese + "\r", {std::string(kMax - 1, 'a') + mark}},
-      {endless, {std::string(kMax, 'x') + mark}},
+      {endless + "\nnext\n", {std::string(MAX_BYTES, 'x') + mark, "next"}},
+      {std::string(MAX_BYTES, 'y') + "\r\nnext", {std::string(MAX_BYTES, 'y'), "next"}},
+      {chinese + "\r", {std::string(MAX_BYTES - 1, 'a') + mark}},
+      {endless, {std::string(MAX_BYTES, 'x') + mark}},
   };
   for (const Case& c : cases)
     for (const std::size_t size : {std::size_t{1000}, std::size_t{65536}, c.input.size()}) {

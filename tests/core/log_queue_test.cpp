@@ -5,14 +5,16 @@
 #include <chrono>
 #include <thread>
 
+#include "support/queued_lines.hpp"
+
 using namespace quillmar;
 
 TEST(LogQueue, KeepsOrderAndExactBytes) {
   LogQueue queue;
   queue.put("one");
   queue.put_all(std::vector<std::string>{"", std::string("nul\0byte", 8), "end\n"});
-  EXPECT_EQ(queue.take_all(), (std::vector<std::string>{"one", "", std::string("nul\0byte", 8), "end\n"}));
-  EXPECT_TRUE(queue.take_all().empty());
+  EXPECT_EQ(take_all(queue), (std::vector<std::string>{"one", "", std::string("nul\0byte", 8), "end\n"}));
+  EXPECT_TRUE(take_all(queue).empty());
 }
 
 TEST(LogQueue, TakenLinesCanBeReadOverSeveralTurns) {
@@ -27,7 +29,7 @@ TEST(LogQueue, TakenLinesCanBeReadOverSeveralTurns) {
   EXPECT_EQ(rest, (std::vector<std::string>{"", "c"}));
   EXPECT_EQ(taken.count, 0u);
   EXPECT_FALSE(taken.next());
-  EXPECT_EQ(queue.take_all(), std::vector<std::string>{"later"});
+  EXPECT_EQ(take_all(queue), std::vector<std::string>{"later"});
 }
 
 TEST(LogQueue, ProducerWaitsForRoomUntilTakenCancelledOrAbandoned) {

@@ -66,6 +66,8 @@ TEST(OutputFacts, TellsTheSlicedStreamsFromTheLeftOut) {
   const std::vector<const char*> copy_lines{
       "Input #0, matroska,webm, from 'multi.mkv':",
       "  Duration: 00:00:03.05, start: 0.000000, bitrate: 353 kb/s",
+      // One line, split for width:
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
       "  Stream #0:0: Video: hevc (Main 10), yuv420p10le(tv, bt2020nc/bt2020/arib-std-b67), 320x240 [SAR 1:1 DAR "
       "4:3], 25 fps",
       "    Metadata:",

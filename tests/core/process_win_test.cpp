@@ -11,6 +11,7 @@
 #include "batch/job_runner.hpp"
 #include "ffmpeg/line_splitter.hpp"
 #include "support/fake_child_run.hpp"
+#include "support/queued_lines.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;
@@ -128,7 +129,7 @@ TEST(WindowsChild, JobStoppedByTerminateIsStoppedNotFailed) {
   });
   EXPECT_EQ(run_single_job(state, {FAKE_CHILD, "sleep:30000"}, task, {.ext = "ts"}, {}), JobResult::stopped);
   stopper.join();
-  EXPECT_EQ(state.log_queue.take_all(),
+  EXPECT_EQ(take_all(state.log_queue),
             (std::vector<std::string>{"当前任务已停止。", "已停止的文件只切到 0 秒，切片不完整。"}));
 
   state.stop_flag = false;

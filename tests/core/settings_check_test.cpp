@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kDuration = "切片时长必须是大于 0 的数字，例如 10。";
-const std::string kExtension = "扩展名不能为空，例如 ts。";
+const std::string DURATION = "切片时长必须是大于 0 的数字，例如 10。";
+const std::string EXTENSION = "扩展名不能为空，例如 ts。";
 
 struct Fields {
   TempDir dir;
@@ -43,10 +43,10 @@ struct FieldCase {
 // exact text.
 TEST(CheckSettings, DurationThenExtension) {
   const FieldCase cases[] = {
-      {" 2.5 ", "ts", "", 2.5},    {".5", "ts", "", 0.5},         {"5.", "ts", "", 5},      {"0", "ts", kDuration},
-      {"-3", "ts", kDuration},     {"abc", "ts", kDuration},      {".", "ts", kDuration},   {"", "ts", kDuration},
-      {"1e-400", "ts", kDuration}, {"1e400", "ts", kDuration},    {"inf", "ts", kDuration}, {"10", "..ts", "", 10},
-      {"10", ".", kExtension},     {"10", " \u3000", kExtension}, {"x", "", kDuration},
+      {" 2.5 ", "ts", "", 2.5},   {".5", "ts", "", 0.5},        {"5.", "ts", "", 5},     {"0", "ts", DURATION},
+      {"-3", "ts", DURATION},     {"abc", "ts", DURATION},      {".", "ts", DURATION},   {"", "ts", DURATION},
+      {"1e-400", "ts", DURATION}, {"1e400", "ts", DURATION},    {"inf", "ts", DURATION}, {"10", "..ts", "", 10},
+      {"10", ".", EXTENSION},     {"10", " \u3000", EXTENSION}, {"x", "", DURATION},
   };
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(std::string(c.seconds) + " / " + c.ext);

@@ -60,7 +60,7 @@ TEST(TextRules, ReplacesIllFormedUtf8WithReplacementCharacter) {
 }
 
 TEST(CaseFreeKey, SameFileByCaseAndByLinkGivesOneKey) {
-  if (host_platform == Platform::windows) GTEST_SKIP() << "needs symbolic links and byte file names";
+  if (HOST_PLATFORM == Platform::windows) GTEST_SKIP() << "needs symbolic links and byte file names";
   TempDir dir;
   write_file(dir / "Clip.mp4");
   std::filesystem::create_symlink(dir / "Clip.mp4", dir / "link.mp4");

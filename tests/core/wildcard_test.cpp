@@ -19,8 +19,8 @@ TEST(Wildcard, StarIsTheOnlyWildcard) {
         Case{"[a]_*.ts", "a_1.ts", false, false}, Case{"a?_*.ts", "ab_1.ts", false, false},
         Case{"*.*", "x.ts", true, true}, Case{"**a", "ba", true, true}, Case{"a*b*c", "abxbc", true, true},
         Case{"视频_*.ts", "视频_1.ts", true, true}, Case{"Ä_*", "ä_1", false, true}})
-    EXPECT_EQ(std::make_pair(wildcard_match(c.pattern, c.name, Platform::posix),
-                             wildcard_match(c.pattern, c.name, Platform::windows)),
+    EXPECT_EQ(std::make_pair(NamePattern::wildcard(c.pattern).matches(c.name, Platform::posix),
+                             NamePattern::wildcard(c.pattern).matches(c.name, Platform::windows)),
               std::make_pair(c.posix, c.windows))
         << c.pattern << " " << c.name;
 }

@@ -123,7 +123,7 @@ TEST(WindowsRules, HomeExpansionUsesTheProfile) {
 }
 
 TEST(WindowsRules, NamesMatchWithoutCaseAndPlaylistsGetCrLf) {
-  EXPECT_TRUE(wildcard_match("a_*.ts", "A_00001.TS"));
+  EXPECT_TRUE(NamePattern::wildcard("a_*.ts").matches("A_00001.TS"));
   TempDir dir;
   write_file(dir / "out_slices" / "A_00000.TS");
   write_file(dir / "out_slices" / "b_00000.ts");

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTimeoutMs = 180000;
+constexpr int TIMEOUT_MS = 180000;
 
 // Every file outside out_slices folders, with its content.
 std::map<std::string, std::string> outside_out_slices(const fs::path& root) {
@@ -42,7 +42,7 @@ class BadInputTest : public QObject {
   int counter = 0;
 
   fs::path fresh_folder() {
-    const fs::path folder = clips.root / ("case" + std::to_string(++counter));
+    fs::path folder = clips.root / ("case" + std::to_string(++counter));
     fs::create_directories(folder);
     return folder;
   }
@@ -75,7 +75,7 @@ class BadInputTest : public QObject {
     w.desktop->folder_answers.push_back(q(long_folder));
     w.press("btn_pick_input_dir");
     QCOMPARE(w.inputs()->count(), 5);
-    QVERIFY(w.run(kTimeoutMs));
+    QVERIFY(w.run(TIMEOUT_MS));
     QCOMPARE(w.box(), QStringLiteral("批量完成：成功 2 个，失败 3 个。\n请查看日志。"));
     QVERIFY(w.log().contains(QStringLiteral("失败文件：text.mp4；truncated.mp4；zero.mp4\n")));
     QCOMPARE(outside_out_slices(folder), before);
@@ -91,7 +91,7 @@ class BadInputTest : public QObject {
     Window w;
     w.choose({folder / "a.mp4", folder / "b.mp4"});
     w.type("ent_ffmpeg", QString::fromStdString(folder.string()));
-    QVERIFY(w.run(kTimeoutMs));
+    QVERIFY(w.run(TIMEOUT_MS));
     QCOMPARE(w.box(), QStringLiteral("批量完成：成功 0 个，失败 2 个。\n请查看日志。"));
     QCOMPARE(
         w.log().count(QStringLiteral("\n异常：Permission denied: ") + QString::fromStdString(folder.string()) + "\n"),
@@ -119,7 +119,7 @@ class BadInputTest : public QObject {
     write_file(folder / "out_slices", "a file, not a folder");
     Window w;
     w.choose({folder / "a.mp4"});
-    QVERIFY(w.run(kTimeoutMs));
+    QVERIFY(w.run(TIMEOUT_MS));
     QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("结束"));
     QCOMPARE(w.box(), QStringLiteral("执行过程中出现异常，请查看日志。\n请查看日志。"));
     QVERIFY(w.log().contains(QStringLiteral("\n\n异常：")));
@@ -135,7 +135,7 @@ class BadInputTest : public QObject {
     bool ran = false;
     {
       NoPermissionBypass as_a_user;
-      ran = w.run(kTimeoutMs);
+      ran = w.run(TIMEOUT_MS);
     }
     fs::permissions(folder, fs::perms::owner_all);
     QVERIFY(ran);
@@ -188,7 +188,7 @@ class BadInputTest : public QObject {
     w.type("ent_prefix", prefix);
     w.type("ent_ext", ext);
     w.set("chk_make_m3u8", playlist);
-    QVERIFY(w.run(kTimeoutMs));
+    QVERIFY(w.run(TIMEOUT_MS));
     if (!first_segment.isEmpty()) {
       QCOMPARE(w.box(), QStringLiteral("批量完成：共成功处理 1 个文件。"));
       QVERIFY(fs::exists(folder / "out_slices" / first_segment.toStdString()));

@@ -14,7 +14,7 @@ struct Clips {
   std::filesystem::path root{dir.path()};
 
   std::filesystem::path make(const std::string& name, const std::string& source_args, const std::string& codec_args) {
-    const std::filesystem::path out = root / name;
+    std::filesystem::path out = root / name;
     const std::string command = quillmar::format_command({FFMPEG_PROGRAM, "-v", "error", "-y"}) + " " + source_args +
                                 " " + codec_args + " " + quillmar::quote_argument(out.string());
     if (std::system(command.c_str()) != 0) return {};

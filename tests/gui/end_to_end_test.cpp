@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kBatchTimeoutMs = 180000;
+constexpr int BATCH_TIMEOUT_MS = 180000;
 
 // Every value the progress bar takes, with the status text beside it then.
 struct BarRecord {
@@ -64,7 +64,7 @@ double video_duration_of(const fs::path& file) {
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(folder))
-    if (e.path().filename() != quillmar::FolderLock::kFileName) names.push_back(quillmar::file_name_bytes(e.path()));
+    if (e.path().filename() != quillmar::FolderLock::FILE_NAME) names.push_back(quillmar::file_name_bytes(e.path()));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -80,7 +80,7 @@ class EndToEndTest : public QObject {
   // A fresh folder holding copies of the named clips.
   fs::path stage(const std::vector<std::pair<fs::path, fs::path>>& copies) {
     static int counter = 0;
-    const fs::path folder = clips.root / ("case" + std::to_string(++counter));
+    fs::path folder = clips.root / ("case" + std::to_string(++counter));
     fs::create_directories(folder);
     for (const auto& [from, to] : copies) {
       fs::create_directories((folder / to).parent_path());
@@ -106,7 +106,7 @@ class EndToEndTest : public QObject {
     const fs::path folder = stage({{with_audio, "a.mp4"}});
     Window w;
     w.choose({folder / "a.mp4"});
-    QVERIFY(w.run(kBatchTimeoutMs));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
 
     const fs::path out = folder / "out_slices";
     QCOMPARE(segment_lines(out / "playlist.m3u8"), (std::vector<std::string>{"a_00000.ts", "a_00001.ts"}));
@@ -134,7 +134,7 @@ class EndToEndTest : public QObject {
     const fs::path folder = stage({{with_audio, "one.mp4"}, {{}, "two.mp4"}, {without_audio, "three.mp4"}});
     Window w;
     w.choose({folder / "one.mp4", folder / "two.mp4", folder / "three.mp4"});
-    QVERIFY(w.run(kBatchTimeoutMs));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
     QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("结束"));
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：成功 2 个，失败 1 个。\n请查看日志。"));
     QTRY_VERIFY(w.log().contains(QStringLiteral("失败文件：two.mp4")));
@@ -149,7 +149,7 @@ class EndToEndTest : public QObject {
     w.choose({folder / "s.mp4"});
     w.set("chk_strict", true);
     w.type("ent_seconds", QStringLiteral("3"));
-    QVERIFY(w.run(kBatchTimeoutMs));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
     QTRY_VERIFY(w.log().contains(QStringLiteral("-g 75 -keyint_min 75")));
     const auto segments = segment_lines(folder / "out_slices" / "playlist.m3u8");
     QCOMPARE(segments.size(), size_t(4));
@@ -163,7 +163,7 @@ class EndToEndTest : public QObject {
     w.choose({folder / "p.mp4"});
     w.set("chk_make_m3u8", false);
     w.type("ent_ext", QStringLiteral(".mp4"));
-    QVERIFY(w.run(kBatchTimeoutMs));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
     QCOMPARE(names_in(folder / "out_slices"), (std::vector<std::string>{"p_00000.mp4", "p_00001.mp4"}));
     QVERIFY(probe(folder / "out_slices" / "p_00000.mp4", "format=format_name").find("mpegts") == 0);
     QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
@@ -176,7 +176,7 @@ class EndToEndTest : public QObject {
     w.choose({folder / "r.mp4"});
     w.set("chk_random", true);
     w.type("ent_seconds", QStringLiteral("4"));
-    QVERIFY(w.run(kBatchTimeoutMs));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
     const fs::path out = folder / "out_slices";
     const auto segments = segment_lines(out / "playlist.m3u8");
     QCOMPARE(segments.size(), size_t(3));
@@ -198,20 +198,20 @@ class EndToEndTest : public QObject {
     w.set("chk_strict", true);
     w.press("btn_start");
     // ffmpeg is running once it tells how far it has come.
-    QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, kBatchTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, BATCH_TIMEOUT_MS));
     w.press("btn_stop");
     QVERIFY(!w.button("btn_stop")->isEnabled());
     QVERIFY(!w.button("btn_start")->isEnabled());
-    QVERIFY(w.wait_finished(kBatchTimeoutMs));
+    QVERIFY(w.wait_finished(BATCH_TIMEOUT_MS));
     QVERIFY(w.button("btn_start")->isEnabled());
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 2 个文件。\n请查看日志。"));
     // The stopped file's segments stay, but no playlist passes them off as
     // the whole video; the log says how far they reach.
     QTRY_VERIFY(w.log().contains(QStringLiteral("\n\n任务已停止，已完成 0 / 2 个文件。\n")));
-    static const QRegularExpression partial(QStringLiteral(
+    static const QRegularExpression PARTIAL(QStringLiteral(
         "当前任务已停止。\n已停止的文件只切到 [0-9.]+ / 240 秒，切片不完整；已删除它的播放列表 playlist.m3u8，"
         "以免被当作完整的视频。\n\n任务已停止"));
-    QVERIFY2(w.log().contains(partial), qUtf8Printable(w.log().right(400)));
+    QVERIFY2(w.log().contains(PARTIAL), qUtf8Printable(w.log().right(400)));
     QVERIFY(!fs::exists(folder / "out_slices" / "long" / "playlist.m3u8"));
     QVERIFY(fs::exists(folder / "out_slices" / "long" / "long_00000.ts"));
     QVERIFY(w.log().contains(QStringLiteral("正在停止当前 ffmpeg 任务...")));
@@ -241,7 +241,7 @@ class EndToEndTest : public QObject {
     w.choose({folder / "long.mp4"});
     w.set("chk_strict", true);
     w.press("btn_start");
-    QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, kBatchTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, BATCH_TIMEOUT_MS));
     QCOMPARE(running().size(), std::size_t{2});  // the wrapper and ffmpeg
     w.press("btn_stop");
     const bool ended = QTest::qWaitFor([&] { return running().empty(); }, 10000);
@@ -263,7 +263,7 @@ class EndToEndTest : public QObject {
     w.choose({folder / "a.mp4", folder / "b.mp4", folder / "c.mp4"});
     w.set("chk_strict", true);
     BarRecord bar(w);
-    QVERIFY(w.run(kBatchTimeoutMs));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
     QVERIFY(w.progress()->isVisible());
     QVERIFY(bar.values.size() > 6);
     for (std::size_t i = 1; i < bar.values.size(); ++i) QVERIFY(bar.values[i].first >= bar.values[i - 1].first);
@@ -291,7 +291,7 @@ class EndToEndTest : public QObject {
     w.press("btn_start");
     QCOMPARE(w.progress()->bar()->value(), 0);
     QVERIFY(w.progress()->text()->text().startsWith(QStringLiteral("第 1/1 个文件：0%")));
-    QVERIFY(QTest::qWaitFor([&] { return w.button("btn_start")->isEnabled(); }, kBatchTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return w.button("btn_start")->isEnabled(); }, BATCH_TIMEOUT_MS));
   }
 
   // Stop leaves the bar where it was, says so, and clears the button.
@@ -301,9 +301,9 @@ class EndToEndTest : public QObject {
     w.choose({folder / "long.mp4", folder / "next.mp4"});
     w.set("chk_strict", true);
     w.press("btn_start");
-    QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, kBatchTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, BATCH_TIMEOUT_MS));
     w.press("btn_stop");
-    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kBatchTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, BATCH_TIMEOUT_MS));
     const int value = w.progress()->bar()->value();
     QVERIFY(value > 0 && value < 500);
     const QString text = w.progress()->text()->text();
@@ -320,7 +320,7 @@ class EndToEndTest : public QObject {
     w.set("chk_strict", true);
     w.press("btn_start");
     w.press("btn_stop");
-    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kBatchTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, BATCH_TIMEOUT_MS));
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 2 个文件。\n请查看日志。"));
     QVERIFY(w.button("btn_start")->isEnabled());
     QVERIFY(!fs::exists(folder / "out_slices" / "next" / "next_00000.ts"));
@@ -331,9 +331,9 @@ class EndToEndTest : public QObject {
     Window w;
     w.choose({folder / "first.mp4", folder / "second.mp4"});
     w.press("btn_start");
-    QVERIFY(QTest::qWaitFor([&] { return w.log().contains(QStringLiteral("完成：切片已保存到")); }, kBatchTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return w.log().contains(QStringLiteral("完成：切片已保存到")); }, BATCH_TIMEOUT_MS));
     w.press("btn_stop");
-    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kBatchTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, BATCH_TIMEOUT_MS));
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 1 / 2 个文件。\n请查看日志。"));
     QTRY_VERIFY(w.log().endsWith(QStringLiteral("\n任务已停止，已完成 1 / 2 个文件。\n")));
     QVERIFY(!w.log().contains(QStringLiteral("失败文件")));
@@ -346,13 +346,13 @@ class EndToEndTest : public QObject {
       w.choose({folder / "long.mp4"});
       w.set("chk_strict", true);
       w.press("btn_start");
-      QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, kBatchTimeoutMs));
+      QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, BATCH_TIMEOUT_MS));
     }
     // The worker outlives the window; ending its child lets it finish.
     const std::vector<pid_t> ffmpeg = processes_naming(folder.string() + "/long.mp4");
     QCOMPARE(ffmpeg.size(), std::size_t{1});
     ::kill(ffmpeg[0], SIGTERM);
-    QVERIFY(QTest::qWaitFor([&] { return processes_naming(folder.string() + "/long.mp4").empty(); }, kBatchTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return processes_naming(folder.string() + "/long.mp4").empty(); }, BATCH_TIMEOUT_MS));
   }
 
   void inputInsideOutSlicesSurvivesCleanup() {
@@ -360,7 +360,7 @@ class EndToEndTest : public QObject {
     Window w;
     w.choose({folder / "out_slices" / "v_1.ts"});
     w.type("ent_prefix", QStringLiteral("v"));
-    QVERIFY(w.run(kBatchTimeoutMs));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
     QVERIFY(fs::exists(folder / "out_slices" / "v_1.ts"));
     QVERIFY(!fs::exists(folder / "out_slices" / "old.m3u8"));
     QVERIFY(fs::exists(folder / "out_slices" / "out_slices" / "v_00000.ts"));
@@ -377,7 +377,7 @@ class EndToEndTest : public QObject {
     QCOMPARE(w.inputs()->count(), 1);
     w.set("chk_make_m3u8", false);
     w.type("ent_prefix", QStringLiteral("100% x"));
-    QVERIFY(w.run(kBatchTimeoutMs));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
     QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("完成"));
     QCOMPARE(names_in(folder / "my dir %d" / "out_slices"),
              (std::vector<std::string>{"100% x_00000.ts", "100% x_00001.ts"}));

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kBatchTimeoutMs = 180000;
+constexpr int BATCH_TIMEOUT_MS = 180000;
 
 // Runs one input with the window's settings and returns the log once the
 // completion box is up and the summary is shown.
@@ -25,7 +25,7 @@ QString run_one(Window& w, const fs::path& input) {
   w.choose({input});
   w.press("btn_start");
   if (!QTest::qWaitFor([&] { return w.button("btn_start")->isEnabled() && !w.desktop->boxes.empty(); },
-                       kBatchTimeoutMs))
+                       BATCH_TIMEOUT_MS))
     return {};
   static_cast<void>(QTest::qWaitFor([&] { return w.log().contains(QStringLiteral("批量完成")); }, 5000));
   return w.log();
@@ -495,8 +495,8 @@ class OutputChecksTest : public QObject {
     QFETCH(QString, codecs);
     QFETCH(bool, strict);
     QFETCH(QStringList, says);
-    static const fs::path subtitles = [this] {
-      const fs::path file = clips.root / "s.srt";
+    static const fs::path SUBTITLES = [this] {
+      fs::path file = clips.root / "s.srt";
       std::ofstream(file) << "1\n00:00:00,000 --> 00:00:02,000\nhi\n";
       return file;
     }();
@@ -505,7 +505,7 @@ class OutputChecksTest : public QObject {
     fs::create_directories(clips.root / folder);
     const std::string source =
         "-f lavfi -i testsrc2=size=320x240:rate=25:duration=12 -f lavfi -i sine=duration=12" +
-        (name == QStringLiteral("multi.mkv") ? " -i " + quillmar::quote_argument(subtitles.string()) : std::string());
+        (name == QStringLiteral("multi.mkv") ? " -i " + quillmar::quote_argument(SUBTITLES.string()) : std::string());
     const fs::path input = clips.make(folder + "/" + name.toStdString(), source, codecs.toStdString());
     QVERIFY(!input.empty());
     Window w;

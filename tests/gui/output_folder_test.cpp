@@ -18,13 +18,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kBatchTimeoutMs = 180000;
+constexpr int BATCH_TIMEOUT_MS = 180000;
 
 QString run(Window& w, const std::vector<fs::path>& inputs) {
   w.choose(inputs);
   w.press("btn_start");
   if (!QTest::qWaitFor([&] { return w.button("btn_start")->isEnabled() && !w.desktop->boxes.empty(); },
-                       kBatchTimeoutMs))
+                       BATCH_TIMEOUT_MS))
     return {};
   static_cast<void>(QTest::qWaitFor([&] { return w.log().contains(QStringLiteral("批量完成")); }, 5000));
   return w.log();

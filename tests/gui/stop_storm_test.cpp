@@ -21,15 +21,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTrials = 300;
+constexpr int TRIALS = 300;
 
 // Sanitizers' shadow memory and redzones make a memory bound meaningless.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
+constexpr bool SANITIZED = true;
 #else
-constexpr bool kSanitized = false;
+constexpr bool SANITIZED = false;
 #endif
-constexpr int kTimeoutMs = 60000;
+constexpr int TIMEOUT_MS = 60000;
 
 // Children of this process, and how many of them are zombies.
 std::pair<int, int> own_children() {
@@ -88,7 +88,7 @@ class StopStormTest : public QObject {
   void stopAtRandomMoments() {
     std::mt19937 random(20261215);
     int stopped = 0, completed = 0;
-    for (int trial = 0; trial < kTrials; ++trial) {
+    for (int trial = 0; trial < TRIALS; ++trial) {
       Window w(slow_probe(static_cast<unsigned>(random())));
       w.type("ent_ffmpeg", QStringLiteral(FAKE_CHILD));
       w.set("chk_strict", random() % 2);
@@ -101,7 +101,7 @@ class StopStormTest : public QObject {
       w.press("btn_stop");
       if (random() % 4 == 0) w.press("btn_stop");
 
-      QVERIFY2(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kTimeoutMs),
+      QVERIFY2(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, TIMEOUT_MS),
                qUtf8Printable(QString::number(trial)));
       QTest::qWait(20);
       QCOMPARE(w.desktop->boxes.size(), size_t(1));
@@ -127,7 +127,7 @@ class StopStormTest : public QObject {
       QCOMPARE(children, 0);
       QCOMPARE(zombies, 0);
     }
-    qInfo("%d trials: %d stopped, %d completed before Stop", kTrials, stopped, completed);
+    qInfo("%d trials: %d stopped, %d completed before Stop", TRIALS, stopped, completed);
     QVERIFY(stopped > 0);
   }
 
@@ -159,7 +159,7 @@ class StopStormTest : public QObject {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     qInfo("peak memory %ld MB", usage.ru_maxrss / 1024);
-    if (!kSanitized) QVERIFY(usage.ru_maxrss / 1024 <= 400);
+    if (!SANITIZED) QVERIFY(usage.ru_maxrss / 1024 <= 400);
   }
 };
 

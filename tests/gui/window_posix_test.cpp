@@ -21,7 +21,7 @@ class WindowPosixTest : public QObject {
 
   void aLinkAndItsTargetAreOneInput() {
     TempDir dir;
-    const fs::path root = dir.path();
+    const fs::path& root = dir.path();
     touch(root / "a.mp4");
     fs::create_symlink(root / "a.mp4", root / "link.mp4");
     Window w;
@@ -32,7 +32,7 @@ class WindowPosixTest : public QObject {
 
   void folderPick() {
     TempDir dir;
-    const fs::path root = dir.path();
+    const fs::path& root = dir.path();
     for (const char* name : {"b.MP4", "A.mkv", "c.txt", ".mp4"}) touch(root / name);
     fs::create_directories(root / "d.mp4");
     fs::create_symlink(root / "b.MP4", root / "c-link.mp4");

@@ -116,20 +116,20 @@ class WindowTest : public QObject {
   void floodIsShownOverSeveralTurnsInOrder() {
     quillmar::LogQueue queue;
     LogView view(queue);
-    constexpr int kLines = 5000;
-    for (int n = 0; n < kLines; ++n) queue.put("line " + std::to_string(n));
+    constexpr int LINE_COUNT = 5000;
+    for (int n = 0; n < LINE_COUNT; ++n) queue.put("line " + std::to_string(n));
     // A turn whose time is spent shows a first part and leaves the rest.
     const std::size_t first = view.drain(std::chrono::nanoseconds(0));
-    QVERIFY(first > 0 && first < kLines);
+    QVERIFY(first > 0 && first < LINE_COUNT);
     QVERIFY(view.has_backlog());
     QCOMPARE(view.document()->blockCount(), static_cast<int>(first) + 1);
     queue.put("queued later");
     // The rest follows at the next turns, before anything queued later.
     while (view.drain(std::chrono::nanoseconds(0)) > 0) {
     }
-    QCOMPARE(view.document()->blockCount(), kLines + 2);
+    QCOMPARE(view.document()->blockCount(), LINE_COUNT + 2);
     QTextBlock block = view.document()->begin();
-    for (int n = 0; n < kLines; ++n, block = block.next()) QCOMPARE(block.text(), QStringLiteral("line %1").arg(n));
+    for (int n = 0; n < LINE_COUNT; ++n, block = block.next()) QCOMPARE(block.text(), QStringLiteral("line %1").arg(n));
     QCOMPARE(block.text(), QStringLiteral("queued later"));
   }
 
@@ -164,7 +164,7 @@ class WindowTest : public QObject {
 
   void singleAndMultiplePicks() {
     TempDir dir;
-    const fs::path root = dir.path();
+    const fs::path& root = dir.path();
     touch(root / "a.mp4");
     touch(root / "b.mkv");
     Window w;
@@ -200,7 +200,7 @@ class WindowTest : public QObject {
 
   void folderWithoutVideosLeavesEverythingAlone() {
     TempDir dir;
-    const fs::path root = dir.path();
+    const fs::path& root = dir.path();
     touch(root / "keep.mp4");
     touch(root / "empty" / "sub" / "deep.mp4");
     Window w;
@@ -276,7 +276,7 @@ class WindowTest : public QObject {
     w.desktop->file_answers.push_back(QStringLiteral("/opt/ffmpeg"));
     w.press("btn_pick_ffmpeg");
     QCOMPARE(w.desktop->dialogs.back().title, QStringLiteral("选择 ffmpeg"));
-    const bool windows = quillmar::host_platform == quillmar::Platform::windows;
+    const bool windows = quillmar::HOST_PLATFORM == quillmar::Platform::windows;
     QCOMPARE(w.desktop->dialogs.back().filters[0].label,
              windows ? QStringLiteral("Executable") : QStringLiteral("All"));
     QCOMPARE(w.entry("ent_ffmpeg")->text(), QStringLiteral("/opt/ffmpeg"));
@@ -284,7 +284,7 @@ class WindowTest : public QObject {
 
   void openOutdir() {
     TempDir dir;
-    const fs::path root = dir.path();
+    const fs::path& root = dir.path();
     touch(root / "a.mp4");
     touch(root / "b.mp4");
     Window w;
@@ -454,6 +454,7 @@ class WindowTest : public QObject {
     Window w;
     w.window.show();
     std::vector<fs::path> ten;
+    ten.reserve(10);
     for (int i = 0; i < 10; ++i) ten.push_back(QStringLiteral("/v/clip%1.mp4").arg(i).toStdString());
     w.choose(ten);
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kBatchTimeoutMs = 300000;
+constexpr int BATCH_TIMEOUT_MS = 300000;
 
 // The whole log beside the outputs, for when a check fails.
 void keep_log(const Window& w, const fs::path& file) { std::ofstream(file, std::ios::binary) << w.log().toStdString(); }
@@ -78,7 +78,7 @@ class WindowsFfmpegTest : public QObject {
     Window w;
     w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
     QTest::mouseClick(w.button("btn_pick_input"), Qt::LeftButton);
-    QVERIFY(w.run(kBatchTimeoutMs));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
     const fs::path out = input.parent_path() / "out_slices";
     QCOMPARE(entries_of(out / "playlist.m3u8"), (std::vector<std::string>{"第一集_00000.ts", "第一集_00001.ts"}));
@@ -94,7 +94,7 @@ class WindowsFfmpegTest : public QObject {
     w.set("chk_strict", true);
     w.set("chk_random", true);
     w.type("ent_seconds", QStringLiteral("2"));
-    QVERIFY(w.run(kBatchTimeoutMs));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
     const auto entries = entries_of(input.parent_path() / "out_slices" / "playlist.m3u8");
     QCOMPARE(entries.size(), std::size_t{6});
@@ -116,7 +116,7 @@ class WindowsFfmpegTest : public QObject {
     QTest::mouseClick(w.button("btn_pick_input_dir"), Qt::LeftButton);
     w.set("chk_strict", true);
     w.type("ent_seconds", QStringLiteral("1"));
-    QVERIFY(w.run(kBatchTimeoutMs));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 %1 个文件。").arg(names.size()));
     for (const std::string& name : names) {
       const std::string stem = name.substr(0, name.rfind('.'));
@@ -141,7 +141,7 @@ class WindowsFfmpegTest : public QObject {
     QTest::mouseClick(w.button("btn_pick_input_dir"), Qt::LeftButton);
     w.set("chk_strict", true);
     w.type("ent_seconds", QStringLiteral("4"));
-    QVERIFY(w.run(kBatchTimeoutMs));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
     QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
     keep_log(w, output / "web.log");
     QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 7 个文件。"),
@@ -164,7 +164,7 @@ class WindowsFfmpegTest : public QObject {
       QTest::mouseClick(w.button("btn_pick_input"), Qt::LeftButton);
       w.type("ent_ext", QStringLiteral("mp4"));
       w.set("chk_random", hevc);
-      QVERIFY(w.run(kBatchTimeoutMs));
+      QVERIFY(w.run(BATCH_TIMEOUT_MS));
       QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
       keep_log(w, input.parent_path() / "window.log");
       QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。"),
@@ -190,7 +190,7 @@ class WindowsFfmpegTest : public QObject {
     w.set("chk_strict", true);
     QTest::mouseClick(w.button("btn_start"), Qt::LeftButton);
     // Progress updates arrive as lines of their own.
-    QVERIFY(QTest::qWaitFor([&] { return w.log().count(QStringLiteral("\nframe=")) >= 2; }, kBatchTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return w.log().count(QStringLiteral("\nframe=")) >= 2; }, BATCH_TIMEOUT_MS));
     QVERIFY(!w.log().contains('\r'));
     QCOMPARE(running_ffmpeg_count(), 1);
     QElapsedTimer stopping;
@@ -198,7 +198,7 @@ class WindowsFfmpegTest : public QObject {
     QTest::mouseClick(w.button("btn_stop"), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return running_ffmpeg_count() == 0; }, 30000));
     qInfo("ffmpeg.exe ended %lld ms after Stop", static_cast<long long>(stopping.elapsed()));
-    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, kBatchTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, BATCH_TIMEOUT_MS));
     QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 1 个文件。\n请查看日志。"));
   }
 };

@@ -13,8 +13,9 @@
 #include "base/os/folder_lock.hpp"
 #include "base/os/process.hpp"
 
-int main(int argc, char** argv) {
-  if (argc != 4) return 2;
+namespace {
+
+int keep(char** argv) {
   quillmar::end_children_on_signals();
   auto locked = quillmar::FolderLock::take(argv[1]);
   if (!locked.lock) return 3;
@@ -35,4 +36,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (;;) ::pause();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) return 2;
+  try {
+    return keep(argv);
+  } catch (...) {
+    return 6;
+  }
 }

@@ -88,13 +88,13 @@ void mimic(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "-hls_segment_filename") == 0 && i + 2 < argc) {
       const std::string segment = first_segment(argv[i + 1], false);
-      create(segment, kSegmentContent);
+      create(segment, SEGMENT_CONTENT);
       const std::size_t slash = segment.rfind('/');
       create(argv[i + 2], playlist_of(segment.substr(slash == std::string::npos ? 0 : slash + 1)));
       return;
     }
     if (std::strcmp(argv[i], "-segment_format") == 0) {
-      create(first_segment(argv[argc - 1], true), kSegmentContent);
+      create(first_segment(argv[argc - 1], true), SEGMENT_CONTENT);
       return;
     }
   }

@@ -5,7 +5,7 @@
 // What the fake child's "mimic" step writes, the same on every platform.
 
 // A segment's bytes: not empty, as a real one never is.
-inline constexpr const char* kSegmentContent = "segment";
+inline constexpr const char* SEGMENT_CONTENT = "segment";
 
 // The first segment name of a pattern: the counter becomes 00000, and the
 // segment muxer's "%%" a single "%".

@@ -23,7 +23,7 @@ inline std::string read_all(quillmar::MergedChild& child) {
 inline std::unique_ptr<quillmar::MergedChild> start_fake_child(std::vector<std::string> steps,
                                                                std::filesystem::path dir = {}) {
   steps.insert(steps.begin(), FAKE_CHILD);
-  auto child = quillmar::start_merged({steps, dir});
+  auto child = quillmar::start_merged({steps, std::move(dir)});
   EXPECT_TRUE(child.ok()) << (child.ok() ? "" : child.error());
   return child.ok() ? std::move(child.value()) : nullptr;
 }

@@ -64,13 +64,13 @@ void mimic(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
     if (args[i] == "-hls_segment_filename" && i + 2 < args.size()) {
       const std::string segment = first_segment(args[i + 1], false);
-      create(segment, kSegmentContent);
+      create(segment, SEGMENT_CONTENT);
       const std::size_t slash = segment.find_last_of("/\\");
       create(args[i + 2], playlist_of(segment.substr(slash == std::string::npos ? 0 : slash + 1)));
       return;
     }
     if (args[i] == "-segment_format") {
-      create(first_segment(args.back(), true), kSegmentContent);
+      create(first_segment(args.back(), true), SEGMENT_CONTENT);
       return;
     }
   }

@@ -69,8 +69,8 @@ int fail(const char* step) {
 // The window's tab stops after "单文件": three buttons, the output folder,
 // "打开", duration, extension, prefix, two switches, the playlist name, the
 // strict switch, the ffmpeg field, "选择" and "开始切片".
-constexpr int kTabsFromPickToStrict = 12;
-constexpr int kTabsFromStrictToStart = 3;
+constexpr int TABS_FROM_PICK_TO_STRICT = 12;
+constexpr int TABS_FROM_STRICT_TO_START = 3;
 
 struct SliceOptions {
   bool strict = false;
@@ -91,9 +91,9 @@ int slice(HWND window, const wchar_t* file, SliceOptions options) {
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
   if (!wait_until_gone(dialog)) return fail("the file dialog did not close");
   Sleep(500);
-  press(window, VK_TAB, kTabsFromPickToStrict);
+  press(window, VK_TAB, TABS_FROM_PICK_TO_STRICT);
   if (options.strict) press(window, VK_SPACE);
-  press(window, VK_TAB, kTabsFromStrictToStart);
+  press(window, VK_TAB, TABS_FROM_STRICT_TO_START);
   press(window, VK_SPACE);
   if (options.running) return 0;
   HWND done = wait_for_window(L"完成");
