@@ -99,11 +99,12 @@ class StopStormTest : public QObject {
       const int delay = static_cast<int>(random() % 140) - 20;  // below 0: no wait at all
       if (delay > 0) QTest::qWait(delay);
       w.press("btn_stop");
+      // A second press finds the button already disabled.
       if (random() % 4 == 0) w.press("btn_stop");
 
-      QVERIFY2(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, TIMEOUT_MS),
-               qUtf8Printable(QString::number(trial)));
-      QTest::qWait(20);
+      QVERIFY2(w.wait_finished(TIMEOUT_MS), qUtf8Printable(QString::number(trial)));
+      // Exactly one completion: a second one would follow at once.
+      QVERIFY(!w.finished.wait(20));
       QCOMPARE(w.desktop->boxes.size(), size_t(1));
       QVERIFY(w.button("btn_start")->isEnabled());
       QVERIFY(!w.button("btn_stop")->isEnabled());

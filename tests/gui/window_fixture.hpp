@@ -61,16 +61,16 @@ struct Window {
     desktop->files_answers.push_back(answer);
     press("btn_pick_inputs");
   }
-  // Waits for the next completion step.
-  bool wait_finished(int timeout_ms = 30000) const {
-    const auto before = finished.count();
-    return QTest::qWaitFor([&] { return finished.count() > before; }, timeout_ms);
+  // Waits until the window has had `count` completion steps.
+  bool wait_finished(int timeout_ms = 30000, qsizetype count = 1) const {
+    return QTest::qWaitFor([&] { return finished.count() >= count; }, timeout_ms);
   }
   // Presses Start and waits for the completion step; the worker queued its
   // last line before it, and what the pump has not shown yet is shown now.
   bool run(int timeout_ms = 30000) const {
+    const qsizetype next = finished.count() + 1;
     press("btn_start");
-    if (!wait_finished(timeout_ms)) return false;
+    if (!wait_finished(timeout_ms, next)) return false;
     txt()->drain(std::chrono::hours(1));
     return true;
   }
