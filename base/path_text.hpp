@@ -4,9 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "base/os/path_bytes.hpp"
-
 namespace quillmar {
+
+// A path's exact bytes: the native bytes on POSIX, UTF-8 on Windows. This is
+// what goes into child argument lists, so names that are not valid UTF-8
+// reach ffmpeg unchanged. Defined per platform in base/os/path_bytes_*.cpp.
+std::string path_bytes(const std::filesystem::path& p);
+std::filesystem::path path_from_bytes(std::string_view bytes);
 
 // The path's string form as text for the log and the window: invalid bytes
 // shown as U+FFFD.

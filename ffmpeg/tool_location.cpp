@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "base/home_folder.hpp"
+#include "base/os/home_folder.hpp"
 #include "base/os/native.hpp"
 #include "base/os/program_folder.hpp"
 #include "base/path_text.hpp"

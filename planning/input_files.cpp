@@ -5,7 +5,7 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "base/home_folder.hpp"
+#include "base/os/home_folder.hpp"
 #include "base/os/native.hpp"
 #include "base/os/system_error.hpp"
 #include "base/path_text.hpp"

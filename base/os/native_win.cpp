@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/os/native.hpp"
-#include "base/os/path_bytes.hpp"
 #include "base/os/windows_error.hpp"
 #include "base/path_text.hpp"
 #include "base/wide_text.hpp"

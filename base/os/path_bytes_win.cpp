@@ -1,6 +1,6 @@
 #include <string>
 
-#include "base/os/path_bytes.hpp"
+#include "base/path_text.hpp"
 #include "base/wide_text.hpp"
 
 namespace quillmar {

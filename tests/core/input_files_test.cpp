@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/home_folder.hpp"
+#include "base/os/home_folder.hpp"
 #include "base/path_text.hpp"
 #include "support/no_permission_bypass.hpp"
 #include "support/temp_dir.hpp"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "base/command_line.hpp"
-#include "base/home_folder.hpp"
+#include "base/os/home_folder.hpp"
 #include "base/path_text.hpp"
 #include "batch/cleanup.hpp"
 #include "batch/job_output.hpp"

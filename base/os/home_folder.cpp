@@ -1,7 +1,7 @@
-#include "base/home_folder.hpp"
+#include "base/os/home_folder.hpp"
 
 #include "base/os/native.hpp"
-#include "base/os/path_bytes.hpp"
+#include "base/path_text.hpp"
 
 namespace quillmar {
 
