@@ -17,6 +17,7 @@
 #include "ffmpeg/line_splitter.hpp"
 #include "ffmpeg/output_facts.hpp"
 #include "ffmpeg/progress.hpp"
+#include "ffmpeg/texts.hpp"
 #include "ffmpeg/web_video.hpp"
 
 namespace quillmar {
@@ -177,7 +178,8 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
       state.log_queue.put(valid_utf8(warning));
     if (const auto line = long_segments_line(output, settings.seconds)) state.log_queue.put(*line);
   }
-  if (const std::string line = left_out_line(facts.left_out()); !line.empty()) state.log_queue.put(valid_utf8(line));
+  if (const std::string line = texts::left_out_line(facts.left_out()); !line.empty())
+    state.log_queue.put(valid_utf8(line));
   state.log_queue.put(texts::saved_to(task.outdir));
   std::error_code ec;
   if (settings.make_m3u8 && !playlist_path.empty() && fs::exists(playlist_path, ec))

@@ -7,6 +7,7 @@
 #include "base/duration.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
+#include "ffmpeg/texts.hpp"
 #include "ffmpeg/web_video.hpp"
 
 namespace quillmar {
@@ -53,7 +54,7 @@ std::string init_segment_name(const SliceTask& task, std::string_view ext) {
 
 Result<long long> keyframe_interval(double fps, double seconds) {
   if (!(fps > MIN_RATE)) return 0LL;
-  const Error out_of_range{"关键帧间隔超出范围：帧率 " + duration_text(fps) + " × 时长 " + duration_text(seconds)};
+  const Error out_of_range{texts::keyframe_interval_out_of_range(fps, seconds)};
   const double product = fps * seconds;
   if (!std::isfinite(product) || product > MAX_INTERVAL + 0.5) return out_of_range;
   // nearbyint rounds in the current mode; to-nearest rounds halves to even.

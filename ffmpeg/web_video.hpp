@@ -26,8 +26,4 @@ WebVideo web_video(const VideoFacts& facts);
 // HEVC.
 std::string copy_playback_warning(const std::vector<InputStream>& mapped, bool fmp4);
 
-// One line naming the input's streams that were not sliced; empty when
-// every stream was.
-std::string left_out_line(const std::vector<InputStream>& left_out);
-
 }  // namespace quillmar

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ffmpeg/texts.hpp"
 #include "ffmpeg/web_video.hpp"
 
 using namespace quillmar;
@@ -101,7 +102,7 @@ TEST(OutputFacts, TellsTheSlicedStreamsFromTheLeftOut) {
   EXPECT_EQ(left[0].kind, "Audio");
   EXPECT_EQ(left[0].codec, "eac3");
   EXPECT_TRUE(left[3].attached_pic);
-  EXPECT_EQ(left_out_line(left),
+  EXPECT_EQ(texts::left_out_line(left),
             "未切入的轨道：音频 #0:2（eac3）、字幕 #0:3（subrip）、附件 #0:4（ttf）、封面图 #0:5（mjpeg）。"
             "只切入第一条视频和第一条音频，其余轨道不在切片中。");
 
@@ -116,7 +117,7 @@ TEST(OutputFacts, TellsTheSlicedStreamsFromTheLeftOut) {
     strict.feed(line);
   EXPECT_EQ(strict.mapped().size(), 2u);
   EXPECT_TRUE(strict.left_out().empty());
-  EXPECT_EQ(left_out_line(strict.left_out()), "");
+  EXPECT_EQ(texts::left_out_line(strict.left_out()), "");
 }
 
 // Copy mode's one warning names what web players cannot play, and only that.

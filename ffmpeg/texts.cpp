@@ -1,0 +1,69 @@
+#include "ffmpeg/texts.hpp"
+
+#include "base/duration.hpp"
+
+namespace quillmar::texts {
+
+std::string reason(std::string_view cause) { return "原因：" + std::string(cause); }
+std::string ffmpeg_reported(std::string_view quoted_error) {
+  return "原因：ffmpeg 报告" + std::string(quoted_error) + "。";
+}
+std::string ffmpeg_last_said(std::string_view quoted_message) {
+  return "原因：ffmpeg 的最后一条消息是" + std::string(quoted_message) + "。";
+}
+
+std::string even_size_any() { return "尺寸取偶数"; }
+std::string web_format_any() { return "8 位 4:2:0"; }
+std::string deinterlaced() { return "去隔行"; }
+std::string tone_mapped() { return "HDR 色调映射为 SDR（BT.709）"; }
+std::string even_size(int width, int height) {
+  return "尺寸 " + std::to_string(width) + "×" + std::to_string(height) + " 取偶数";
+}
+std::string to_web_format(std::string_view pix_fmt) {
+  return (pix_fmt.empty() ? std::string("未知") : std::string(pix_fmt)) + " 转为 8 位 4:2:0";
+}
+
+std::string unplayable_video(std::string_view codec, std::string_view pix_fmt) {
+  return "视频是 " + std::string(codec) + (pix_fmt.empty() ? "" : "（" + std::string(pix_fmt) + "）");
+}
+std::string unplayable_audio(std::string_view codec) { return "音频是 " + std::string(codec); }
+std::string copy_playback_warning(const std::vector<std::string>& unplayable, bool hevc, bool fmp4) {
+  std::string line = "警告：";
+  for (std::size_t i = 0; i < unplayable.size(); ++i) line += (i ? "，" : "") + unplayable[i];
+  line +=
+      "，原样复制进切片后，网页播放器（hls.js、Chrome、Firefox、安卓浏览器）无法播放；"
+      "勾选“严格按秒切片”可转为所有浏览器都能播放的 8 位 H.264 与 AAC。";
+  if (hevc)
+    line += fmp4 ? "fMP4 切片中的 HEVC 只有苹果设备（Safari）能播放。"
+                 : "若只需苹果设备（Safari）播放，也可把扩展名改为 mp4，写成苹果要求的 fMP4 切片。";
+  return line;
+}
+
+std::string left_out_line(const std::vector<InputStream>& left_out) {
+  if (left_out.empty()) return {};
+  std::string names;
+  for (const InputStream& stream : left_out) {
+    std::string kind = stream.kind;
+    if (stream.attached_pic)
+      kind = "封面图";
+    else if (kind == "Video")
+      kind = "视频";
+    else if (kind == "Audio")
+      kind = "音频";
+    else if (kind == "Subtitle")
+      kind = "字幕";
+    else if (kind == "Data")
+      kind = "数据";
+    else if (kind == "Attachment")
+      kind = "附件";
+    if (!names.empty()) names += "、";
+    names += kind + " #" + stream.id + "（" + stream.codec + "）";
+  }
+  return "未切入的轨道：" + names + "。只切入第一条视频和第一条音频，其余轨道不在切片中。";
+}
+
+std::string keyframe_interval_out_of_range(double fps, double seconds) {
+  return "关键帧间隔超出范围：帧率 " + duration_text(fps) + " × 时长 " + duration_text(seconds);
+}
+
+}  // namespace quillmar::texts
