@@ -1,7 +1,15 @@
 # Sourced by the scripts in scripts/: what more than one of them needs.
 
+# fail_step WHAT HINT: ends the script with one line naming the step that
+# failed and one saying what to try.
+fail_step() {
+  echo "${0##*/}: failed while $1." >&2
+  echo "${0##*/}: try: $2" >&2
+  exit 1
+}
+
 # install_missing PACKAGE...: installs those of Debian's packages that are not
-# installed yet; silent when all are.
+# installed yet; silent when all are. apt's own words are shown when it fails.
 install_missing() {
   local missing=() p status
   for p in "$@"; do
@@ -10,11 +18,28 @@ install_missing() {
   done
   [[ ${#missing[@]} -eq 0 ]] && return 0
   local sudo_cmd=()
-  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null ||
+      fail_step "installing ${missing[*]}" "run as root, or install them with apt-get first"
+    sudo_cmd=(sudo)
+  fi
   echo "${0##*/}: installing ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  local log
+  log=$(mktemp)
+  if ! "${sudo_cmd[@]}" apt-get update -qq >"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    rm -f "$log"
+    fail_step "reading Debian's package lists (apt-get update)" \
+      "check the network and the archive entries in /etc/apt/sources.list*, then run this again"
+  fi
+  if ! "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    rm -f "$log"
+    fail_step "installing ${missing[*]} from Debian's archive" \
+      "apt-get install ${missing[*]} by hand to see which one is missing from this release or mirror"
+  fi
+  rm -f "$log"
 }
 
 # A cross-built dependency lives in CACHE_ROOT/NAME, finished when it holds
