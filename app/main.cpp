@@ -13,6 +13,8 @@ int main(int argc, char* argv[]) {
   // Nothing started for a batch runs on after the program, however it ends.
   quillmar::end_children_on_signals();
   QApplication app(argc, argv);
+  // Wayland desktops match the window to quillmar.desktop, and its icon, by this.
+  QGuiApplication::setDesktopFileName(QStringLiteral("quillmar"));
 
   // Qt's own dialog texts (OK, Cancel, Open…) in the desktop's language.
   QTranslator qt_texts;

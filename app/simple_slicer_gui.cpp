@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +33,15 @@ template <typename W>
 W* named(W* widget, const char* name) {
   widget->setObjectName(QLatin1String(name));
   return widget;
+}
+
+// The program's icon in each size drawn for it, so no size is scaled from
+// another.
+QIcon program_icon() {
+  QIcon icon;
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/quillmar.png").arg(size), QSize(size, size));
+  return icon;
 }
 
 QLabel* fixed_label(const QString& text, int chars) {
@@ -104,6 +114,7 @@ SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::Bat
       desktop_(std::move(desktop)),
       batch_tools_(std::move(batch_tools)) {
   setWindowTitle(QStringLiteral("Quillmar"));
+  setWindowIcon(program_icon());
   const QScreen* on = screen();
   const WindowSizes sizes = window_sizes(on ? on->availableGeometry().size() : QSize());
   resize(sizes.initial);

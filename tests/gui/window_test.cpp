@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QTextBlock>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 
 #include "app/log_view.hpp"
@@ -30,6 +31,12 @@ class WindowTest : public QObject {
   void initialState() {
     Window w;
     QCOMPARE(w.window.windowTitle(), QStringLiteral("Quillmar"));
+    // The icon's every drawn size, none of them scaled from another.
+    QList<QSize> icon_sizes = w.window.windowIcon().availableSizes();
+    std::sort(icon_sizes.begin(), icon_sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    QCOMPARE(icon_sizes,
+             (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+    QVERIFY(!w.window.windowIcon().pixmap(16).isNull());
     // 980 × 760, at least 940 × 700, where the screen has room (the
     // offscreen screen is 800 × 800; window_fit_test tries real ones).
     const WindowSizes fitted = window_sizes(QGuiApplication::primaryScreen()->availableGeometry().size());
