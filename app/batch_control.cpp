@@ -16,7 +16,7 @@ void SimpleSlicerGUI::start() {
   btn_stop->setEnabled(true);
   stop_flag = false;
   // The last batch's end state goes at once, not at the worker's first step.
-  shared_->progress.begin(static_cast<int>(payload->tasks.size()));
+  shared_->progress.begin(payload->tasks);
   progress_row->show_view(shared_->progress.view());
   quillmar::start_batch_thread(shared_, std::move(*payload), batch_tools_);
   emit batch_started();
@@ -55,6 +55,8 @@ void SimpleSlicerGUI::_complete(bool ok, const QString& summary) {
   btn_start->setEnabled(true);
   btn_stop->setEnabled(false);
   progress_row->show_view(shared_->progress.view());
+  // Someone who went elsewhere while the batch ran learns that it ended.
+  if (!isActiveWindow()) progress_row->ask_attention();
   emit batch_finished(ok, summary);
   if (ok)
     desktop_->information(this, QStringLiteral("完成"), summary);

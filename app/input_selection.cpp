@@ -2,6 +2,7 @@
 
 #include "app/input_list.hpp"
 #include "app/path_qt.hpp"
+#include "app/progress_row.hpp"
 #include "app/simple_slicer_gui.hpp"
 #include "app/video_filetypes.hpp"
 #include "planning/input_files.hpp"
@@ -42,6 +43,9 @@ void SimpleSlicerGUI::clear_inputs() { _set_inputs({}); }
 void SimpleSlicerGUI::_set_inputs(const std::vector<fs::path>& paths) {
   selected_inputs = quillmar::dedupe_paths(paths);
   _refresh_inputs_view();
+  // The last batch's row speaks of other files.
+  shared_->progress.clear_ended();
+  progress_row->show_view(shared_->progress.view());
 }
 
 void SimpleSlicerGUI::_refresh_inputs_view() {

@@ -1,5 +1,7 @@
 #include "app/progress_row.hpp"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -13,6 +15,10 @@ namespace {
 
 int permille(double fraction) { return static_cast<int>(std::floor(std::clamp(fraction, 0.0, 1.0) * 1000)); }
 
+// A long file name keeps its start and its end (the numbering and the
+// suffix, where names differ) within this many average characters.
+constexpr int NAME_CHARS = 36;
+
 }  // namespace
 
 ProgressRow::ProgressRow(QWidget& window, std::unique_ptr<Taskbar> taskbar)
@@ -22,6 +28,7 @@ ProgressRow::ProgressRow(QWidget& window, std::unique_ptr<Taskbar> taskbar)
   bar_->setFixedWidth(240);
   bar_->setAccessibleName(QStringLiteral("批量进度"));
   text_->setAccessibleName(QStringLiteral("进度"));
+  text_->setTextFormat(Qt::PlainText);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(bar_);
@@ -32,7 +39,18 @@ ProgressRow::ProgressRow(QWidget& window, std::unique_ptr<Taskbar> taskbar)
 
 void ProgressRow::show_view(const quillmar::ProgressView& view) {
   using Phase = quillmar::ProgressView::Phase;
-  if (view.phase == Phase::idle) return;
+  if (view.phase == Phase::idle) {
+    // A new selection: the row goes until the next Start.
+    if (last_.phase != Phase::idle) {
+      last_ = {};
+      setVisible(false);
+      bar_->setRange(0, 1000);
+      bar_->setValue(0);
+      text_->clear();
+      text_->setAccessibleName(QStringLiteral("进度"));
+    }
+    return;
+  }
   // The text shows whole seconds: a tick within the same second and state
   // has nothing new to show.
   quillmar::ProgressView seen = view;
@@ -40,8 +58,16 @@ void ProgressRow::show_view(const quillmar::ProgressView& view) {
   if (seen == last_) return;
   last_ = seen;
   setVisible(true);
-  if (const QString text = utf8_to_qt(quillmar::progress_text(view)); text != text_->text()) text_->setText(text);
-  const bool busy = view.phase == Phase::running && !view.file_fraction;
+  quillmar::ProgressView shown = view;
+  const QFontMetrics metrics = text_->fontMetrics();
+  shown.file_name =
+      (metrics.elidedText(utf8_to_qt(view.file_name), Qt::ElideMiddle, metrics.averageCharWidth() * NAME_CHARS))
+          .toStdString();
+  if (const QString text = utf8_to_qt(quillmar::progress_text(shown)); text != text_->text()) text_->setText(text);
+  // Screen readers hear the whole text, the name unshortened.
+  if (const QString whole = utf8_to_qt(quillmar::progress_text(view)); whole != text_->accessibleName())
+    text_->setAccessibleName(whole);
+  const bool busy = view.phase == Phase::running && !view.preparing && !view.file_fraction;
   // A busy bar is an empty range; a number comes back with the next file.
   if (busy && bar_->maximum() != 0) bar_->setRange(0, 0);
   if (!busy) {
@@ -60,4 +86,9 @@ void ProgressRow::show_view(const quillmar::ProgressView& view) {
     taskbar_state_ = state;
     taskbar_value_ = value;
   }
+}
+
+void ProgressRow::ask_attention() {
+  QApplication::alert(&window_);
+  taskbar_->ask_attention(window_);
 }

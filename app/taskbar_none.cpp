@@ -5,6 +5,7 @@ namespace {
 class NoTaskbar final : public Taskbar {
  public:
   void show(QWidget&, State, int) override {}
+  void ask_attention(QWidget&) override {}
 };
 
 }  // namespace

@@ -45,6 +45,9 @@ class WindowsTaskbar final : public Taskbar {
     }
   }
 
+  // QApplication::alert flashes the button already.
+  void ask_attention(QWidget&) override {}
+
  private:
   bool tried_ = false;
   ITaskbarList3* list_ = nullptr;

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "base/path_text.hpp"
+#include "base/utf8.hpp"
 
 namespace quillmar {
 
@@ -34,12 +39,53 @@ std::string failed_list(const std::vector<std::string>& names) {
 
 }  // namespace
 
-void BatchProgress::begin(int files) {
+double batch_share(const std::vector<FileWeight>& files, std::size_t ended, double running) {
+  if (files.empty()) return 0;
+  double known_bytes = 0, sized = 0;
+  for (const FileWeight& f : files) {
+    known_bytes += static_cast<double>(f.bytes);
+    sized += f.bytes > 0;
+  }
+  const double average = sized > 0 ? known_bytes / sized : 1;
+  const auto bytes = [&](const FileWeight& f) { return f.bytes > 0 ? static_cast<double>(f.bytes) : average; };
+  double timed_seconds = 0, timed_bytes = 0;
+  for (const FileWeight& f : files)
+    if (f.seconds && *f.seconds > 0) {
+      timed_seconds += *f.seconds;
+      timed_bytes += bytes(f);
+    }
+  const double seconds_per_byte = timed_bytes > 0 ? timed_seconds / timed_bytes : 1;
+  const auto weight = [&](const FileWeight& f) {
+    return f.seconds && *f.seconds > 0 ? *f.seconds : bytes(f) * seconds_per_byte;
+  };
+  double total = 0, done = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const double w = weight(files[i]);
+    total += w;
+    if (i < ended) done += w;
+    if (i == ended) done += w * std::clamp(running, 0.0, 1.0);
+  }
+  return std::min(1.0, done / total);
+}
+
+void BatchProgress::begin(const std::vector<SliceTask>& tasks) {
+  std::vector<std::string> names;
+  std::vector<FileWeight> weights;
+  for (const SliceTask& task : tasks) {
+    names.push_back(valid_utf8(file_name_bytes(task.input_path)));
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(task.input_path, error);
+    weights.push_back({error ? 0 : static_cast<std::uint64_t>(bytes), std::nullopt});
+  }
   std::lock_guard lock(mutex_);
   view_ = ProgressView{};
   view_.phase = ProgressView::Phase::running;
-  view_.files = files;
+  view_.files = static_cast<int>(tasks.size());
   view_.file_fraction = 0.0;
+  view_.preparing = true;
+  if (!names.empty()) view_.file_name = names.front();
+  names_ = std::move(names);
+  weights_ = std::move(weights);
   started_ = Clock::now();
 }
 
@@ -47,12 +93,18 @@ void BatchProgress::begin_file(int file) {
   std::lock_guard lock(mutex_);
   view_.file = file;
   view_.file_fraction = 0.0;
+  view_.preparing = true;
+  const auto index = static_cast<std::size_t>(file - 1);
+  view_.file_name = index < names_.size() ? names_[index] : std::string();
   set_batch_fraction();
 }
 
-void BatchProgress::update_file(std::optional<double> fraction) {
+void BatchProgress::update_file(std::optional<double> fraction, std::optional<double> duration) {
   std::lock_guard lock(mutex_);
   view_.file_fraction = fraction ? std::optional(std::max(*fraction, view_.file_fraction.value_or(0.0))) : fraction;
+  view_.preparing = false;
+  if (const auto index = static_cast<std::size_t>(view_.file - 1); duration && index < weights_.size())
+    weights_[index].seconds = duration;
   set_batch_fraction();
 }
 
@@ -77,11 +129,21 @@ void BatchProgress::end(bool stopped) {
   ended_ = Clock::now();
 }
 
+void BatchProgress::clear_ended() {
+  std::lock_guard lock(mutex_);
+  if (view_.phase == ProgressView::Phase::finished || view_.phase == ProgressView::Phase::stopped) {
+    view_ = ProgressView{};
+    names_.clear();
+    weights_.clear();
+  }
+}
+
 void BatchProgress::set_batch_fraction() {
-  if (view_.files <= 0) return;
+  if (weights_.empty()) return;
   const int ended = view_.succeeded + view_.failed;
   const double running = ended < view_.file ? view_.file_fraction.value_or(0.0) : 0.0;
-  view_.batch_fraction = std::max(view_.batch_fraction, std::min(1.0, (ended + running) / view_.files));
+  view_.batch_fraction =
+      std::max(view_.batch_fraction, batch_share(weights_, static_cast<std::size_t>(ended), running));
 }
 
 ProgressView BatchProgress::view() const {
@@ -114,8 +176,10 @@ std::string progress_text(const ProgressView& view) {
     case Phase::running:
       break;
   }
-  std::string text = "第 " + count(std::max(view.file, 1), view.files) + " 个文件：";
-  text += view.file_fraction ? percent(*view.file_fraction) : "时长未知";
+  std::string text = "第 " + count(std::max(view.file, 1), view.files) + " 个文件";
+  if (!view.file_name.empty()) text.append(" ").append(view.file_name);
+  text += "：";
+  text += view.preparing ? "正在准备…" : view.file_fraction ? percent(*view.file_fraction) : "时长未知";
   text += "，全部 " + percent(view.batch_fraction);
   const double elapsed = std::chrono::duration<double>(view.elapsed).count();
   if (const auto left = seconds_left(elapsed, view.batch_fraction)) text += "，剩余约 " + duration_words(*left);

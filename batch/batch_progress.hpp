@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "planning/slice_task.hpp"
+
 namespace quillmar {
 
 // How far a batch has come, as the window shows it.
@@ -14,10 +16,12 @@ struct ProgressView {
   Phase phase = Phase::idle;
   int file = 0;  // the running file, from 1
   int files = 0;
+  std::string file_name;   // the running file's name, as the log writes it
+  bool preparing = false;  // the running file has had no progress from ffmpeg yet
   int succeeded = 0;
   int failed = 0;
   std::optional<double> file_fraction;  // none while the duration is unknown
-  double batch_fraction = 0;            // (files ended + file_fraction) / files
+  double batch_fraction = 0;            // the files' weighed share done (batch_share)
   std::chrono::steady_clock::duration elapsed{};
   std::vector<std::string> failed_names;
   std::string stopped_reach;  // how far the stopped file came, when it ran
@@ -25,18 +29,36 @@ struct ProgressView {
   bool operator==(const ProgressView&) const = default;
 };
 
+// What a file of the batch weighs: its size, and its duration once ffmpeg
+// has told it.
+struct FileWeight {
+  std::uint64_t bytes = 0;  // 0 when unknown
+  std::optional<double> seconds;
+};
+
+// The batch's share done when the files before `ended` are done and that
+// one is `running` done. Each file weighs its duration where known, else its
+// size times the seconds per byte of the files whose duration is known (its
+// size alone while none is); an unknown size counts as the average known one.
+double batch_share(const std::vector<FileWeight>& files, std::size_t ended, double running);
+
 // Written by the worker, read by the window at its pump tick.
 class BatchProgress {
  public:
-  void begin(int files);
+  // The batch's files, their names and sizes read here.
+  void begin(const std::vector<SliceTask>& tasks);
   void begin_file(int file);
-  void update_file(std::optional<double> fraction);
+  // ffmpeg's progress on the running file, and the input's duration once
+  // known.
+  void update_file(std::optional<double> fraction, std::optional<double> duration = std::nullopt);
   // The running file's end; nothing when none runs. A failed file's name is
   // kept for the closing text.
   void end_file(bool ok, const std::string& name = {});
   // Stop ended the running file this far ("124.5 / 7200 秒").
   void stop_file(std::string reach);
   void end(bool stopped);
+  // An ended batch's progress goes (a new selection); a running one stays.
+  void clear_ended();
   ProgressView view() const;
 
  private:
@@ -44,6 +66,8 @@ class BatchProgress {
 
   mutable std::mutex mutex_;
   ProgressView view_;
+  std::vector<std::string> names_;
+  std::vector<FileWeight> weights_;
   std::chrono::steady_clock::time_point started_{};
   std::chrono::steady_clock::time_point ended_{};
 };

@@ -240,7 +240,7 @@ BatchTools BatchTools::real() {
 
 void run_batch(SharedState& state, const Payload& payload, const BatchTools& tools) {
   std::string failure;
-  state.progress.begin(static_cast<int>(payload.tasks.size()));
+  state.progress.begin(payload.tasks);
   try {
     const Status finished = run_tasks(state, payload, tools);
     if (finished) return;

@@ -129,7 +129,7 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
   const auto measure = [&] {
     bool changed = false;
     for (const std::string& line : lines) changed = progress.feed(line) || changed;
-    if (changed) state.progress.update_file(progress.fraction());
+    if (changed) state.progress.update_file(progress.fraction(), progress.duration());
   };
   std::array<char, 65536> buffer{};
   for (;;) {

@@ -290,7 +290,7 @@ class EndToEndTest : public QObject {
     w.choose({folder / "a.mp4"});
     w.press("btn_start");
     QCOMPARE(w.progress()->bar()->value(), 0);
-    QVERIFY(w.progress()->text()->text().startsWith(QStringLiteral("第 1/1 个文件：0%")));
+    QCOMPARE(w.progress()->text()->text(), QStringLiteral("第 1/1 个文件 a.mp4：正在准备…，全部 0%"));
     QVERIFY(QTest::qWaitFor([&] { return w.button("btn_start")->isEnabled(); }, BATCH_TIMEOUT_MS));
   }
 

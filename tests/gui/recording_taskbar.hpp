@@ -4,7 +4,8 @@
 
 #include "app/taskbar.hpp"
 
-// Keeps every state the window hands to its task-bar button.
+// Keeps every state the window hands to its task-bar button, and counts
+// its requests for attention.
 class RecordingTaskbar final : public Taskbar {
  public:
   struct Call {
@@ -12,7 +13,9 @@ class RecordingTaskbar final : public Taskbar {
     int permille;
   };
   std::vector<Call>& calls;
+  int& attention_asks;
 
-  explicit RecordingTaskbar(std::vector<Call>& into) : calls(into) {}
+  RecordingTaskbar(std::vector<Call>& into, int& asks) : calls(into), attention_asks(asks) {}
   void show(QWidget&, State state, int permille) override { calls.push_back({state, permille}); }
+  void ask_attention(QWidget&) override { ++attention_asks; }
 };

@@ -27,12 +27,13 @@
 struct Window {
   ScriptedDesktop* desktop = new ScriptedDesktop;
   std::vector<RecordingTaskbar::Call> taskbar;
+  int attention_asks = 0;
   SimpleSlicerGUI window;
   QSignalSpy finished{&window, &SimpleSlicerGUI::batch_finished};
 
   explicit Window(quillmar::BatchTools tools = quillmar::BatchTools::real())
       : window(std::unique_ptr<Desktop>(desktop), std::move(tools), nullptr,
-               std::make_unique<RecordingTaskbar>(taskbar)) {}
+               std::make_unique<RecordingTaskbar>(taskbar, attention_asks)) {}
 
   template <typename W>
   W* find(const char* name) const {

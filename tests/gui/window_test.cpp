@@ -398,6 +398,66 @@ class WindowTest : public QObject {
     QCOMPARE(w.progress()->text()->text(), QStringLiteral("已结束：成功 0/2 个文件，失败 2 个：a.mp4、b.mp4"));
   }
 
+  // The row names the running file (its middle elided when long, whole for
+  // screen readers), says it is being prepared until ffmpeg's first
+  // progress, and goes with the next selection.
+  void progressRowNamesTheFileAndClearsOnANewSelection() {
+    TempDir dir;
+    const QString name = QStringLiteral("VID_20261216_%1_0423.mp4").arg(QString(60, QLatin1Char('x')));
+    touch(dir / path_from_qt(name));
+    qputenv("FAKE_CHILD_STEPS",
+            "sleep:800 out:\\x20\\x20Duration:\\x2000:00:10.00,\\x20start:\\x200\\n "
+            "out:frame=1\\x20time=00:00:05.00\\x20speed=1x\\r\\n sleep:800 exit:3");
+    Window w;
+    w.type("ent_ffmpeg", QStringLiteral(FAKE_CHILD));
+    w.choose({dir / path_from_qt(name)});
+    w.press("btn_start");
+    const QLabel* text = w.progress()->text();
+    const QString preparing = QStringLiteral("第 1/1 个文件 %1：正在准备…，全部 0%").arg(name);
+    QTRY_COMPARE(text->accessibleName(), preparing);
+    const QString shown = text->text();
+    QVERIFY2(shown.startsWith(QStringLiteral("第 1/1 个文件 VID_2026")), qUtf8Printable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral("x_0423.mp4：正在准备…，全部 0%")), qUtf8Printable(shown));
+    QVERIFY2(shown.count(QStringLiteral("…")) == 2 && shown.size() < preparing.size() - 20, qUtf8Printable(shown));
+    QTRY_COMPARE(text->accessibleName(), QStringLiteral("第 1/1 个文件 %1：50%，全部 50%").arg(name));
+    QVERIFY(w.wait_finished(30000));
+    qunsetenv("FAKE_CHILD_STEPS");
+    QVERIFY(!w.progress()->isHidden());
+
+    w.choose({dir / path_from_qt(name)});
+    QVERIFY(w.progress()->isHidden());
+    QCOMPARE(text->accessibleName(), QStringLiteral("进度"));
+    QTest::qWait(200);
+    QVERIFY(w.progress()->isHidden());  // the next tick does not bring it back
+  }
+
+  // A batch that ends while the user is in another window asks for
+  // attention; one that ends in front of the user does not.
+  void attentionWhenTheBatchEndsUnseen_data() {
+    QTest::addColumn<bool>("active");
+    QTest::newRow("in another window") << false;
+    QTest::newRow("in front") << true;
+  }
+
+  void attentionWhenTheBatchEndsUnseen() {
+    QFETCH(bool, active);
+    TempDir dir;
+    touch(dir / "a.mp4");
+    qputenv("FAKE_CHILD_STEPS", "exit:3");
+    Window w;
+    if (active) {
+      w.window.show();
+      w.window.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    }
+    w.type("ent_ffmpeg", QStringLiteral(FAKE_CHILD));
+    w.choose({dir / "a.mp4"});
+    w.press("btn_start");
+    QVERIFY(w.wait_finished(30000));
+    qunsetenv("FAKE_CHILD_STEPS");
+    QCOMPARE(w.attention_asks, active ? 0 : 1);
+  }
+
   // The system's own task bar takes every state; under Wine, where the
   // taskbar class may do nothing, nothing breaks either.
   void systemTaskbarTakesEveryState() {
