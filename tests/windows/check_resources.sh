@@ -21,11 +21,13 @@ for want in '<longPathAware[^>]*>true</longPathAware>' '<dpiAwareness[^>]*>PerMo
 done
 xmllint --noout "$work/manifest.xml" 2>/dev/null || ! command -v xmllint >/dev/null || fail "the manifest is not well-formed"
 
-# The version block holds its texts in UTF-16, each name followed by its value.
+# The version block holds its texts in UTF-16, each name followed by its
+# value; a name comes after its entry's type, 0 or 1, so after a line end
+# here or U+0001.
 wrestool --extract --raw --type=16 "$exe" >"$work/version.bin" || true
 [[ -s $work/version.bin ]] || fail "no version information"
 texts=$(iconv -f UTF-16LE -t UTF-8 "$work/version.bin" 2>/dev/null | tr '\0' '\n' | grep -v '^$' || true)
-value_of() { grep -A1 -x "$1" <<<"$texts" | sed -n 2p; }
+value_of() { grep -a -A1 -E "(^|$(printf '\001'))$1\$" <<<"$texts" | sed -n 2p; }
 [[ $(value_of ProductName) == Quillmar ]] || fail "ProductName is '$(value_of ProductName)'"
 [[ $(value_of ProductVersion) == "$version" ]] || fail "ProductVersion is '$(value_of ProductVersion)'"
 [[ $(value_of FileVersion) == "$version".* ]] || fail "FileVersion is '$(value_of FileVersion)'"
