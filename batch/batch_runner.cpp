@@ -11,6 +11,7 @@
 #include "base/path_text.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "batch/batch_events.hpp"
 #include "batch/cleanup.hpp"
 #include "batch/job_runner.hpp"
 #include "batch/texts.hpp"
@@ -180,6 +181,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
       state.log_queue.put_all(header);
       failed_names.push_back(name);
       state.progress.end_file(false, name);
+      if (state.events) state.events->task_ended(index, task, {JobResult::failed, header.back(), {}});
     };
 
     if (const auto refusal = input_refusal(task, settings, inputs)) {
@@ -210,9 +212,12 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
     header.push_back(texts::command_heading());
     header.push_back(valid_utf8(display_command(*command, task)));
     state.log_queue.put_all(header);
+    if (state.events) state.events->task_started(index, task, command->args);
 
-    const JobResult result = run_single_job(state, command->args, task, settings, command->playlist_path, inputs.keys,
-                                            locks->back().native_handle());
+    const JobEnd end = run_single_job(state, command->args, task, settings, command->playlist_path, inputs.keys,
+                                      locks->back().native_handle());
+    const JobResult result = end.result;
+    if (state.events) state.events->task_ended(index, task, end);
     if (result == JobResult::stopped) break;
     if (result == JobResult::ok) {
       ++success;

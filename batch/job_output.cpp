@@ -62,6 +62,17 @@ JobOutput JobOutput::read(const SliceTask& task, const RunSettings& settings, co
   return out;
 }
 
+std::vector<std::string> JobOutput::segment_names() const {
+  std::vector<std::string> names = segments_;
+  if (!renamed_inits_.empty()) {
+    names.insert(names.end(), renamed_inits_.begin(), renamed_inits_.end());
+  } else if (playlist_) {
+    for (const std::string& init : playlist_->init_segments(*files_))
+      if (files_->contains(init) && std::find(names.begin(), names.end(), init) == names.end()) names.push_back(init);
+  }
+  return names;
+}
+
 Status JobOutput::prove() const {
   const auto empty_file = [&](const std::string& name) { return files_->size_of(name) == 0; };
   if (segments_.empty())
@@ -183,6 +194,10 @@ Status JobOutput::randomize(LogQueue& log) {
       if (const auto found = renamed.find(line.text); line.kind == PlaylistLine::Kind::entry && found != renamed.end())
         line.text = found->second;
   }
+  for (const std::string& init : chosen)
+    if (std::find(segments_.begin(), segments_.end(), init) == segments_.end()) renamed_inits_.push_back(renamed[init]);
+  for (std::string& name : segments_)
+    if (const auto found = renamed.find(name); found != renamed.end()) name = found->second;
   log.put(texts::renaming_done());
   return Done{};
 }

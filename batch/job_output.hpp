@@ -41,6 +41,10 @@ class JobOutput {
   // The longest segment the playlist lists, in seconds; 0 without one.
   double longest_segment() const { return playlist_ ? playlist_->longest_segment() : 0; }
 
+  // The files the job made: its segments (fMP4's init segment included), as
+  // renamed once randomize has run.
+  std::vector<std::string> segment_names() const;
+
   // Writes the entries that need encoding as URI references.
   Status encode_entries();
 
@@ -58,7 +62,8 @@ class JobOutput {
   std::filesystem::path playlist_path_;
   Platform platform_ = HOST_PLATFORM;
   std::optional<FolderFiles> files_;
-  std::vector<std::string> segments_;  // {prefix}_*.{ext}, in listing order
+  std::vector<std::string> segments_;       // {prefix}_*.{ext}, in listing order
+  std::vector<std::string> renamed_inits_;  // init segments under their random names
   std::optional<Playlist> playlist_;
   std::string playlist_error_;  // why the playlist could not be read
 };

@@ -30,22 +30,29 @@ namespace {
 // for the log (about 200,000 lines of ffmpeg's progress).
 constexpr std::size_t PENDING_LOG_LIMIT = 16u << 20;
 
-JobResult failed(SharedState& state, const std::string& error) {
-  state.proc.clear();
-  state.log_queue.put(texts::exception(error));
-  return JobResult::failed;
+// A failure whose reason the log has in these lines.
+JobEnd failed_with(SharedState& state, std::vector<std::string> lines) {
+  state.log_queue.put_all(lines);
+  JobEnd end;
+  for (std::string& line : lines) end.reason.append(end.reason.empty() ? "" : "\n").append(line);
+  return end;
 }
 
-JobResult stopped(SharedState& state) {
+JobEnd failed(SharedState& state, const std::string& error) {
+  state.proc.clear();
+  return failed_with(state, {texts::exception(error)});
+}
+
+JobEnd stopped(SharedState& state) {
   state.log_queue.put(texts::task_stopped());
-  return JobResult::stopped;
+  return {JobResult::stopped, texts::task_stopped(), {}};
 }
 
 // ffmpeg ends a stopped HLS run cleanly, so its playlist would pass for the
 // whole video: it goes, and the log and the progress row say how far the
 // segments reach.
-JobResult stopped_partway(SharedState& state, const JobProgress& progress, const fs::path& playlist_path,
-                          const std::unordered_set<std::string>& inputs) {
+JobEnd stopped_partway(SharedState& state, const JobProgress& progress, const fs::path& playlist_path,
+                       const std::unordered_set<std::string>& inputs) {
   stopped(state);
   const std::string reach = reach_text(progress.done_seconds(), progress.duration());
   std::optional<std::string> deleted;
@@ -53,9 +60,10 @@ JobResult stopped_partway(SharedState& state, const JobProgress& progress, const
     remove_playlist_files(playlist_path, inputs);
     deleted = file_name_bytes(playlist_path);
   }
-  state.log_queue.put(texts::stopped_partway(reach, deleted));
+  const std::string line = texts::stopped_partway(reach, deleted);
+  state.log_queue.put(line);
   state.progress.stop_file(reach);
-  return JobResult::stopped;
+  return {JobResult::stopped, texts::task_stopped() + "\n" + line, {}};
 }
 
 // ffmpeg's last lines, kept for the reason of a failure.
@@ -90,9 +98,8 @@ std::optional<std::string> long_segments_line(const JobOutput& output, double se
   return texts::long_segments(reach_text(longest, std::nullopt), seconds);
 }
 
-JobResult run(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
-              const RunSettings& settings, const fs::path& playlist_path, const std::unordered_set<std::string>& inputs,
-              std::intptr_t folder_lock) {
+JobEnd run(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task, const RunSettings& settings,
+           const fs::path& playlist_path, const std::unordered_set<std::string>& inputs, std::intptr_t folder_lock) {
   if (state.stop_flag) return stopped(state);
   auto started = start_merged({cmd, task.outdir, folder_lock});
   if (!started) return failed(state, started.error());
@@ -155,21 +162,18 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
   const ExitStatus status = waited.value();
   if (const auto& codec = facts.uncarried_codec()) {
     remove_job_outputs(task, settings, playlist_path, inputs);
-    state.log_queue.put(texts::copy_cannot_carry(*codec));
-    return JobResult::failed;
+    return failed_with(state, {texts::copy_cannot_carry(*codec)});
   }
   if (status != 0) {
-    state.log_queue.put(texts::exit_code(status));
+    std::vector<std::string> said{texts::exit_code(status)};
     if (const std::string reason = failure_reason(last_lines.get()); !reason.empty())
-      state.log_queue.put(valid_utf8(reason));
-    return JobResult::failed;
+      said.push_back(valid_utf8(reason));
+    return failed_with(state, std::move(said));
   }
   // Exit status 0 is not proof: the files must be there, whole.
   JobOutput output = JobOutput::read(task, settings, settings.make_m3u8 ? playlist_path : fs::path());
-  if (auto proven = output.prove(); !proven) {
-    state.log_queue.put(texts::task_failed(valid_utf8(proven.error())));
-    return JobResult::failed;
-  }
+  if (auto proven = output.prove(); !proven)
+    return failed_with(state, {texts::task_failed(valid_utf8(proven.error()))});
   if (auto named = settings.random_mode ? output.randomize(state.log_queue) : output.encode_entries(); !named)
     return failed(state, named.error());
   if (output.has_encoded_entries()) state.log_queue.put(texts::encoded_entries());
@@ -181,17 +185,21 @@ JobResult run(SharedState& state, const std::vector<std::string>& cmd, const Sli
   if (const std::string line = texts::left_out_line(facts.left_out()); !line.empty())
     state.log_queue.put(valid_utf8(line));
   state.log_queue.put(texts::saved_to(task.outdir));
+  JobEnd end{JobResult::ok, {}, {}};
+  for (const std::string& name : output.segment_names()) end.outputs.push_back(task.outdir / path_from_bytes(name));
   std::error_code ec;
-  if (settings.make_m3u8 && !playlist_path.empty() && fs::exists(playlist_path, ec))
+  if (settings.make_m3u8 && !playlist_path.empty() && fs::exists(playlist_path, ec)) {
     state.log_queue.put(texts::playlist_written(file_name_bytes(playlist_path)));
-  return JobResult::ok;
+    end.outputs.push_back(playlist_path);
+  }
+  return end;
 }
 
 }  // namespace
 
-JobResult run_single_job(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
-                         const RunSettings& settings, const fs::path& playlist_path,
-                         const std::unordered_set<std::string>& inputs, std::intptr_t folder_lock) {
+JobEnd run_single_job(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
+                      const RunSettings& settings, const fs::path& playlist_path,
+                      const std::unordered_set<std::string>& inputs, std::intptr_t folder_lock) {
   try {
     return run(state, cmd, task, settings, playlist_path, inputs, folder_lock);
   } catch (const std::exception& e) {

@@ -14,12 +14,21 @@ namespace quillmar {
 
 enum class JobResult { ok, failed, stopped };
 
+// How a job ended: its result; for a failed or stopped job the lines the log
+// gave the reason in; for a finished one the files it left (its segments as
+// finally named, then the playlist).
+struct JobEnd {
+  JobResult result = JobResult::failed;
+  std::string reason;
+  std::vector<std::filesystem::path> outputs;
+};
+
 // Runs ffmpeg once for a task, streaming its output lines into the log queue.
 // Never throws: every failure becomes JobResult::failed with a log line.
 // Files whose case-free key is in `inputs` are never deleted. The child's
 // tree keeps `folder_lock` (a FolderLock's native handle) open.
-JobResult run_single_job(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
-                         const RunSettings& settings, const std::filesystem::path& playlist_path,
-                         const std::unordered_set<std::string>& inputs = {}, std::intptr_t folder_lock = -1);
+JobEnd run_single_job(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
+                      const RunSettings& settings, const std::filesystem::path& playlist_path,
+                      const std::unordered_set<std::string>& inputs = {}, std::intptr_t folder_lock = -1);
 
 }  // namespace quillmar

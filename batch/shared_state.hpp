@@ -12,6 +12,8 @@
 
 namespace quillmar {
 
+class BatchEvents;  // batch/batch_events.hpp
+
 // The running ffmpeg child, written by the worker and read by Stop.
 class ProcSlot {
  public:
@@ -38,6 +40,9 @@ class SharedState {
   LogQueue log_queue;
   ProcSlot proc;
   BatchProgress progress;
+  // Set before the worker starts, by a front-end that wants them; none for
+  // the window.
+  std::shared_ptr<BatchEvents> events;
 
   // The window installs the completion hand-over and removes it when it goes
   // away; a batch that ends afterwards hands over nothing.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "batch/job_output.hpp"
 #include "ffmpeg/line_splitter.hpp"
 #include "support/queued_lines.hpp"
 #include "support/temp_dir.hpp"
@@ -20,6 +21,10 @@ struct Job {
   SliceTask task{dir / "a.mp4", dir.path(), "a", "p.m3u8"};
 
   JobResult run(std::vector<std::string> steps, bool make_m3u8 = false, bool random_mode = false) {
+    return end(std::move(steps), make_m3u8, random_mode).result;
+  }
+
+  JobEnd end(std::vector<std::string> steps, bool make_m3u8 = false, bool random_mode = false) {
     steps.insert(steps.begin(), FAKE_CHILD);
     return run_single_job(state, steps, task,
                           {.seconds = 10, .ext = "ts", .make_m3u8 = make_m3u8, .random_mode = random_mode},
@@ -47,6 +52,30 @@ TEST(RunSingleJob, StreamsLinesAndReportsSuccess) {
   EXPECT_EQ(job.state.proc.get(), nullptr);
 }
 
+// What a finished job made, as finally named, and a failed job's reason in
+// the log's words.
+TEST(RunSingleJob, TellsItsOutputsOrItsReason) {
+  for (const bool random_mode : {false, true}) {
+    Job job;
+    const JobEnd end = job.end(HLS_ARGS, true, random_mode);
+    ASSERT_EQ(end.result, JobResult::ok);
+    EXPECT_EQ(end.reason, "");
+    ASSERT_GE(end.outputs.size(), 2u);
+    EXPECT_EQ(end.outputs.back(), job.dir / "p.m3u8");
+    for (std::size_t i = 0; i + 1 < end.outputs.size(); ++i) {
+      const std::string name = end.outputs[i].filename().string();
+      EXPECT_TRUE(std::filesystem::is_regular_file(end.outputs[i])) << name;
+      EXPECT_TRUE(random_mode ? has_random_name_shape(name, "ts") : name.rfind("a_", 0) == 0) << name;
+    }
+    take_all(job.state.log_queue);
+  }
+  Job job;
+  const JobEnd end = job.end({"exit:1"});
+  EXPECT_EQ(end.result, JobResult::failed);
+  EXPECT_EQ(end.reason, "失败：ffmpeg 退出码 1");
+  EXPECT_TRUE(end.outputs.empty());
+}
+
 TEST(RunSingleJob, NoPlaylistLineWithoutAPlaylist) {
   Job job;
   EXPECT_EQ(job.run(std::vector<std::string>{"touch:p.m3u8"} + SEGMENTS, false), JobResult::ok);
@@ -60,7 +89,8 @@ TEST(RunSingleJob, ExitCodeAndStartFailures) {
   EXPECT_EQ(job.run({"kill:9"}), JobResult::failed);
   EXPECT_EQ(take_all(job.state.log_queue), (Lines{"失败：ffmpeg 退出码 -9"}));
 
-  EXPECT_EQ(run_single_job(job.state, {job.dir.path().string()}, job.task, {.ext = "ts"}, {}), JobResult::failed);
+  EXPECT_EQ(run_single_job(job.state, {job.dir.path().string()}, job.task, {.ext = "ts"}, {}).result,
+            JobResult::failed);
   const Lines lines = take_all(job.state.log_queue);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("异常：", 0), 0u) << lines[0];
