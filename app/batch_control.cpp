@@ -32,7 +32,7 @@ constexpr int STOP_GRACE_MS = 3000;
 void SimpleSlicerGUI::stop() {
   stop_flag = true;
   if (auto child = proc.get(); child && !child->has_exited()) {
-    _log(QStringLiteral("正在停止当前 ffmpeg 任务..."));
+    _log(utf8_to_qt(quillmar::texts::stopping_ffmpeg()));
     child->terminate();
     // A child that ignores the request (or hangs in a blocking open) would
     // keep the batch waiting for ever: it is ended for good.

@@ -1,5 +1,6 @@
 #include "batch/job_runner.hpp"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <exception>
@@ -186,7 +187,9 @@ JobEnd run(SharedState& state, const std::vector<std::string>& cmd, const SliceT
     state.log_queue.put(valid_utf8(line));
   state.log_queue.put(texts::saved_to(task.outdir));
   JobEnd end{JobResult::ok, {}, {}};
-  for (const std::string& name : output.segment_names()) end.outputs.push_back(task.outdir / path_from_bytes(name));
+  std::vector<std::string> names = output.segment_names();
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) end.outputs.push_back(task.outdir / path_from_bytes(name));
   std::error_code ec;
   if (settings.make_m3u8 && !playlist_path.empty() && fs::exists(playlist_path, ec)) {
     state.log_queue.put(texts::playlist_written(file_name_bytes(playlist_path)));

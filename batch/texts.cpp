@@ -103,6 +103,8 @@ std::string strict_conversions(const std::vector<std::string>& conversions) {
 std::string command_heading() { return "执行命令："; }
 
 std::string exception(std::string_view error) { return "异常：" + valid_utf8(error); }
+std::string stopping_ffmpeg() { return "正在停止当前 ffmpeg 任务..."; }
+
 std::string task_stopped() { return "当前任务已停止。"; }
 std::string stopped_partway(std::string_view reach, const std::optional<std::string>& deleted_playlist) {
   std::string line = "已停止的文件只切到 " + std::string(reach) + "，切片不完整";

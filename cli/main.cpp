@@ -1,0 +1,131 @@
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "base/os/console.hpp"
+#include "base/path_text.hpp"
+#include "batch/batch_runner.hpp"
+#include "batch/texts.hpp"
+#include "cli/options.hpp"
+#include "cli/report.hpp"
+#include "cli/texts.hpp"
+#include "planning/input_files.hpp"
+
+namespace fs = std::filesystem;
+using namespace quillmar;
+
+namespace {
+
+// How long ffmpeg may take to end after the polite request, as in the window.
+constexpr auto STOP_GRACE = std::chrono::seconds(3);
+constexpr auto TICK = std::chrono::milliseconds(100);
+
+// Stop, as the window's button does it: the batch leaves its loop and the
+// running ffmpeg's tree is asked to end, then ended for good if it has not.
+// A second request ends it at once.
+void stop(const std::shared_ptr<SharedState>& state, bool again) {
+  state->stop_flag = true;
+  const auto child = state->proc.get();
+  if (!child || child->has_exited()) return;
+  if (again) {
+    state->log_queue.put(cli::texts::stopping_now());
+    child->kill();
+    return;
+  }
+  state->log_queue.put(texts::stopping_ffmpeg());
+  child->terminate();
+  std::thread([weak = std::weak_ptr<MergedChild>(child)] {
+    std::this_thread::sleep_for(STOP_GRACE);
+    if (const auto still = weak.lock(); still && !still->has_exited()) still->kill();
+  }).detach();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  auto state = std::make_shared<SharedState>();
+  auto stop_status = std::make_shared<std::atomic<int>>(0);
+  console::on_stop_request([state, stop_status](int status) {
+    int none = 0;
+    const bool first = stop_status->compare_exchange_strong(none, status);
+    stop(state, !first);
+  });
+
+  auto options = cli::parse_options(console::arguments(argc, argv));
+  if (!options) {
+    console::write_error(options.error() + "\n");
+    return 2;
+  }
+  if (options->action == cli::Options::Action::help) {
+    console::write_out(cli::texts::help());
+    return 0;
+  }
+  if (options->action == cli::Options::Action::version) {
+    console::write_out(cli::texts::version());
+    return 0;
+  }
+
+  auto report =
+      std::make_shared<cli::Report>(options->json, !options->json && console::error_is_terminal(), state->log_queue);
+  // A folder is read as the window reads a chosen one. Paths are made
+  // absolute, as the dialogs give them: ffmpeg runs in the output folder.
+  std::vector<fs::path> inputs;
+  for (const std::string& arg : options->inputs) {
+    std::error_code ec;
+    const fs::path given = path_from_bytes(arg);
+    fs::path input = fs::absolute(given, ec);
+    if (ec) input = given;
+    if (!fs::is_directory(input, ec)) {
+      inputs.push_back(input);
+      continue;
+    }
+    const auto found = collect_video_files(input);
+    if (!found) {
+      report->refused(found.error());
+      return 2;
+    }
+    if (found->empty()) {
+      report->line(cli::texts::folder_empty(input));
+      continue;
+    }
+    inputs.insert(inputs.end(), found->begin(), found->end());
+    report->line(cli::texts::folder_loaded(found->size(), input));
+  }
+  options->fields.inputs = dedupe_paths(inputs);
+  const auto payload = check_settings(options->fields);
+  if (!payload) {
+    report->refused(payload.error());
+    return 2;
+  }
+
+  for (const std::string& line : texts::batch_banner(*payload)) state->log_queue.put(line);
+  report->batch_started(*payload);
+  state->events = report;
+  bool ok = false;
+  std::string summary;
+  state->set_completion([&](bool done_ok, std::string done_summary) {
+    ok = done_ok;
+    summary = std::move(done_summary);
+  });
+  std::atomic<bool> finished{false};
+  std::thread worker([&] {
+    run_batch(*state, *payload);
+    finished = true;
+  });
+  while (!finished) {
+    report->tick(state->progress.view());
+    std::this_thread::sleep_for(TICK);
+  }
+  worker.join();
+
+  const ProgressView view = state->progress.view();
+  const int stopped_by = *stop_status;
+  std::string result = ok ? "ok" : "failed";
+  if (summary == texts::exception_summary()) result = "error";
+  if (view.phase == ProgressView::Phase::stopped) result = "stopped";
+  const int exit_status = stopped_by != 0 ? stopped_by : ok ? 0 : 1;
+  report->batch_ended(view, result, summary, exit_status);
+  return exit_status;
+}

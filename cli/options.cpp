@@ -1,0 +1,77 @@
+#include "cli/options.hpp"
+
+#include <optional>
+#include <string_view>
+
+#include "cli/texts.hpp"
+#include "planning/name_rules.hpp"
+
+namespace quillmar::cli {
+
+namespace {
+
+// The options that take a value, and where it goes.
+std::string* value_field(std::string_view name, SettingsFields& fields) {
+  if (name == "--seconds") return &fields.seconds;
+  if (name == "--ext") return &fields.ext;
+  if (name == "--prefix") return &fields.prefix;
+  if (name == "--playlist") return &fields.playlist_name;
+  if (name == "--ffmpeg") return &fields.ffmpeg;
+  return nullptr;
+}
+
+}  // namespace
+
+Result<Options> parse_options(const std::vector<std::string>& args) {
+  Options options;
+  SettingsFields& fields = options.fields;
+  fields.seconds = std::string(DEFAULT_SEGMENT_SECONDS);
+  fields.ext = "ts";
+  fields.playlist_name = std::string(DEFAULT_PLAYLIST_NAME);
+
+  bool only_inputs = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (only_inputs || arg == "-" || arg.empty() || arg[0] != '-') {
+      options.inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      only_inputs = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = std::string_view(arg).substr(0, equals);
+    if (std::string* field = value_field(name, fields)) {
+      if (equals != std::string::npos) {
+        *field = arg.substr(equals + 1);
+      } else if (i + 1 < args.size()) {
+        *field = args[++i];
+      } else {
+        return Error{texts::missing_value(name)};
+      }
+      // A playlist named is a playlist wanted, whatever came before.
+      if (name == "--playlist") fields.make_m3u8 = true;
+      continue;
+    }
+    if (equals != std::string::npos) return Error{texts::unknown_option(arg)};
+    if (arg == "--no-playlist") {
+      fields.make_m3u8 = false;
+    } else if (arg == "--strict") {
+      fields.strict = true;
+    } else if (arg == "--random") {
+      fields.random_mode = true;
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.action = Options::Action::help;
+    } else if (arg == "--version" || arg == "-V") {
+      options.action = Options::Action::version;
+    } else {
+      return Error{texts::unknown_option(arg)};
+    }
+  }
+  return options;
+}
+
+}  // namespace quillmar::cli

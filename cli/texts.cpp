@@ -1,0 +1,73 @@
+#include "cli/texts.hpp"
+
+#include "base/path_text.hpp"
+#include "base/utf8.hpp"
+
+namespace quillmar::cli::texts {
+
+std::string help() {
+  return R"(用法：quillmar-cli [选项] 输入...
+用 ffmpeg 把视频按固定时长切片，可生成 HLS 播放列表（m3u8）。
+输入是视频文件或目录（只扫描目录本身中的视频文件）；每个文件的切片写入源文件旁的 out_slices。
+
+  --seconds 秒数      切片时长，默认 10
+  --ext 扩展名        切片扩展名，默认 ts
+  --prefix 前缀       输出前缀；留空时：单文件用原文件名，批量时每个文件用自己的文件名
+  --playlist 文件名   生成 m3u8 播放列表（默认生成，文件名默认 playlist.m3u8）
+  --no-playlist       不生成播放列表
+  --strict            严格按秒切片（每片精准时长+关键帧对齐+重编码）
+  --random            随机文件名（每片随机 8 位）
+  --ffmpeg 路径       ffmpeg 程序；默认在程序目录和 PATH 中查找
+  --json              每行输出一个 JSON 事件，而不是日志
+  -h, --help          显示本帮助
+  -V, --version       显示版本
+
+退出码：0 全部成功；1 有文件失败；2 未开始（设置有误、找不到 ffmpeg）；
+130/143 被 SIGINT/SIGTERM（Ctrl+C）停止，当前 ffmpeg 及其子进程随之结束。
+
+Usage: quillmar-cli [options] INPUT...
+Cuts videos into segments of a fixed duration with ffmpeg, optionally with
+an HLS playlist (m3u8). An input is a video file or a folder (only the videos
+directly in it); each file's segments go into out_slices beside it.
+
+  --seconds N         segment duration in seconds (default 10)
+  --ext EXT           segment extension (default ts)
+  --prefix PREFIX     name prefix; empty: each file's own name
+  --playlist NAME     make a playlist (the default) named NAME (default playlist.m3u8)
+  --no-playlist       make no playlist
+  --strict            exact segments: key frames aligned, re-encoded
+  --random            random segment names (8 letters or digits)
+  --ffmpeg PATH       the ffmpeg program; default: beside this program, then PATH
+  --json              one JSON event per line instead of the log
+  -h, --help          show this help
+  -V, --version       show the version
+
+Exit status: 0 every file sliced; 1 some failed; 2 refused before starting
+(bad settings, no ffmpeg); 130/143 stopped by SIGINT/SIGTERM (Ctrl+C), which
+end the running ffmpeg and everything it started.
+)";
+}
+
+std::string version() { return "quillmar-cli " QUILLMAR_VERSION "\n"; }
+
+std::string unknown_option(std::string_view option) {
+  return "quillmar-cli：未知选项 " + valid_utf8(option) + "。用 --help 查看用法。\nquillmar-cli: unknown option " +
+         valid_utf8(option) + "; see --help.";
+}
+
+std::string missing_value(std::string_view option) {
+  return "quillmar-cli：选项 " + std::string(option) + " 需要一个值。\nquillmar-cli: option " + std::string(option) +
+         " needs a value.";
+}
+
+std::string folder_loaded(std::size_t count, const std::filesystem::path& folder) {
+  return "已从目录载入 " + std::to_string(count) + " 个视频文件：" + valid_utf8(path_bytes(folder));
+}
+
+std::string folder_empty(const std::filesystem::path& folder) {
+  return "所选目录下没有找到可切片的视频文件。（" + valid_utf8(path_bytes(folder)) + "）";
+}
+
+std::string stopping_now() { return "再次收到停止请求：立即结束 ffmpeg。"; }
+
+}  // namespace quillmar::cli::texts

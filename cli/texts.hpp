@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Every text the command line shows of its own; the batch's lines are the
+// window's (batch/texts).
+namespace quillmar::cli::texts {
+
+std::string help();     // in Chinese, then in English
+std::string version();  // "quillmar-cli 0.1"
+std::string unknown_option(std::string_view option);
+std::string missing_value(std::string_view option);
+// The window's line for a folder it read, and the one for a folder without
+// videos.
+std::string folder_loaded(std::size_t count, const std::filesystem::path& folder);
+std::string folder_empty(const std::filesystem::path& folder);
+// A second request to stop, while the first one waits for ffmpeg to end.
+std::string stopping_now();
+
+}  // namespace quillmar::cli::texts
