@@ -32,10 +32,10 @@ namespace {
 constexpr std::size_t PENDING_LOG_LIMIT = 16u << 20;
 
 // A failure whose reason the log has in these lines.
-JobEnd failed_with(SharedState& state, std::vector<std::string> lines) {
+JobEnd failed_with(SharedState& state, const std::vector<std::string>& lines) {
   state.log_queue.put_all(lines);
   JobEnd end;
-  for (std::string& line : lines) end.reason.append(end.reason.empty() ? "" : "\n").append(line);
+  for (const std::string& line : lines) end.reason.append(end.reason.empty() ? "" : "\n").append(line);
   return end;
 }
 
@@ -169,7 +169,7 @@ JobEnd run(SharedState& state, const std::vector<std::string>& cmd, const SliceT
     std::vector<std::string> said{texts::exit_code(status)};
     if (const std::string reason = failure_reason(last_lines.get()); !reason.empty())
       said.push_back(valid_utf8(reason));
-    return failed_with(state, std::move(said));
+    return failed_with(state, said);
   }
   // Exit status 0 is not proof: the files must be there, whole.
   JobOutput output = JobOutput::read(task, settings, settings.make_m3u8 ? playlist_path : fs::path());

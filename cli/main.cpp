@@ -42,9 +42,7 @@ void stop(const std::shared_ptr<SharedState>& state, bool again) {
   }).detach();
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+int run(int argc, char* argv[]) {
   auto state = std::make_shared<SharedState>();
   auto stop_status = std::make_shared<std::atomic<int>>(0);
   console::on_stop_request([state, stop_status](int status) {
@@ -128,4 +126,15 @@ int main(int argc, char* argv[]) {
   const int exit_status = stopped_by != 0 ? stopped_by : ok ? 0 : 1;
   report->batch_ended(view, result, summary, exit_status);
   return exit_status;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    console::write_error(texts::exception(e.what()) + "\n");
+    return 1;
+  }
 }

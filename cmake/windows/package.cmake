@@ -1,7 +1,7 @@
 # The portable Windows folder that scripts/package-windows zips: the program,
 # the Qt DLLs and plugins it loads, Qt's own dialog translations, the MinGW
 # runtime, ffmpeg and ffprobe, a short guide and the licences.
-install(TARGETS quillmar RUNTIME DESTINATION .)
+install(TARGETS quillmar quillmar-cli RUNTIME DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)

@@ -157,10 +157,11 @@ TEST(CliRun, ExitStatusAndEvents) {
   EXPECT_NE(start.find("\"index\":1,\"files\":2,\"input\":" + cli::json_string((dir / "a.mp4").string())),
             std::string::npos)
       << start;
-  EXPECT_NE(start.find("\"command\":[" + cli::json_string(FAKE_CHILD) + ",\"-y\",\"-i\""), std::string::npos);
+  EXPECT_NE(start.find("\",\"-y\",\"-i\"," + cli::json_string((dir / "a.mp4").string())), std::string::npos) << start;
   const std::string end = event_line(ok.out, "task_end");
-  EXPECT_NE(end.find("\"result\":\"ok\",\"outputs\":[" + cli::json_string((dir / "out_slices/a/a_00000.ts").string()) +
-                     "," + cli::json_string((dir / "out_slices/a/playlist.m3u8").string()) + "],\"reason\":null"),
+  EXPECT_NE(end.find("\"result\":\"ok\",\"outputs\":[" +
+                     cli::json_string((dir / "out_slices" / "a" / "a_00000.ts").string()) + "," +
+                     cli::json_string((dir / "out_slices" / "a" / "playlist.m3u8").string()) + "],\"reason\":null"),
             std::string::npos)
       << end;
   EXPECT_NE(event_line(ok.out, "batch_end")
