@@ -70,13 +70,9 @@ double batch_share(const std::vector<FileWeight>& files, std::size_t ended, doub
 
 void BatchProgress::begin(const std::vector<SliceTask>& tasks) {
   std::vector<std::string> names;
-  std::vector<FileWeight> weights;
-  for (const SliceTask& task : tasks) {
-    names.push_back(valid_utf8(file_name_bytes(task.input_path)));
-    std::error_code error;
-    const std::uintmax_t bytes = std::filesystem::file_size(task.input_path, error);
-    weights.push_back({error ? 0 : static_cast<std::uint64_t>(bytes), std::nullopt});
-  }
+  names.reserve(tasks.size());
+  for (const SliceTask& task : tasks) names.push_back(valid_utf8(file_name_bytes(task.input_path)));
+  std::vector<FileWeight> weights(tasks.size());
   std::lock_guard lock(mutex_);
   view_ = ProgressView{};
   view_.phase = ProgressView::Phase::running;
@@ -87,6 +83,19 @@ void BatchProgress::begin(const std::vector<SliceTask>& tasks) {
   names_ = std::move(names);
   weights_ = std::move(weights);
   started_ = Clock::now();
+}
+
+void BatchProgress::weigh_by_size(const std::vector<SliceTask>& tasks) {
+  std::vector<std::uint64_t> sizes;
+  sizes.reserve(tasks.size());
+  for (const SliceTask& task : tasks) {
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(task.input_path, error);
+    sizes.push_back(error ? 0 : static_cast<std::uint64_t>(bytes));
+  }
+  std::lock_guard lock(mutex_);
+  for (std::size_t i = 0; i < sizes.size() && i < weights_.size(); ++i) weights_[i].bytes = sizes[i];
+  set_batch_fraction();
 }
 
 void BatchProgress::begin_file(int file) {

@@ -45,8 +45,10 @@ double batch_share(const std::vector<FileWeight>& files, std::size_t ended, doub
 // Written by the worker, read by the window at its pump tick.
 class BatchProgress {
  public:
-  // The batch's files, their names and sizes read here.
+  // The batch's files by name, all weighing the same until weigh_by_size.
   void begin(const std::vector<SliceTask>& tasks);
+  // Reads the inputs' sizes (the worker does, not the window's thread).
+  void weigh_by_size(const std::vector<SliceTask>& tasks);
   void begin_file(int file);
   // ffmpeg's progress on the running file, and the input's duration once
   // known.

@@ -246,6 +246,7 @@ BatchTools BatchTools::real() {
 void run_batch(SharedState& state, const Payload& payload, const BatchTools& tools) {
   std::string failure;
   state.progress.begin(payload.tasks);
+  state.progress.weigh_by_size(payload.tasks);
   try {
     const Status finished = run_tasks(state, payload, tools);
     if (finished) return;

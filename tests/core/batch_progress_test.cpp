@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
+
+#include "support/temp_dir.hpp"
 
 using namespace quillmar;
 using Phase = ProgressView::Phase;
@@ -88,6 +91,19 @@ TEST(BatchProgress, FilesWeighTheirSizeThenTheirDuration) {
       {"nothing", {}, 0, 0, 0},
   };
   for (const Case& c : cases) EXPECT_NEAR(batch_share(c.files, c.ended, c.running), c.share, 1e-12) << c.what;
+}
+
+TEST(BatchProgress, WeighsTheInputsBySize) {
+  TempDir dir;
+  std::ofstream(dir / "small.mp4") << std::string(1000, 'x');
+  std::ofstream(dir / "big.mp4") << std::string(3000, 'x');
+  const std::vector<SliceTask> files{{dir / "small.mp4", "", "", ""}, {dir / "big.mp4", "", "", ""}};
+  BatchProgress progress;
+  progress.begin(files);
+  progress.weigh_by_size(files);
+  progress.begin_file(1);
+  progress.end_file(true);
+  EXPECT_DOUBLE_EQ(progress.view().batch_fraction, 0.25);
 }
 
 TEST(BatchProgress, SecondsLeftFromTheRateSoFar) {
