@@ -131,6 +131,11 @@ void BatchProgress::stop_file(std::string reach) {
   view_.stopped_reach = std::move(reach);
 }
 
+void BatchProgress::set_warnings(std::string line) {
+  std::lock_guard lock(mutex_);
+  view_.warnings = std::move(line);
+}
+
 void BatchProgress::end(bool stopped) {
   std::lock_guard lock(mutex_);
   view_.phase = stopped ? ProgressView::Phase::stopped : ProgressView::Phase::finished;
@@ -171,17 +176,19 @@ std::optional<double> seconds_left(double elapsed_seconds, double fraction) {
 
 std::string progress_text(const ProgressView& view) {
   using Phase = ProgressView::Phase;
+  const std::string warnings = view.warnings.empty() ? "" : "；" + view.warnings;
   switch (view.phase) {
     case Phase::idle:
       return "";
     case Phase::finished:
-      if (view.failed == 0) return "全部完成：" + count(view.succeeded, view.files) + " 个文件";
+      if (view.failed == 0) return "全部完成：" + count(view.succeeded, view.files) + " 个文件" + warnings;
       return "已结束：成功 " + count(view.succeeded, view.files) + " 个文件，失败 " + std::to_string(view.failed) +
-             " 个" + failed_list(view.failed_names);
+             " 个" + failed_list(view.failed_names) + warnings;
     case Phase::stopped:
-      if (view.stopped_reach.empty()) return "已停止：已完成 " + count(view.succeeded, view.files) + " 个文件";
+      if (view.stopped_reach.empty())
+        return "已停止：已完成 " + count(view.succeeded, view.files) + " 个文件" + warnings;
       return "已停止：已完成 " + count(view.succeeded, view.files) + " 个文件；第 " + std::to_string(view.file) +
-             " 个文件只切到 " + view.stopped_reach + "，切片不完整";
+             " 个文件只切到 " + view.stopped_reach + "，切片不完整" + warnings;
     case Phase::running:
       break;
   }

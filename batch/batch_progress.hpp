@@ -25,6 +25,7 @@ struct ProgressView {
   std::chrono::steady_clock::duration elapsed{};
   std::vector<std::string> failed_names;
   std::string stopped_reach;  // how far the stopped file came, when it ran
+  std::string warnings;       // the closing line on the log's warnings, if any
 
   bool operator==(const ProgressView&) const = default;
 };
@@ -58,6 +59,8 @@ class BatchProgress {
   void end_file(bool ok, const std::string& name = {});
   // Stop ended the running file this far ("124.5 / 7200 秒").
   void stop_file(std::string reach);
+  // What the log warned of, said at the end.
+  void set_warnings(std::string line);
   void end(bool stopped);
   // An ended batch's progress goes (a new selection); a running one stays.
   void clear_ended();

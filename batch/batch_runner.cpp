@@ -1,5 +1,6 @@
 #include "batch/batch_runner.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 #include <unordered_map>
@@ -27,15 +28,15 @@ namespace {
 // Jobs that ffmpeg would "finish" without making what was asked for fail
 // before it runs, with the reason; warnings are collected for the header.
 std::optional<std::string> refuse_before_running(const SliceTask& task, const RunSettings& settings,
-                                                 std::vector<std::string>& warnings) {
+                                                 std::vector<JobWarning>& warnings) {
+  if (is_foreign_extension(settings))
+    warnings.push_back({texts::foreign_extension_kind(), settings.make_m3u8
+                                                             ? texts::mpegts_suffix_warning(settings.ext)
+                                                             : texts::mpegts_segments_warning(settings.ext)});
   if (!settings.make_m3u8) return std::nullopt;
   if (const auto placeholder = hls_placeholder(task, settings.ext)) return texts::hls_placeholder(*placeholder);
-  if (is_fmp4(settings)) {
-    // The init segment's name stands in a quoted attribute on one line.
-    if (task.prefix.find_first_of("\"\r\n") != std::string::npos) return texts::fmp4_init_name();
-  } else if (to_lower(settings.ext) != "ts") {
-    warnings.push_back(texts::mpegts_suffix_warning(settings.ext));
-  }
+  // The init segment's name stands in a quoted attribute on one line.
+  if (is_fmp4(settings) && task.prefix.find_first_of("\"\r\n") != std::string::npos) return texts::fmp4_init_name();
   return std::nullopt;
 }
 
@@ -143,9 +144,24 @@ Result<std::vector<FolderLock>> lock_folders(const SliceTask& task) {
   return locks;
 }
 
-// The summary in the log and the completion step.
-void finish(SharedState& state, std::size_t success, std::size_t total, const std::vector<std::string>& failed_names) {
-  state.progress.end(state.stop_flag);
+// The finished files the log warned about, and the kinds of warning in the
+// order first seen.
+struct Warned {
+  std::size_t files = 0;
+  std::vector<std::string> kinds;
+
+  void add(const std::vector<JobWarning>& warnings) {
+    if (warnings.empty()) return;
+    ++files;
+    for (const JobWarning& warning : warnings)
+      if (std::find(kinds.begin(), kinds.end(), warning.kind) == kinds.end()) kinds.push_back(warning.kind);
+  }
+};
+
+// The summary in the log and the completion step. Most users read only the
+// box: it names the warnings the log holds.
+void finish(SharedState& state, std::size_t success, std::size_t total, const std::vector<std::string>& failed_names,
+            const Warned& warned) {
   std::vector<std::string> lines{""};
   bool ok = false;
   if (state.stop_flag) {
@@ -157,8 +173,17 @@ void finish(SharedState& state, std::size_t success, std::size_t total, const st
     lines.push_back(texts::done_summary(success));
     ok = true;
   }
+  std::string summary = lines[1];
+  if (warned.files > 0) {
+    const std::string line = texts::warned_files(warned.files, warned.kinds);
+    lines.push_back(line);
+    state.progress.set_warnings(line + texts::read_the_log());
+    // A box that is not "完成" says to read the log after the summary anyway.
+    summary.append("\n").append(line).append(ok ? texts::read_the_log() : "");
+  }
+  state.progress.end(state.stop_flag);
   state.log_queue.put_all(lines);
-  state.complete(ok, lines[1]);
+  state.complete(ok, summary);
 }
 
 // An error here is a failure outside any single job; it ends the batch.
@@ -169,6 +194,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
   const std::size_t total = p.tasks.size();
   std::size_t success = 0;
   std::vector<std::string> failed_names;
+  Warned warned;
 
   for (std::size_t index = 1; index <= total; ++index) {
     if (state.stop_flag) break;
@@ -181,7 +207,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
       state.log_queue.put_all(header);
       failed_names.push_back(name);
       state.progress.end_file(false, name);
-      if (state.events) state.events->task_ended(index, task, {JobResult::failed, header.back(), {}});
+      if (state.events) state.events->task_ended(index, task, {JobResult::failed, header.back(), {}, {}});
     };
 
     if (const auto refusal = input_refusal(task, settings, inputs)) {
@@ -201,22 +227,24 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
                                    return tools.probe(program, input, state.stop_flag);
                                  });
     if (!command) return Error{command.error()};
-    std::vector<std::string> warnings;
+    std::vector<JobWarning> warnings;
     if (auto refusal = refuse_before_running(task, settings, warnings)) {
       fail_task(*refusal);
       continue;
     }
 
-    header.insert(header.end(), warnings.begin(), warnings.end());
+    for (const JobWarning& warning : warnings) header.push_back(warning.line);
     if (!command->conversions.empty()) header.push_back(texts::strict_conversions(command->conversions));
     header.push_back(texts::command_heading());
     header.push_back(valid_utf8(display_command(*command, task)));
     state.log_queue.put_all(header);
     if (state.events) state.events->task_started(index, task, command->args);
 
-    const JobEnd end = run_single_job(state, command->args, task, settings, command->playlist_path, inputs.keys,
-                                      locks->back().native_handle());
+    JobEnd end = run_single_job(state, command->args, task, settings, command->playlist_path, inputs.keys,
+                                locks->back().native_handle());
+    end.warnings.insert(end.warnings.begin(), warnings.begin(), warnings.end());
     const JobResult result = end.result;
+    if (result == JobResult::ok) warned.add(end.warnings);
     if (state.events) state.events->task_ended(index, task, end);
     if (result == JobResult::stopped) break;
     if (result == JobResult::ok) {
@@ -229,7 +257,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
     }
     state.progress.end_file(result == JobResult::ok, name);
   }
-  finish(state, success, total, failed_names);
+  finish(state, success, total, failed_names, warned);
   return Done{};
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <system_error>
 
 #include "base/duration.hpp"
@@ -16,6 +17,8 @@
 #include "batch/text_file.hpp"
 #include "batch/texts.hpp"
 #include "batch/wildcard.hpp"
+#include "ffmpeg/command.hpp"
+#include "ffmpeg/segment_times.hpp"
 
 namespace quillmar {
 
@@ -24,6 +27,45 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string reason(const std::error_code& ec, const fs::path& path) { return describe(ec, path_display(path)); }
+
+// Up to `size` bytes of a file from `offset`; empty when it cannot be read.
+std::string read_bytes(const fs::path& path, std::uint64_t offset, std::size_t size) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.seekg(static_cast<std::streamoff>(offset))) return {};
+  std::string bytes(size, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+// An MPEG-TS segment's span, from its first and last packets: a frame's
+// data never spans this much, so both ends hold a timestamp.
+constexpr std::size_t TS_WINDOW = std::size_t{188} * 4096;
+
+std::optional<MediaSpan> read_mpegts_span(const fs::path& path, std::uint64_t size) {
+  const std::uint64_t tail_at = size > TS_WINDOW ? (size - TS_WINDOW) / 188 * 188 : 0;
+  const std::string head = read_bytes(path, 0, TS_WINDOW);
+  const std::string tail = tail_at == 0 ? head : read_bytes(path, tail_at, TS_WINDOW);
+  return mpegts_span(head, tail);
+}
+
+// A media segment's span: its movie fragments' boxes, read one by one and
+// stepping over the media data between them.
+std::optional<MediaSpan> read_fmp4_span(const fs::path& path, std::uint64_t size,
+                                        const std::vector<TrackClock>& tracks) {
+  std::optional<MediaSpan> span;
+  for (std::uint64_t at = 0; at < size;) {
+    const auto header = read_box_header(read_bytes(path, at, 16));
+    if (!header || header->size < header->header_size || at + header->size > size) break;
+    if (header->type == box_type("moof")) {
+      const std::string moof = read_bytes(path, at + header->header_size, header->size - header->header_size);
+      if (const auto fragment = fmp4_fragment_span(moof, tracks))
+        span = span ? MediaSpan{span->start, fragment->end} : *fragment;
+    }
+    at += header->size;
+  }
+  return span;
+}
 
 }  // namespace
 
@@ -107,6 +149,38 @@ bool JobOutput::has_encoded_entries() const {
            return line.kind == PlaylistLine::Kind::entry &&
                   (entry_is_encoded(line.text) || files_->starts_a_name_with_break(line.text));
          });
+}
+
+std::optional<double> JobOutput::listed_duration() const {
+  if (!playlist_) return std::nullopt;
+  return playlist_->total_duration();
+}
+
+Result<std::size_t> JobOutput::correct_durations() {
+  const SegmentFormat format = segment_format(settings_);
+  if (!playlist_ || (format != SegmentFormat::mpegts && format != SegmentFormat::fmp4)) return std::size_t{0};
+  std::vector<TrackClock> tracks;
+  if (format == SegmentFormat::fmp4) {
+    const auto inits = playlist_->init_segments(*files_);
+    if (inits.empty()) return std::size_t{0};
+    const fs::path init = task_.outdir / path_from_bytes(inits.front());
+    tracks = fmp4_tracks(read_bytes(init, 0, static_cast<std::size_t>(files_->size_of(inits.front()))));
+  }
+  std::vector<std::optional<MediaSpan>> spans;
+  for (const PlaylistLine& line : playlist_->lines) {
+    if (line.kind != PlaylistLine::Kind::entry) continue;
+    const fs::path path = task_.outdir / path_from_bytes(line.text);
+    const std::uint64_t size = files_->size_of(line.text);
+    spans.push_back(format == SegmentFormat::fmp4 ? read_fmp4_span(path, size, tracks) : read_mpegts_span(path, size));
+  }
+  const std::vector<double> written = playlist_->entry_durations();
+  const std::vector<double> durations = true_durations(written, spans, format == SegmentFormat::fmp4);
+  std::size_t corrected = 0;
+  for (std::size_t i = 0; i < durations.size(); ++i) corrected += durations[i] != written[i];
+  if (corrected == 0) return corrected;
+  playlist_->set_entry_durations(durations);
+  if (auto replaced = replace_playlist({}, "\n"); !replaced) return Error{replaced.error()};
+  return corrected;
 }
 
 Status JobOutput::replace_playlist(const std::unordered_map<std::string, std::string>& renamed,

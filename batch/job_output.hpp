@@ -45,6 +45,14 @@ class JobOutput {
   // renamed once randomize has run.
   std::vector<std::string> segment_names() const;
 
+  // ffmpeg's HLS muxer can write a segment's duration wrong (a source of
+  // variable frame rate, copied): the segments' own timestamps say how long
+  // each is. Where they disagree, the playlist is rewritten with their
+  // durations. How many were corrected.
+  Result<std::size_t> correct_durations();
+  // What the playlist's durations add up to; none without a playlist.
+  std::optional<double> listed_duration() const;
+
   // Writes the entries that need encoding as URI references.
   Status encode_entries();
 

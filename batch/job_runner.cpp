@@ -46,7 +46,7 @@ JobEnd failed(SharedState& state, const std::string& error) {
 
 JobEnd stopped(SharedState& state) {
   state.log_queue.put(texts::task_stopped());
-  return {JobResult::stopped, texts::task_stopped(), {}};
+  return {JobResult::stopped, texts::task_stopped(), {}, {}};
 }
 
 // ffmpeg ends a stopped HLS run cleanly, so its playlist would pass for the
@@ -64,7 +64,23 @@ JobEnd stopped_partway(SharedState& state, const JobProgress& progress, const fs
   const std::string line = texts::stopped_partway(reach, deleted);
   state.log_queue.put(line);
   state.progress.stop_file(reach);
-  return {JobResult::stopped, texts::task_stopped() + "\n" + line, {}};
+  return {JobResult::stopped, texts::task_stopped() + "\n" + line, {}, {}};
+}
+
+// The segments that lose a copied video's rotation, as the warning names
+// them; none for standalone MP4, which keeps it.
+const char* rotation_lost_in(SegmentFormat format) {
+  switch (format) {
+    case SegmentFormat::mpegts:
+      return "TS ";
+    case SegmentFormat::fmp4:
+      return "fMP4 ";
+    case SegmentFormat::matroska:
+      return "MKV ";
+    case SegmentFormat::mp4:
+      break;
+  }
+  return nullptr;
 }
 
 // ffmpeg's last lines, kept for the reason of a failure.
@@ -118,7 +134,13 @@ JobEnd run(SharedState& state, const std::vector<std::string>& cmd, const SliceT
   // moot.
   OutputFacts facts;
   LastLines last_lines;
+  std::vector<JobWarning> warnings;
+  const auto warn = [&](std::string kind, std::string line) {
+    state.log_queue.put(line);
+    warnings.push_back({std::move(kind), std::move(line)});
+  };
   bool rotation_told = false;
+  const char* const rotation_segments = rotation_lost_in(segment_format(settings));
   const auto watch = [&] {
     last_lines.add(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -126,9 +148,11 @@ JobEnd run(SharedState& state, const std::vector<std::string>& cmd, const SliceT
       facts.feed(lines[i]);
       if (settings.strict) continue;
       if (facts.uncarried_codec() && !refused_before) child->terminate();
-      if (!rotation_told && facts.rotation() && *facts.rotation() % 360 != 0) {
+      if (!rotation_told && rotation_segments && facts.rotation() && *facts.rotation() % 360 != 0) {
         rotation_told = true;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(++i), texts::rotation_lost(*facts.rotation()));
+        JobWarning warning{texts::rotation_lost_kind(), texts::rotation_lost(*facts.rotation(), rotation_segments)};
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(++i), warning.line);
+        warnings.push_back(std::move(warning));
       }
     }
   };
@@ -175,18 +199,33 @@ JobEnd run(SharedState& state, const std::vector<std::string>& cmd, const SliceT
   JobOutput output = JobOutput::read(task, settings, settings.make_m3u8 ? playlist_path : fs::path());
   if (auto proven = output.prove(); !proven)
     return failed_with(state, {texts::task_failed(valid_utf8(proven.error()))});
+  const auto corrected = output.correct_durations();
+  if (!corrected) return failed(state, corrected.error());
+  if (corrected.value() > 0) state.log_queue.put(texts::durations_corrected(corrected.value()));
+  // ffmpeg reads a cut-off file as far as it goes and exits 0: what the
+  // segments cover must be the source's whole duration, where it is known.
+  const double covered = output.listed_duration().value_or(progress.done_seconds());
+  if (const auto duration = progress.trusted_duration(); duration && !covers_source(covered, *duration)) {
+    std::vector<std::string> said{texts::source_incomplete(), texts::reason_incomplete(reach_text(covered, duration))};
+    if (!playlist_path.empty()) {
+      remove_playlist_files(playlist_path, inputs);
+      said.push_back(texts::incomplete_playlist_deleted(file_name_bytes(playlist_path)));
+    }
+    return failed_with(state, said);
+  }
   if (auto named = settings.random_mode ? output.randomize(state.log_queue) : output.encode_entries(); !named)
     return failed(state, named.error());
-  if (output.has_encoded_entries()) state.log_queue.put(texts::encoded_entries());
+  if (output.has_encoded_entries()) warn(texts::encoded_entries_kind(), texts::encoded_entries());
   if (!settings.strict && settings.make_m3u8) {
-    if (const std::string warning = copy_playback_warning(facts.mapped(), is_fmp4(settings)); !warning.empty())
-      state.log_queue.put(valid_utf8(warning));
-    if (const auto line = long_segments_line(output, settings.seconds)) state.log_queue.put(*line);
+    const std::vector<InputStream> mapped = facts.mapped();
+    if (const std::string warning = copy_playback_warning(mapped, is_fmp4(settings)); !warning.empty())
+      warn(valid_utf8(copy_playback_kind(mapped)), valid_utf8(warning));
+    if (const auto line = long_segments_line(output, settings.seconds)) warn(texts::long_segments_kind(), *line);
   }
   if (const std::string line = texts::left_out_line(facts.left_out()); !line.empty())
-    state.log_queue.put(valid_utf8(line));
+    warn(texts::left_out_kind(), valid_utf8(line));
   state.log_queue.put(texts::saved_to(task.outdir));
-  JobEnd end{JobResult::ok, {}, {}};
+  JobEnd end{JobResult::ok, {}, {}, std::move(warnings)};
   std::vector<std::string> names = output.segment_names();
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) end.outputs.push_back(task.outdir / path_from_bytes(name));

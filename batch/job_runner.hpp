@@ -14,13 +14,21 @@ namespace quillmar {
 
 enum class JobResult { ok, failed, stopped };
 
+// A line the log warned a job with ("警告：…" or "提示：…"), and its kind in a
+// few words for the batch's closing line.
+struct JobWarning {
+  std::string kind;
+  std::string line;
+};
+
 // How a job ended: its result; for a failed or stopped job the lines the log
 // gave the reason in; for a finished one the files it left (its segments as
-// finally named, then the playlist).
+// finally named, then the playlist); the warnings it logged.
 struct JobEnd {
   JobResult result = JobResult::failed;
   std::string reason;
   std::vector<std::filesystem::path> outputs;
+  std::vector<JobWarning> warnings;
 };
 
 // Runs ffmpeg once for a task, streaming its output lines into the log queue.

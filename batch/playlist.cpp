@@ -1,6 +1,8 @@
 #include "batch/playlist.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "base/duration.hpp"
 #include "base/text.hpp"
@@ -19,6 +21,24 @@ std::size_t skip_line_end(std::string_view text, std::size_t pos) {
   return pos + 1 < text.size() && text[pos + 1] == '\n' ? pos + 2 : pos + 1;
 }
 
+constexpr std::string_view EXTINF_TAG = "#EXTINF:";
+constexpr std::string_view TARGET_TAG = "#EXT-X-TARGETDURATION:";
+
+// An "#EXTINF:{seconds},{title}" tag's seconds.
+std::optional<double> extinf_seconds(const PlaylistLine& line) {
+  if (line.kind != PlaylistLine::Kind::tag || !line.text.starts_with(EXTINF_TAG)) return std::nullopt;
+  const std::size_t comma = line.text.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  return read_duration(line.text.substr(EXTINF_TAG.size(), comma - EXTINF_TAG.size()));
+}
+
+// Six decimals, as ffmpeg's HLS muxer writes durations, whatever the locale.
+std::string fixed_six(double seconds) {
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 6);
+  return std::string(text, written.ptr);
+}
+
 }  // namespace
 
 std::optional<std::pair<std::size_t, std::size_t>> map_uri_span(std::string_view tag) {
@@ -34,14 +54,50 @@ std::optional<std::pair<std::size_t, std::size_t>> map_uri_span(std::string_view
 }
 
 double Playlist::longest_segment() const {
-  static constexpr std::string_view EXTINF_TAG = "#EXTINF:";
   double longest = 0;
-  for (const PlaylistLine& line : lines) {
-    if (line.kind != PlaylistLine::Kind::tag || !line.text.starts_with(EXTINF_TAG)) continue;
-    const std::string value = line.text.substr(EXTINF_TAG.size(), line.text.find(',') - EXTINF_TAG.size());
-    if (const auto seconds = read_duration(value); seconds && *seconds > longest) longest = *seconds;
-  }
+  for (const PlaylistLine& line : lines)
+    if (const auto seconds = extinf_seconds(line); seconds && *seconds > longest) longest = *seconds;
   return longest;
+}
+
+std::vector<double> Playlist::entry_durations() const {
+  std::vector<double> durations;
+  double pending = 0;
+  for (const PlaylistLine& line : lines) {
+    if (const auto seconds = extinf_seconds(line)) pending = *seconds;
+    if (line.kind != PlaylistLine::Kind::entry) continue;
+    durations.push_back(pending);
+    pending = 0;
+  }
+  return durations;
+}
+
+double Playlist::total_duration() const {
+  double total = 0;
+  for (const double seconds : entry_durations()) total += seconds;
+  return total;
+}
+
+void Playlist::set_entry_durations(const std::vector<double>& durations) {
+  std::size_t entry = 0;
+  PlaylistLine* extinf = nullptr;
+  double longest = 0;
+  for (PlaylistLine& line : lines) {
+    if (extinf_seconds(line)) extinf = &line;
+    if (line.kind != PlaylistLine::Kind::entry || entry >= durations.size()) continue;
+    const double seconds = durations[entry++];
+    longest = std::max(longest, seconds);
+    if (extinf)
+      extinf->text = std::string(EXTINF_TAG) + fixed_six(seconds) + extinf->text.substr(extinf->text.find(','));
+    extinf = nullptr;
+  }
+  for (PlaylistLine& line : lines) {
+    if (line.kind != PlaylistLine::Kind::tag || !line.text.starts_with(TARGET_TAG)) continue;
+    const auto target = read_duration(line.text.substr(TARGET_TAG.size()));
+    // Apple's rule: no duration, rounded to the nearest second, above it.
+    if (!target || *target < std::round(longest))
+      line.text = std::string(TARGET_TAG) + std::to_string(static_cast<long long>(std::round(longest)));
+  }
 }
 
 std::vector<std::string> Playlist::init_segments(const FolderFiles& files) const {

@@ -32,6 +32,13 @@ struct Playlist {
 
   // The longest #EXTINF duration, in seconds; 0 without any.
   double longest_segment() const;
+  // Each entry's #EXTINF duration, in order; 0 where none stands before it.
+  std::vector<double> entry_durations() const;
+  double total_duration() const;
+  // Writes `durations` (one per entry) into the entries' #EXTINF tags as
+  // ffmpeg writes them, and raises #EXT-X-TARGETDURATION to the longest
+  // rounded to the nearest second where it falls short.
+  void set_entry_durations(const std::vector<double>& durations);
   // The init segments its #EXT-X-MAP tags name, as file names of `files`
   // (raw or percent-decoded); a URI that names no file comes back as it is.
   std::vector<std::string> init_segments(const FolderFiles& files) const;

@@ -97,6 +97,11 @@ std::string mpegts_suffix_warning(std::string_view ext) {
          "；部分播放器（如 ffplay、mpv、VLC）会拒绝这样的切片，建议使用 ts 或 mp4（mp4 写成 fMP4 切片）。";
 }
 
+std::string mpegts_segments_warning(std::string_view ext) {
+  return "警告：扩展名 " + valid_utf8(ext) +
+         " 不是视频格式，切片仍是 MPEG-TS 数据；部分播放器会拒绝这样的切片，建议使用 ts、mp4 或 mkv。";
+}
+
 std::string strict_conversions(const std::vector<std::string>& conversions) {
   return "严格切片为网页播放转换画面：" + join(conversions, "，") + "。";
 }
@@ -118,10 +123,15 @@ std::string copy_cannot_carry(std::string_view codec) {
   return "失败：复制模式无法把 " + valid_utf8(codec) +
          " 写入 MPEG-TS 切片（会变成无法播放的数据流）；请勾选“严格按秒切片”重新编码。";
 }
-std::string rotation_lost(int degrees) {
-  return "警告：视频带有 " + std::to_string(degrees) +
-         "° 旋转信息，复制模式的 TS 切片会丢失它，播放时方向不对；勾选“严格按秒切片”可按正确方向重新编码。";
+std::string rotation_lost(int degrees, std::string_view segments) {
+  return "警告：视频带有 " + std::to_string(degrees) + "° 旋转信息，复制模式的 " + std::string(segments) +
+         "切片会丢失它，播放时方向不对；勾选“严格按秒切片”可按正确方向重新编码。";
 }
+std::string rotation_lost_kind() { return "旋转信息丢失"; }
+std::string encoded_entries_kind() { return "切片名写成 URI 编码"; }
+std::string long_segments_kind() { return "切片比设定长"; }
+std::string left_out_kind() { return "有轨道未切入"; }
+std::string foreign_extension_kind() { return "扩展名与数据格式不符"; }
 std::string encoded_entries() {
   return "警告：切片名含有 %、#、? 或控制字符，播放列表中这些切片已写成 URI 编码；网页播放器（如 hls.js）可以播放，"
          "但 ffplay、mpv 等本地播放器按编码后的名字找文件，无法打开此播放列表。请换用不含这些字符的前缀。";
@@ -129,6 +139,18 @@ std::string encoded_entries() {
 std::string long_segments(std::string_view longest, double seconds) {
   return "提示：最长的切片有 " + std::string(longest) + "，比设定的 " + duration_text(seconds) +
          " 秒长出一成以上：复制模式只能在源视频的关键帧处切开；勾选“严格按秒切片”可得到准确的时长。";
+}
+
+std::string durations_corrected(std::size_t corrected) {
+  return "播放列表中 " + count(corrected) +
+         " 个切片的时长与切片自身的时间戳不符（可变帧率的手机视频或录屏常见），已按切片的时间戳改正。";
+}
+std::string source_incomplete() { return "失败：切片没有覆盖整个视频"; }
+std::string reason_incomplete(std::string_view reach) {
+  return "原因：源文件不完整（下载或录制可能中断）：只切出 " + std::string(reach) + "。";
+}
+std::string incomplete_playlist_deleted(std::string_view playlist) {
+  return "已删除播放列表 " + valid_utf8(playlist) + "，以免被当作完整的视频；已切出的切片仍保留。";
 }
 
 std::string no_playlist(const std::filesystem::path& playlist) { return "未生成播放列表：" + path_display(playlist); }
@@ -165,6 +187,10 @@ std::string failed_summary(std::size_t done, std::size_t failed) {
 }
 std::string failed_files(const std::vector<std::string>& names) { return "失败文件：" + join(names, "；"); }
 std::string done_summary(std::size_t done) { return "批量完成：共成功处理 " + count(done) + " 个文件。"; }
+std::string warned_files(std::size_t files, const std::vector<std::string>& kinds) {
+  return "其中 " + count(files) + " 个文件有警告：" + join(kinds, "、") + "。";
+}
+std::string read_the_log() { return "请查看日志。"; }
 std::string exception_summary() { return "执行过程中出现异常，请查看日志。"; }
 
 }  // namespace quillmar::texts

@@ -38,7 +38,8 @@ std::string folder_busy(const std::filesystem::path& folder);
 std::string folder_not_locked(std::string_view error);
 std::string hls_placeholder(std::string_view placeholder);
 std::string fmp4_init_name();
-std::string mpegts_suffix_warning(std::string_view ext);
+std::string mpegts_suffix_warning(std::string_view ext);    // with a playlist
+std::string mpegts_segments_warning(std::string_view ext);  // without one
 
 // The header's last lines: what strict mode converts, and the command.
 std::string strict_conversions(const std::vector<std::string>& conversions);
@@ -53,9 +54,19 @@ std::string exit_code(long long status);
 std::string saved_to(const std::filesystem::path& outdir);
 std::string playlist_written(std::string_view name);
 std::string copy_cannot_carry(std::string_view codec);
-std::string rotation_lost(int degrees);
+std::string rotation_lost(int degrees, std::string_view segments);  // "TS ", "fMP4 ", …
+// The warnings' kinds, in a few words each, for the batch's closing line.
+std::string rotation_lost_kind();
+std::string encoded_entries_kind();
+std::string long_segments_kind();
+std::string left_out_kind();
+std::string foreign_extension_kind();
 std::string encoded_entries();
 std::string long_segments(std::string_view longest, double seconds);
+std::string durations_corrected(std::size_t count);
+std::string source_incomplete();
+std::string reason_incomplete(std::string_view reach);  // "3.9 / 12 秒"
+std::string incomplete_playlist_deleted(std::string_view playlist);
 
 // Why a job's output is no proof of a whole run.
 std::string no_playlist(const std::filesystem::path& playlist);
@@ -78,6 +89,10 @@ std::string stopped_summary(std::size_t done, std::size_t total);
 std::string failed_summary(std::size_t done, std::size_t failed);
 std::string failed_files(const std::vector<std::string>& names);
 std::string done_summary(std::size_t done);
+// How many finished files the log warned about, and of what:
+// "其中 2 个文件有警告：网页无法播放 HEVC、切片比设定长。"
+std::string warned_files(std::size_t files, const std::vector<std::string>& kinds);
+std::string read_the_log();  // "请查看日志。"
 std::string exception_summary();
 
 }  // namespace quillmar::texts

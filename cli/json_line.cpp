@@ -43,7 +43,20 @@ std::string json_string(std::string_view utf8) {
 
 JsonLine::JsonLine(std::string_view event) : body_("{\"event\":" + json_string(event)) {}
 
-void JsonLine::key(std::string_view name) { body_.append(",").append(json_string(name)).append(":"); }
+JsonLine JsonLine::object() { return JsonLine(); }
+
+void JsonLine::key(std::string_view name) {
+  if (body_.size() > 1) body_ += ',';
+  body_.append(json_string(name)).append(":");
+}
+
+JsonLine& JsonLine::objects(std::string_view name, const std::vector<JsonLine>& values) {
+  key(name);
+  body_ += '[';
+  for (std::size_t i = 0; i < values.size(); ++i) body_.append(i ? "," : "").append(values[i].body_).append("}");
+  body_ += ']';
+  return *this;
+}
 
 JsonLine& JsonLine::text(std::string_view name, std::string_view value) {
   key(name);

@@ -14,6 +14,8 @@ namespace quillmar::cli {
 class JsonLine {
  public:
   explicit JsonLine(std::string_view event);
+  // An object without an event, to stand inside another.
+  static JsonLine object();
 
   JsonLine& text(std::string_view name, std::string_view value);
   JsonLine& text_or_null(std::string_view name, const std::optional<std::string>& value);
@@ -22,11 +24,13 @@ class JsonLine {
   JsonLine& number_or_null(std::string_view name, std::optional<double> value);
   JsonLine& integer(std::string_view name, std::int64_t value);
   JsonLine& flag(std::string_view name, bool value);
+  JsonLine& objects(std::string_view name, const std::vector<JsonLine>& values);
 
   // The object and a line break.
   std::string line() const { return body_ + "}\n"; }
 
  private:
+  JsonLine() : body_("{") {}
   void key(std::string_view name);
   std::string body_;
 };

@@ -14,6 +14,12 @@ namespace {
 
 std::string path_text(const std::filesystem::path& path) { return valid_utf8(path_bytes(path)); }
 
+std::vector<std::string> warning_lines(const JobEnd& end) {
+  std::vector<std::string> lines;
+  for (const JobWarning& warning : end.warnings) lines.push_back(warning.line);
+  return lines;
+}
+
 const char* result_word(JobResult result) {
   switch (result) {
     case JobResult::ok:
@@ -118,6 +124,9 @@ void Report::task_ended(std::size_t index, const SliceTask& task, const JobEnd& 
   std::lock_guard lock(mutex_);
   drain();
   if (!json_) return;
+  if (end.result == JobResult::ok && !end.warnings.empty())
+    warned_.push_back(
+        JsonLine::object().text("input", path_text(task.input_path)).texts("warnings", warning_lines(end)));
   std::vector<std::string> outputs;
   for (const std::filesystem::path& output : end.outputs) outputs.push_back(path_text(output));
   write(JsonLine("task_end")
@@ -126,6 +135,7 @@ void Report::task_ended(std::size_t index, const SliceTask& task, const JobEnd& 
             .text("result", result_word(end.result))
             .texts("outputs", outputs)
             .text_or_null("reason", end.reason.empty() ? std::nullopt : std::optional(end.reason))
+            .texts("warnings", warning_lines(end))
             .line());
 }
 
@@ -173,6 +183,7 @@ void Report::batch_ended(const ProgressView& view, const std::string& result, co
             .integer("failed", view.failed)
             .texts("failed_names", view.failed_names)
             .text("summary", summary)
+            .objects("warnings", warned_)
             .integer("exit_status", exit_status)
             .line());
 }

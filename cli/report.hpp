@@ -8,6 +8,7 @@
 #include "batch/batch_progress.hpp"
 #include "batch/log_queue.hpp"
 #include "batch/payload.hpp"
+#include "cli/json_line.hpp"
 
 namespace quillmar::cli {
 
@@ -40,6 +41,7 @@ class Report final : public BatchEvents {
   std::size_t total_ = 0;
   std::string bar_shown_;
   std::tuple<int, bool, int> progress_told_{-1, false, -2};
+  std::vector<JsonLine> warned_;  // each finished file the log warned about
 };
 
 }  // namespace quillmar::cli

@@ -43,9 +43,20 @@ std::optional<std::string> hls_placeholder(const SliceTask& task, std::string_vi
   return first_placeholder(task.playlist_name);
 }
 
-bool is_fmp4(const RunSettings& settings) {
+SegmentFormat segment_format(const RunSettings& settings) {
   const std::string ext = to_lower(settings.ext);
-  return settings.make_m3u8 && (ext == "mp4" || ext == "m4s");
+  if (settings.make_m3u8) return ext == "mp4" || ext == "m4s" ? SegmentFormat::fmp4 : SegmentFormat::mpegts;
+  if (ext == "mp4" || ext == "m4v" || ext == "mov") return SegmentFormat::mp4;
+  if (ext == "mkv") return SegmentFormat::matroska;
+  return SegmentFormat::mpegts;
+}
+
+bool is_fmp4(const RunSettings& settings) { return segment_format(settings) == SegmentFormat::fmp4; }
+
+bool is_foreign_extension(const RunSettings& settings) {
+  const std::string ext = to_lower(settings.ext);
+  return segment_format(settings) == SegmentFormat::mpegts && ext != "ts" &&
+         (settings.make_m3u8 || (ext != "m2ts" && ext != "mts"));
 }
 
 std::string init_segment_name(const SliceTask& task, std::string_view ext) {
@@ -105,6 +116,10 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
                        "aac", "-ac", "2", "-ar", "48000"});
   } else {
     a.insert(a.end(), {"-c:v", "copy", "-c:a", "copy"});
+    // Apple's players take HEVC in MP4 only as hvc1, while ffmpeg copies it
+    // as hev1; the MP4 muxer ignores the tag for every other codec.
+    const SegmentFormat format = segment_format(settings);
+    if (format == SegmentFormat::fmp4 || format == SegmentFormat::mp4) a.insert(a.end(), {"-tag:v", "hvc1"});
   }
   if (settings.make_m3u8) {
     a.insert(a.end(), {"-f", "hls", "-hls_time", seconds_text, "-hls_playlist_type", "vod", "-hls_flags",
@@ -115,8 +130,21 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
                {"-hls_segment_type", "fmp4", "-hls_fmp4_init_filename", init_segment_name(task, settings.ext)});
     a.insert(a.end(), {"-hls_segment_filename", pattern, name_in_outdir(task.playlist_name)});
   } else {
-    a.insert(a.end(), {"-f", "segment", "-segment_time", seconds_text, "-reset_timestamps", "1", "-segment_format",
-                       "mpegts", pattern});
+    a.insert(a.end(), {"-f", "segment", "-segment_time", seconds_text, "-reset_timestamps", "1"});
+    switch (segment_format(settings)) {
+      case SegmentFormat::mp4:
+        // Each segment a file a browser starts playing before it has all of it.
+        a.insert(a.end(), {"-segment_format", "mp4", "-segment_format_options", "movflags=+faststart"});
+        break;
+      case SegmentFormat::matroska:
+        a.insert(a.end(), {"-segment_format", "matroska"});
+        break;
+      case SegmentFormat::mpegts:
+      case SegmentFormat::fmp4:
+        a.insert(a.end(), {"-segment_format", "mpegts"});
+        break;
+    }
+    a.push_back(pattern);
   }
   return command;
 }

@@ -25,11 +25,17 @@ struct SliceCommand {
   std::vector<std::string> conversions;
 };
 
-// With a playlist, the extensions mp4 and m4s give fragmented-MP4 segments
-// (the data matches the name, and HEVC is carried as Apple requires), with
-// an init segment named {prefix}_init.{ext}; every other extension gives
-// MPEG-TS.
+// What the segments hold, so that the data matches the name. With a
+// playlist, mp4 and m4s give fragmented MP4 with an init segment named
+// {prefix}_init.{ext}; without one, mp4, m4v and mov give standalone MP4
+// files and mkv Matroska. Every other extension gives MPEG-TS. Extensions
+// compare without case.
+enum class SegmentFormat { mpegts, fmp4, mp4, matroska };
+SegmentFormat segment_format(const RunSettings& settings);
 bool is_fmp4(const RunSettings& settings);
+// An extension that names no container the segments can be written as: the
+// data is MPEG-TS under another name.
+bool is_foreign_extension(const RunSettings& settings);
 std::string init_segment_name(const SliceTask& task, std::string_view ext);
 
 // Key-frame interval for strict mode: fps × seconds rounded half to even, 0

@@ -81,10 +81,16 @@ ProgressLine read_progress_line(std::string_view line) {
   return read;
 }
 
+bool covers_source(double covered, double duration) {
+  return covered >= duration - std::max(COVERAGE_SLACK, duration * COVERAGE_SHARE);
+}
+
 bool JobProgress::feed(std::string_view line) {
   const ProgressLine read = read_progress_line(line);
   switch (read.kind) {
     case ProgressLine::Kind::other:
+      // "[mov,mp4,… @ 0x…] Estimating duration from bitrate, this may be inaccurate"
+      if (!duration_ && line.find("Estimating duration from bitrate") != std::string_view::npos) estimated_ = true;
       return false;
     case ProgressLine::Kind::duration:
       // Only the input's duration counts; the first one seen is the input's.

@@ -33,11 +33,23 @@ class JobProgress {
   // duration once known.
   double done_seconds() const { return done_; }
   std::optional<double> duration() const { return duration_; }
+  // The duration, unless ffmpeg only estimated it from the bit rate.
+  std::optional<double> trusted_duration() const { return estimated_ ? std::nullopt : duration_; }
 
  private:
   std::optional<double> duration_;
   double done_ = 0;
   bool progress_seen_ = false;
+  bool estimated_ = false;
 };
+
+// Whether output that reaches `covered` seconds holds the whole of a source
+// of `duration`: short by no more than COVERAGE_SLACK seconds or
+// COVERAGE_SHARE of the duration, whichever is more. Audio and video often
+// end a few hundred milliseconds apart, and a container may count a track
+// that is not sliced.
+inline constexpr double COVERAGE_SLACK = 1.0;
+inline constexpr double COVERAGE_SHARE = 0.01;
+bool covers_source(double covered, double duration);
 
 }  // namespace quillmar

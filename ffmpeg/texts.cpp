@@ -4,6 +4,16 @@
 
 namespace quillmar::texts {
 
+namespace {
+
+std::string to_upper_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
+
 std::string reason(std::string_view cause) { return "原因：" + std::string(cause); }
 std::string ffmpeg_reported(std::string_view quoted_error) {
   return "原因：ffmpeg 报告" + std::string(quoted_error) + "。";
@@ -39,6 +49,12 @@ std::string copy_playback_warning(const std::vector<std::string>& unplayable, bo
   return line;
 }
 
+std::string copy_playback_kind(const std::vector<std::string>& codecs) {
+  std::string kind = "网页无法播放 ";
+  for (std::size_t i = 0; i < codecs.size(); ++i) kind.append(i ? "/" : "").append(to_upper_ascii(codecs[i]));
+  return kind;
+}
+
 std::string left_out_line(const std::vector<InputStream>& left_out) {
   if (left_out.empty()) return {};
   std::string names;
@@ -59,7 +75,7 @@ std::string left_out_line(const std::vector<InputStream>& left_out) {
     if (!names.empty()) names += "、";
     names += kind + " #" + stream.id + "（" + stream.codec + "）";
   }
-  return "未切入的轨道：" + names + "。只切入第一条视频和第一条音频，其余轨道不在切片中。";
+  return "提示：未切入的轨道：" + names + "。只切入第一条视频和第一条音频，其余轨道不在切片中。";
 }
 
 std::string keyframe_interval_out_of_range(double fps, double seconds) {

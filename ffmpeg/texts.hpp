@@ -45,6 +45,7 @@ std::string to_web_format(std::string_view pix_fmt);
 std::string unplayable_video(std::string_view codec, std::string_view pix_fmt);
 std::string unplayable_audio(std::string_view codec);
 std::string copy_playback_warning(const std::vector<std::string>& unplayable, bool hevc, bool fmp4);
+std::string copy_playback_kind(const std::vector<std::string>& codecs);  // "网页无法播放 HEVC/AC3"
 
 // One line naming the input's streams that were not sliced; empty when
 // every stream was.

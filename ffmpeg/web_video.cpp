@@ -64,19 +64,36 @@ WebVideo web_video(const VideoFacts& facts) {
   return out;
 }
 
+namespace {
+
+bool unplayable(const InputStream& stream) {
+  if (stream.kind == "Video") return !(stream.codec == "h264" && is_web_format(stream.pix_fmt));
+  return stream.kind == "Audio" && stream.codec != "aac" && stream.codec != "mp3";
+}
+
+}  // namespace
+
 std::string copy_playback_warning(const std::vector<InputStream>& mapped, bool fmp4) {
-  std::vector<std::string> unplayable;
+  std::vector<std::string> unplayable_streams;
   bool hevc = false;
   for (const InputStream& stream : mapped) {
-    if (stream.kind == "Video" && !(stream.codec == "h264" && is_web_format(stream.pix_fmt))) {
-      unplayable.push_back(texts::unplayable_video(stream.codec, stream.pix_fmt));
+    if (!unplayable(stream)) continue;
+    if (stream.kind == "Video") {
+      unplayable_streams.push_back(texts::unplayable_video(stream.codec, stream.pix_fmt));
       hevc = stream.codec == "hevc";
-    } else if (stream.kind == "Audio" && stream.codec != "aac" && stream.codec != "mp3") {
-      unplayable.push_back(texts::unplayable_audio(stream.codec));
+    } else {
+      unplayable_streams.push_back(texts::unplayable_audio(stream.codec));
     }
   }
-  if (unplayable.empty()) return {};
-  return texts::copy_playback_warning(unplayable, hevc, fmp4);
+  if (unplayable_streams.empty()) return {};
+  return texts::copy_playback_warning(unplayable_streams, hevc, fmp4);
+}
+
+std::string copy_playback_kind(const std::vector<InputStream>& mapped) {
+  std::vector<std::string> codecs;
+  for (const InputStream& stream : mapped)
+    if (unplayable(stream)) codecs.push_back(stream.codec);
+  return texts::copy_playback_kind(codecs);
 }
 
 }  // namespace quillmar

@@ -25,5 +25,7 @@ WebVideo web_video(const VideoFacts& facts);
 // empty. `fmp4`: the segments are fragmented MP4, where Apple's players take
 // HEVC.
 std::string copy_playback_warning(const std::vector<InputStream>& mapped, bool fmp4);
+// That warning in a few words: "网页无法播放 HEVC".
+std::string copy_playback_kind(const std::vector<InputStream>& mapped);
 
 }  // namespace quillmar

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/os/process.hpp"
+#include "batch/texts.hpp"
 #include "cli/json_line.hpp"
 #include "cli/options.hpp"
 #include "support/environment.hpp"
@@ -166,13 +167,30 @@ TEST(CliRun, ExitStatusAndEvents) {
       << end;
   EXPECT_NE(event_line(ok.out, "batch_end")
                 .find("\"result\":\"ok\",\"files\":2,\"succeeded\":2,\"failed\":0,\"failed_names\":[],\"summary\":"
-                      "\"批量完成：共成功处理 2 个文件。\",\"exit_status\":0}"),
+                      "\"批量完成：共成功处理 2 个文件。\",\"warnings\":[],\"exit_status\":0}"),
             std::string::npos);
 
-  // Progress as ffmpeg tells it: half of a 10 s input.
+  // A finished file the log warned about: its task_end and batch_end carry
+  // the warning, and the summary names its kind.
+  const CliRunResult warned =
+      run_cli({"--ffmpeg", FAKE_CHILD, "--json", "--no-playlist", "--ext", "mp3", (dir / "a.mp4").string()});
+  EXPECT_EQ(warned.status, 0) << warned.out;
+  const std::string warning = cli::json_string(texts::mpegts_segments_warning("mp3"));
+  EXPECT_NE(event_line(warned.out, "task_end").find("\"warnings\":[" + warning + "]"), std::string::npos) << warned.out;
+  EXPECT_NE(
+      event_line(warned.out, "batch_end")
+          .find(
+              "\"summary\":\"批量完成：共成功处理 1 个文件。\\n其中 1 个文件有警告：扩展名与数据格式不符。请查看日志。\","
+              "\"warnings\":[{\"input\":" +
+              cli::json_string((dir / "a.mp4").string()) + ",\"warnings\":[" + warning + "]}]"),
+      std::string::npos)
+      << warned.out;
+
+  // Progress as ffmpeg tells it: half of a 2 s input, whose one segment
+  // covers it.
   set_environment("FAKE_CHILD_STEPS",
-                  "out:\\x20\\x20Duration:\\x2000:00:10.00,\\x20start:\\x200\\n "
-                  "out:frame=1\\x20time=00:00:05.00\\x20speed=1x\\r\\n sleep:600 mimic");
+                  "out:\\x20\\x20Duration:\\x2000:00:02.00,\\x20start:\\x200\\n "
+                  "out:frame=1\\x20time=00:00:01.00\\x20speed=1x\\r\\n sleep:600 mimic");
   const CliRunResult slow = run_cli({"--ffmpeg", FAKE_CHILD, "--json", (dir / "a.mp4").string()});
   EXPECT_EQ(slow.status, 0);
   EXPECT_NE(slow.out.find("{\"event\":\"progress\",\"index\":1,\"files\":1,\"name\":\"a.mp4\",\"preparing\":false,"

@@ -155,20 +155,45 @@ TEST(BuildCommand, StrictWithoutRateLeavesOutTheInterval) {
   EXPECT_TRUE(contains(cmd->args, "libx264"));
 }
 
-TEST(BuildCommand, SegmentMuxerAlwaysWritesMpegTs) {
-  const auto cmd = build_command(TASK, {.seconds = 2.5, .ext = "mp4"}, "ffmpeg", "", fixed_rate(0));
-  ASSERT_TRUE(cmd.ok());
-  const Args tail{"-f",
-                  "segment",
-                  "-segment_time",
-                  "2.5",
-                  "-reset_timestamps",
-                  "1",
-                  "-segment_format",
-                  "mpegts",
-                  "/v/out_slices/a_%05d.mp4"};
-  EXPECT_TRUE(std::equal(tail.rbegin(), tail.rend(), cmd->args.rbegin()));
-  EXPECT_TRUE(cmd->playlist_path.empty());
+// The data matches its name: without a playlist the segment muxer writes
+// the container the extension names, MPEG-TS for any other; copied video
+// in MP4 carries HEVC as hvc1, the only tag Apple's players take.
+TEST(BuildCommand, SegmentsAreWhatTheExtensionNames) {
+  struct Case {
+    const char* ext;
+    bool make_m3u8;
+    bool strict;
+    Args format;  // what follows -reset_timestamps 1, or -hls_time's block
+    bool hvc1;
+    bool foreign;
+  };
+  const Args mp4{"-segment_format", "mp4", "-segment_format_options", "movflags=+faststart"};
+  const Args mkv{"-segment_format", "matroska"};
+  const Args ts{"-segment_format", "mpegts"};
+  const Case cases[] = {
+      {"mp4", false, false, mp4, true, false}, {"M4V", false, false, mp4, true, false},
+      {"mov", false, true, mp4, false, false}, {"mkv", false, false, mkv, false, false},
+      {"ts", false, false, ts, false, false},  {"m2ts", false, false, ts, false, false},
+      {"MTS", false, false, ts, false, false}, {"mp3", false, false, ts, false, true},
+      {"mp4", true, false, {}, true, false},   {"m4s", true, true, {}, false, false},
+      {"mkv", true, false, {}, false, true},   {"ts", true, false, {}, false, false},
+  };
+  for (const Case& c : cases) {
+    const RunSettings settings{.seconds = 2.5, .ext = c.ext, .strict = c.strict, .make_m3u8 = c.make_m3u8};
+    const auto cmd = build_command(TASK, settings, "ffmpeg", "", fixed_rate(0));
+    ASSERT_TRUE(cmd.ok());
+    const std::string name = std::string(c.ext) + (c.make_m3u8 ? ", playlist" : "") + (c.strict ? ", strict" : "");
+    if (!c.make_m3u8) {
+      Args tail{"-f", "segment", "-segment_time", "2.5", "-reset_timestamps", "1"};
+      tail.insert(tail.end(), c.format.begin(), c.format.end());
+      tail.push_back("/v/out_slices/a_%05d." + std::string(c.ext));
+      EXPECT_TRUE(std::equal(tail.rbegin(), tail.rend(), cmd->args.rbegin())) << name;
+      EXPECT_TRUE(cmd->playlist_path.empty());
+    }
+    const auto tag = std::find(cmd->args.begin(), cmd->args.end(), "-tag:v");
+    EXPECT_EQ(tag != cmd->args.end() && tag + 1 != cmd->args.end() && tag[1] == "hvc1", c.hvc1) << name;
+    EXPECT_EQ(is_foreign_extension(settings), c.foreign) << name;
+  }
 }
 
 TEST(BuildCommand, PercentSignsAreDoubledOnlyForTheSegmentMuxer) {

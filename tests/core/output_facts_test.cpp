@@ -103,7 +103,7 @@ TEST(OutputFacts, TellsTheSlicedStreamsFromTheLeftOut) {
   EXPECT_EQ(left[0].codec, "eac3");
   EXPECT_TRUE(left[3].attached_pic);
   EXPECT_EQ(texts::left_out_line(left),
-            "未切入的轨道：音频 #0:2（eac3）、字幕 #0:3（subrip）、附件 #0:4（ttf）、封面图 #0:5（mjpeg）。"
+            "提示：未切入的轨道：音频 #0:2（eac3）、字幕 #0:3（subrip）、附件 #0:4（ttf）、封面图 #0:5（mjpeg）。"
             "只切入第一条视频和第一条音频，其余轨道不在切片中。");
 
   OutputFacts strict;

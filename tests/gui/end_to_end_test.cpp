@@ -165,7 +165,8 @@ class EndToEndTest : public QObject {
     w.type("ent_ext", QStringLiteral(".mp4"));
     QVERIFY(w.run(BATCH_TIMEOUT_MS));
     QCOMPARE(names_in(folder / "out_slices"), (std::vector<std::string>{"p_00000.mp4", "p_00001.mp4"}));
-    QVERIFY(probe(folder / "out_slices" / "p_00000.mp4", "format=format_name").find("mpegts") == 0);
+    // The data matches the name: MP4, not MPEG-TS.
+    QVERIFY(probe(folder / "out_slices" / "p_00000.mp4", "format=format_name").find("mov,mp4") == 0);
     QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
     QVERIFY(!w.log().contains(QStringLiteral("\nm3u8：")));
   }

@@ -519,9 +519,21 @@ class OutputChecksTest : public QObject {
       return static_cast<int>(
           ending.split(QLatin1Char('\n')).filter(QRegularExpression(QLatin1Char('^') + start)).size());
     };
-    const int said =
-        count(QStringLiteral("警告：")) + count(QStringLiteral("提示：")) + count(QStringLiteral("未切入的轨道："));
+    const int said = count(QStringLiteral("警告：")) + count(QStringLiteral("提示："));
     QVERIFY2(said == says.size(), qUtf8Printable(ending.right(1200)));
+    // Most users read only the box: it and the progress row say what the
+    // log warned of, in a few words.
+    const QString box = w.desktop->boxes.back().text;
+    const QString summary = QStringLiteral("批量完成：共成功处理 1 个文件。");
+    if (says.isEmpty()) {
+      QCOMPARE(box, summary);
+    } else {
+      QVERIFY2(box.startsWith(summary + QStringLiteral("\n其中 1 个文件有警告：")), qUtf8Printable(box));
+      QVERIFY2(box.endsWith(QStringLiteral("。请查看日志。")), qUtf8Printable(box));
+      QVERIFY(w.progress()->text()->text().endsWith(box.mid(box.indexOf(QLatin1Char('\n')) + 1)));
+    }
+    if (name == QStringLiteral("multi.mkv") && !strict)
+      QCOMPARE(box, summary + QStringLiteral("\n其中 1 个文件有警告：网页无法播放 HEVC、有轨道未切入。请查看日志。"));
   }
 
   // A failed file says why in Chinese right after the exit code, leaves no

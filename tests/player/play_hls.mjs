@@ -1,31 +1,41 @@
-// Plays an HLS playlist to its end in a real player: hls.js in headless
-// Chromium, the files served over loopback HTTP as a web server would.
-//   node play_hls.mjs FOLDER PLAYLIST
-// Prints what played and exits 0 only when the video reached its end after
-// every segment of the playlist was loaded.
+// Plays media to its end in a real browser: a playlist in hls.js, any other
+// file as a plain <video src>, in headless Chromium, the files served over
+// loopback HTTP as a web server would.
+//   node play_hls.mjs FOLDER FILE...
+// Prints what played and exits 0 only when every file reached its end, a
+// playlist after every one of its segments was loaded.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
-const [folder, playlist] = process.argv.slice(2);
+const [folder, ...files] = process.argv.slice(2);
 const here = fileURLToPath(new URL('.', import.meta.url));
 const hlsJs = join(here, 'node_modules/hls.js/dist/hls.min.js');
 
-const page = `<!doctype html><video id="v" muted></video><script src="/hls.min.js"></script><script>
-const result = { fragments: 0, loaded: [], ended: false, error: null };
+const page = file => `<!doctype html><video id="v" muted></video><script src="/hls.min.js"></script><script>
+const result = { file: ${JSON.stringify(file)}, fragments: 0, loaded: [], ended: false, error: null, errors: [] };
 window.result = result;
 const video = document.getElementById('v');
-const hls = new Hls();
-hls.on(Hls.Events.MANIFEST_PARSED, (_, data) => { result.fragments = data.levels[0].details.fragments.length; });
-hls.on(Hls.Events.LEVEL_LOADED, (_, data) => { result.fragments = data.details.fragments.length; });
-hls.on(Hls.Events.FRAG_LOADED, (_, data) => result.loaded.push(data.frag.url));
-hls.on(Hls.Events.ERROR, (_, data) => { if (data.fatal) result.error = data.details; });
+const source = '/media/' + ${JSON.stringify(encodeURIComponent(file))};
 video.addEventListener('ended', () => { result.ended = true; });
+video.addEventListener('error', () => { result.error = 'video error ' + (video.error && video.error.message); });
 video.playbackRate = 4;
-hls.loadSource('/media/' + ${JSON.stringify(encodeURIComponent(playlist))});
-hls.attachMedia(video);
+if (${JSON.stringify(file.endsWith('.m3u8'))}) {
+  const hls = new Hls();
+  hls.on(Hls.Events.MANIFEST_PARSED, (_, data) => { result.fragments = data.levels[0].details.fragments.length; });
+  hls.on(Hls.Events.LEVEL_LOADED, (_, data) => { result.fragments = data.details.fragments.length; });
+  hls.on(Hls.Events.FRAG_LOADED, (_, data) => result.loaded.push(data.frag.url));
+  hls.on(Hls.Events.ERROR, (_, data) => {
+    result.errors.push(data.details);
+    if (data.fatal) result.error = data.details;
+  });
+  hls.loadSource(source);
+  hls.attachMedia(video);
+} else {
+  video.src = source;
+}
 video.play().catch(e => { result.error = String(e); });
 </script>`;
 
@@ -34,7 +44,7 @@ video.play().catch(e => { result.error = String(e); });
 const server = createServer(async (request, response) => {
   try {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    if (path === '/') return response.end(page);
+    if (path.startsWith('/page/')) return response.end(page(path.slice('/page/'.length)));
     if (path === '/hls.min.js') return response.end(await readFile(hlsJs));
     if (!path.startsWith('/media/')) throw new Error('not found');
     const file = resolve(folder, path.slice('/media/'.length));
@@ -52,17 +62,21 @@ const browser = await chromium.launch({
   args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required',
          '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
 });
-let result;
+const results = [];
 try {
-  const tab = await browser.newPage();
-  await tab.goto(`http://127.0.0.1:${server.address().port}/`);
-  await tab.waitForFunction(() => window.result.ended || window.result.error, null, { timeout: 60000 })
-    .catch(() => {});
-  result = await tab.evaluate(() => window.result);
+  for (const file of files) {
+    const tab = await browser.newPage();
+    await tab.goto(`http://127.0.0.1:${server.address().port}/page/${encodeURIComponent(file)}`);
+    await tab.waitForFunction(() => window.result.ended || window.result.error, null, { timeout: 60000 })
+      .catch(() => {});
+    results.push(await tab.evaluate(() => window.result));
+    await tab.close();
+  }
 } finally {
   await browser.close();
   server.close();
 }
-console.log(JSON.stringify(result));
-process.exit(result && result.ended && !result.error && result.fragments > 0 &&
-             result.loaded.length === result.fragments ? 0 : 1);
+console.log(JSON.stringify(results));
+const played = result => result && result.ended && !result.error &&
+  (!result.file.endsWith('.m3u8') || (result.fragments > 0 && result.loaded.length === result.fragments));
+process.exit(files.length > 0 && results.every(played) ? 0 : 1);

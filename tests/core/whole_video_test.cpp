@@ -1,0 +1,247 @@
+// What 完成 promises, with real ffmpeg on generated clips like the ones
+// people have: the segments cover the whole source, the playlist's durations
+// are the segments' own, and the files are what their names say.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "base/command_line.hpp"
+#include "batch/batch_runner.hpp"
+#include "gui/clips.hpp"
+#include "support/queued_lines.hpp"
+
+using namespace quillmar;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// What a command prints on its standard output.
+std::string output_of(const std::vector<std::string>& args) {
+  FILE* pipe = popen((format_command(args) + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return {};
+  std::string out;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  pclose(pipe);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::string probe(const fs::path& media, const std::string& entries, const std::string& select = "") {
+  std::vector<std::string> args{FFPROBE_PROGRAM, "-v", "error"};
+  if (!select.empty()) args.insert(args.end(), {"-select_streams", select});
+  args.insert(args.end(), {"-show_entries", entries, "-of", "csv=p=0", media.string()});
+  return output_of(args);
+}
+
+// Video packets read to the end by ffmpeg's own demuxers (a playlist through
+// its HLS demuxer, from disk).
+long video_packets(const fs::path& media) {
+  const std::string count = output_of({FFPROBE_PROGRAM, "-v", "error", "-count_packets", "-select_streams", "v:0",
+                                       "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", media.string()});
+  return count.empty() ? -1 : std::stol(count);
+}
+
+std::vector<double> listed_durations(const fs::path& playlist) {
+  std::ifstream in(playlist);
+  std::vector<double> durations;
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("#EXTINF:")) durations.push_back(std::stod(line.substr(8)));
+  return durations;
+}
+
+bool has_line_starting(const Lines& log, const std::string& start) {
+  return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.starts_with(start); });
+}
+
+std::string tail(const Lines& log) {
+  std::string text;
+  for (std::size_t i = log.size() > 40 ? log.size() - 40 : 0; i < log.size(); ++i) text += log[i] + "\n";
+  return text;
+}
+
+struct Sliced {
+  bool ok = false;
+  Lines log;
+  fs::path outdir;
+};
+
+// Slices one input as the window's Start does, with real ffmpeg and ffprobe.
+Sliced slice(const fs::path& input, const RunSettings& settings) {
+  SharedState state;
+  Sliced run;
+  state.set_completion([&](bool ok, const std::string&) { run.ok = ok; });
+  Payload payload;
+  payload.ffmpeg = FFMPEG_PROGRAM;
+  payload.settings = settings;
+  run.outdir = input.parent_path() / "out_slices";
+  payload.tasks.push_back({input, run.outdir, input.stem().string(), "playlist.m3u8"});
+  run_batch(state, payload, BatchTools::real());
+  run.log = take_all(state.log_queue);
+  return run;
+}
+
+// A folder of its own for each clip, so that runs never share out_slices.
+struct Library {
+  Clips clips;
+  int folders = 0;
+
+  std::string next_folder() {
+    std::string folder = "clip";
+    folder += std::to_string(++folders);  // appended: GCC 12 misreads "c" + a temporary (-Wrestrict)
+    fs::create_directories(clips.root / folder);
+    return folder;
+  }
+
+  fs::path make(const std::string& name, const std::string& source, const std::string& codecs) {
+    return clips.make(next_folder() + "/" + name, source, codecs);
+  }
+
+  // The first `keep` of a file's bytes, in a folder of its own: a download
+  // or recording that stopped there.
+  fs::path cut(const fs::path& whole, double keep) {
+    fs::path out = clips.root / next_folder() / whole.filename();
+    std::ifstream in(whole, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    bytes.resize(static_cast<std::size_t>(static_cast<double>(bytes.size()) * keep));
+    std::ofstream(out, std::ios::binary) << bytes;
+    return out;
+  }
+};
+
+const std::string PICTURE = "-f lavfi -i testsrc2=size=320x240:rate=30:duration=12 ";
+const std::string TONE = "-f lavfi -i sine=frequency=440:duration=";
+const std::string H264 = "-c:v libx264 -preset ultrafast -g 30 -c:a aac ";
+
+}  // namespace
+
+// ffmpeg reads a cut-off file as far as it goes and often exits 0; the job
+// fails unless its segments cover the source. Ordinary clips whose audio
+// ends a few hundred milliseconds before or after the video pass.
+TEST(WholeVideo, OutputCoversTheSourceOrTheJobFails) {
+  Library library;
+  const fs::path faststart = library.make("web.mp4", PICTURE + TONE + "12", H264 + "-movflags +faststart");
+  const fs::path moov_last = library.make("camera.mp4", PICTURE + TONE + "12", H264);
+  const fs::path recording = library.make("rec.ts", PICTURE + TONE + "12", H264);
+  struct Case {
+    fs::path input;
+    bool whole;
+  };
+  const Case cases[] = {
+      {library.cut(faststart, 1.0 / 3), false},
+      {library.cut(moov_last, 0.5), false},
+      // A cut recording says its own shorter duration: it is whole as far as
+      // anything can tell.
+      {library.cut(recording, 0.5003), true},
+      {library.make("short_audio.mp4", PICTURE + TONE + "11.7", H264), true},
+      {library.make("long_audio.mp4", PICTURE + TONE + "12.3", H264), true},
+      {faststart, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool strict : {false, true}) {
+      for (const bool playlist : {true, false}) {
+        const std::string name = c.input.filename().string() + (strict ? ", strict" : ", copy") +
+                                 (playlist ? ", playlist" : ", segments") + (c.whole ? "" : ", cut");
+        fs::remove_all(c.input.parent_path() / "out_slices");
+        const Sliced run = slice(c.input, {.seconds = 4, .ext = "ts", .strict = strict, .make_m3u8 = playlist});
+        EXPECT_EQ(run.ok, c.whole) << name << "\n" << tail(run.log);
+        if (c.whole) continue;
+        // A cut file fails, by ffmpeg's exit code or by what it covers; a
+        // playlist that would pass for the whole video does not stay.
+        EXPECT_FALSE(fs::exists(run.outdir / "playlist.m3u8")) << name;
+        if (!has_line_starting(run.log, "失败：ffmpeg 退出码")) {
+          EXPECT_TRUE(has_line_starting(run.log, "原因：源文件不完整（下载或录制可能中断）：只切出 ")) << name << "\n"
+                                                                                                       << tail(run.log);
+        }
+      }
+    }
+  }
+}
+
+// A source of variable frame rate (a phone or screen recording), copied:
+// ffmpeg's HLS muxer writes the last segment's duration far too short, and
+// the playlist is corrected from the segments' own timestamps.
+TEST(WholeVideo, PlaylistDurationsAreTheSegmentsOwn) {
+  Library library;
+  const fs::path input = library.make("screen.mp4", PICTURE + TONE + "12",
+                                      "-vf \"select='if(lt(t,5),1,not(mod(n,4)))'\" -fps_mode vfr -c:v libx264 -g 60 "
+                                      "-c:a aac");
+  ASSERT_FALSE(input.empty());
+  for (const std::string ext : {"ts", "mp4"}) {
+    fs::remove_all(input.parent_path() / "out_slices");
+    const Sliced run = slice(input, {.seconds = 4, .ext = ext, .make_m3u8 = true});
+    ASSERT_TRUE(run.ok) << ext << "\n" << tail(run.log);
+    EXPECT_TRUE(has_line_starting(run.log, "播放列表中 ")) << tail(run.log);
+    const std::vector<double> listed = listed_durations(run.outdir / "playlist.m3u8");
+    double total = 0;
+    for (const double seconds : listed) total += seconds;
+    EXPECT_NEAR(total, 12.0, 0.25) << ext;
+    EXPECT_GT(listed.back(), 2.5) << ext;
+    EXPECT_EQ(video_packets(run.outdir / "playlist.m3u8"), video_packets(input)) << ext;
+  }
+}
+
+// Without a playlist the segments are the container their extension names,
+// each a file a browser plays by itself; MPEG-TS for any other extension,
+// which the task's header says.
+TEST(WholeVideo, SegmentsAreWhatTheirExtensionSays) {
+  Library library;
+  const fs::path input = library.make("clip.mp4", PICTURE + TONE + "12", H264);
+  ASSERT_FALSE(input.empty());
+  struct Case {
+    std::string ext;
+    std::string format;
+    bool browser;
+  };
+  // As ffprobe's CSV writes them, quoted where they hold a comma.
+  const std::string MP4 = "\"mov,mp4,m4a,3gp,3g2,mj2\"";
+  const Case cases[] = {
+      {"mp4", MP4, true},      {"M4V", MP4, true},       {"mov", MP4, true},       {"mkv", "\"matroska,webm\"", true},
+      {"ts", "mpegts", false}, {"mts", "mpegts", false}, {"mp3", "mpegts", false},
+  };
+  for (const bool strict : {false, true}) {
+    std::vector<std::string> playable;
+    for (const Case& c : cases) {
+      const std::string name = c.ext + (strict ? ", strict" : ", copy");
+      const Sliced run = slice(input, {.seconds = 4, .ext = c.ext, .strict = strict});
+      ASSERT_TRUE(run.ok) << name << "\n" << tail(run.log);
+      EXPECT_EQ(has_line_starting(run.log, "警告：扩展名 mp3 不是视频格式，切片仍是 MPEG-TS 数据"), c.ext == "mp3");
+      for (const std::string segment : {"clip_00000.", "clip_00002."}) {
+        const fs::path file = run.outdir / (segment + c.ext);
+        EXPECT_EQ(probe(file, "format=format_name"), c.format) << name;
+        EXPECT_GT(video_packets(file), 100) << name;
+        if (c.browser) {
+          const fs::path kept = input.parent_path() / (std::string(strict ? "s_" : "c_") + segment + c.ext);
+          fs::copy_file(file, kept, fs::copy_options::overwrite_existing);
+          playable.push_back(kept.filename().string());
+        }
+      }
+    }
+    std::vector<std::string> player{NODE_PROGRAM, PLAYER_SCRIPT, input.parent_path().string()};
+    player.insert(player.end(), playable.begin(), playable.end());
+    EXPECT_EQ(std::system((format_command(player) + " >/dev/null").c_str()), 0) << format_command(player);
+  }
+}
+
+// HEVC from phones and libx265 is hev1, which Apple's players refuse in MP4:
+// copied into MP4 or fMP4 segments it is tagged hvc1, and still plays to the
+// end.
+TEST(WholeVideo, CopiedHevcIsTaggedForApple) {
+  Library library;
+  const fs::path input =
+      library.make("phone.mp4", PICTURE + TONE + "12", "-c:v libx265 -x265-params log-level=error:keyint=30 -c:a aac");
+  ASSERT_FALSE(input.empty());
+  ASSERT_EQ(probe(input, "stream=codec_tag_string", "v:0"), "hev1");
+  for (const bool playlist : {true, false}) {
+    fs::remove_all(input.parent_path() / "out_slices");
+    const Sliced run = slice(input, {.seconds = 4, .ext = "mp4", .make_m3u8 = playlist});
+    ASSERT_TRUE(run.ok) << tail(run.log);
+    const fs::path first = run.outdir / (playlist ? "phone_init.mp4" : "phone_00000.mp4");
+    EXPECT_EQ(probe(first, "stream=codec_tag_string", "v:0"), "hvc1") << playlist;
+    EXPECT_EQ(video_packets(playlist ? run.outdir / "playlist.m3u8" : first), playlist ? video_packets(input) : 120);
+  }
+}
