@@ -221,13 +221,15 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
       fail_task(locks.error());
       continue;
     }
-    if (auto cleaned = cleanup_previous_outputs(task, settings, inputs.keys); !cleaned) return Error{cleaned.error()};
+    const auto cleaned = cleanup_previous_outputs(task, settings, inputs.keys);
+    if (!cleaned) return Error{cleaned.error()};
     auto command = build_command(task, settings, p.ffmpeg, ffprobe,
                                  [&](const std::filesystem::path& program, const std::filesystem::path& input) {
                                    return tools.probe(program, input, state.stop_flag);
                                  });
     if (!command) return Error{command.error()};
     std::vector<JobWarning> warnings;
+    for (const std::string& note : *cleaned) warnings.push_back({texts::playlist_deleted_kind(), note});
     if (auto refusal = refuse_before_running(task, settings, warnings)) {
       fail_task(*refusal);
       continue;

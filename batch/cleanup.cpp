@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "base/os/file_ops.hpp"
@@ -12,6 +13,7 @@
 #include "base/utf8.hpp"
 #include "batch/job_output.hpp"
 #include "batch/text_file.hpp"
+#include "batch/texts.hpp"
 #include "batch/wildcard.hpp"
 #include "ffmpeg/command.hpp"
 #include "planning/name_rules.hpp"
@@ -121,6 +123,42 @@ void remove_own_segments(const SliceTask& task, const RunSettings& settings, con
   }
 }
 
+// A playlist about to be deleted, and the segments it lists.
+struct DeletedPlaylist {
+  fs::path path;
+  std::vector<std::string> listed;
+};
+
+std::optional<DeletedPlaylist> read_before_deleting(const fs::path& playlist, const Listing& listing,
+                                                    const std::unordered_set<std::string>& inputs, Platform platform) {
+  std::error_code ec;
+  if (spared(playlist, inputs) || !fs::is_regular_file(fs::symlink_status(playlist, ec))) return std::nullopt;
+  const auto content = read_file_contents(playlist);
+  if (!content) return std::nullopt;
+  const FolderFiles files = FolderFiles::of(listing, platform);
+  DeletedPlaylist deleted{playlist, {}};
+  for (const PlaylistLine& line : parse_playlist(content.value(), files).lines)
+    if (line.kind == PlaylistLine::Kind::entry) deleted.listed.push_back(line.text);
+  return deleted;
+}
+
+// Nothing is deleted that the rules spare, but a user who finds segments
+// that no playlist lists any more hears why.
+void tell_what_stays(const std::optional<DeletedPlaylist>& deleted, bool another_video,
+                     std::vector<std::string>& notes) {
+  if (!deleted) return;
+  std::vector<std::string> staying;
+  for (const std::string& name : deleted->listed) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(deleted->path.parent_path() / path_from_bytes(name), ec)))
+      staying.push_back(name);
+  }
+  if (staying.empty()) return;
+  const std::string playlist = file_name_bytes(deleted->path);
+  notes.push_back(another_video ? texts::other_videos_playlist_replaced(playlist, staying.front(), staying.size())
+                                : texts::earlier_playlist_deleted(playlist, staying.front(), staying.size()));
+}
+
 }  // namespace
 
 Platform names_rule(const fs::path& folder, Platform platform) {
@@ -147,9 +185,11 @@ Status make_output_folder(const SliceTask& task) {
   return Done{};
 }
 
-Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
-                                const std::unordered_set<std::string>& inputs, Platform host) {
-  if (auto made = make_output_folder(task); !made) return made;
+Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
+                                                          const std::unordered_set<std::string>& inputs,
+                                                          Platform host) {
+  if (auto made = make_output_folder(task); !made) return Error{made.error()};
+  std::vector<std::string> notes;
   // Names are matched as the folder's file system resolves them: on a
   // case-insensitive disk "Clip_00000.ts" is the file "clip_00000.ts" is.
   const Platform platform = names_rule(task.outdir, host);
@@ -167,16 +207,25 @@ Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settin
     remove_matching(task.outdir, here, NamePattern::wildcard("*." + settings.ext), inputs, platform);
     remove_matching(task.outdir, here, playlists, inputs, platform);
     const Listing shared = native::list_folder(legacy_outdir);
+    std::vector<std::optional<DeletedPlaylist>> earlier;
+    if (shared)
+      for (const native::FolderEntry& entry : *shared)
+        if (playlists.matches(entry.name, platform))
+          earlier.push_back(
+              read_before_deleting(legacy_outdir / path_from_bytes(entry.name), shared, inputs, platform));
     remove_matching(legacy_outdir, shared, own_segments, inputs, platform);
     remove_matching(legacy_outdir, shared, playlists, inputs, platform);
+    for (const auto& deleted : earlier) tell_what_stays(deleted, false, notes);
   } else {
+    std::optional<DeletedPlaylist> replaced;
+    const fs::path playlist = task.outdir / path_from_bytes(task.playlist_name);
+    const bool replacing = settings.make_m3u8 && !task.playlist_name.empty();
+    if (replacing && !linked) replaced = read_before_deleting(playlist, here, inputs, platform);
     remove_own_segments(task, settings, here, inputs, platform);
-    if (settings.make_m3u8 && !task.playlist_name.empty()) {
-      const fs::path playlist = task.outdir / path_from_bytes(task.playlist_name);
-      if (!spared(playlist, inputs)) fs::remove(playlist, ec);
-    }
+    if (replacing && !spared(playlist, inputs)) fs::remove(playlist, ec);
+    tell_what_stays(replaced, true, notes);
   }
-  return Done{};
+  return notes;
 }
 
 void remove_job_outputs(const SliceTask& task, const RunSettings& settings, const std::filesystem::path& playlist_path,

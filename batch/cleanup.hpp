@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "base/platform.hpp"
 #include "base/result.hpp"
@@ -25,9 +26,11 @@ Status make_output_folder(const SliceTask& task);
 // per-input folder that is a link, or lies elsewhere than in out_slices, is
 // not dedicated: only this task's segments and playlist are deleted there.
 // Files whose case-free key is in `inputs` are never deleted. Only a failure
-// to create the folder is an error.
-Status cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
-                                const std::unordered_set<std::string>& inputs, Platform platform = HOST_PLATFORM);
+// to create the folder is an error. The lines for the log: a deleted
+// playlist of another video, or of an earlier run, whose segments stay.
+Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
+                                                          const std::unordered_set<std::string>& inputs,
+                                                          Platform platform = HOST_PLATFORM);
 
 // Deletes a job's playlist and the HLS muxer's temporary one beside it.
 void remove_playlist_files(const std::filesystem::path& playlist_path, const std::unordered_set<std::string>& inputs);

@@ -102,6 +102,24 @@ std::string mpegts_segments_warning(std::string_view ext) {
          " 不是视频格式，切片仍是 MPEG-TS 数据；部分播放器会拒绝这样的切片，建议使用 ts、mp4 或 mkv。";
 }
 
+namespace {
+
+std::string still_kept(std::string_view first, std::size_t count) {
+  if (count == 1) return "它列出的切片 " + valid_utf8(first) + " 仍保留。";
+  return "它列出的 " + valid_utf8(first) + " 等 " + quillmar::texts::count(count) + " 个切片仍保留。";
+}
+
+}  // namespace
+
+std::string other_videos_playlist_replaced(std::string_view playlist, std::string_view first, std::size_t count) {
+  return "提示：已替换同一目录中另一视频的播放列表 " + valid_utf8(playlist) + "，" + still_kept(first, count);
+}
+std::string earlier_playlist_deleted(std::string_view playlist, std::string_view first, std::size_t count) {
+  return "提示：已删除上一级 out_slices 中较早一次运行的播放列表 " + valid_utf8(playlist) + "，" +
+         still_kept(first, count);
+}
+std::string playlist_deleted_kind() { return "另一视频的播放列表已被替换"; }
+
 std::string strict_conversions(const std::vector<std::string>& conversions) {
   return "严格切片为网页播放转换画面：" + join(conversions, "，") + "。";
 }

@@ -82,3 +82,51 @@ TEST(Cleanup, WildcardsInTheExtensionStayInsideTheTwoFolders) {
   ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "../x"}, {}).ok());
   EXPECT_TRUE(fs::exists(dir / "a.mp4"));
 }
+
+// A deleted playlist whose segments stay (another video's in the same
+// folder, or an earlier single-file run's above a per-input folder) is named
+// with what it listed; the deletion rules are unchanged.
+TEST(Cleanup, SaysWhenAnotherVideosPlaylistGoesAndItsSegmentsStay) {
+  struct Case {
+    const char* what;
+    const char* outdir;  // under out_slices
+    const char* prefix;
+    std::vector<const char*> segments;  // of "a", listed by out_slices/playlist.m3u8
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"another video's playlist, replaced",
+       "",
+       "b",
+       {"a_00000.ts", "a_00001.ts", "a_00002.ts"},
+       {"提示：已替换同一目录中另一视频的播放列表 playlist.m3u8，它列出的 a_00000.ts 等 3 个切片仍保留。"}},
+      {"one segment",
+       "",
+       "b",
+       {"a_00000.ts"},
+       {"提示：已替换同一目录中另一视频的播放列表 playlist.m3u8，它列出的切片 a_00000.ts 仍保留。"}},
+      {"this video's own, run again", "", "a", {"a_00000.ts", "a_00001.ts"}, {}},
+      {"an earlier run's, above a batch folder",
+       "b",
+       "b",
+       {"a_00000.ts", "a_00001.ts"},
+       {"提示：已删除上一级 out_slices 中较早一次运行的播放列表 playlist.m3u8，它列出的 a_00000.ts 等 2 个切片仍保留。"}},
+      {"that of the video sliced now", "a", "a", {"a_00000.ts", "a_00001.ts"}, {}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path out = dir / "out_slices";
+    std::string playlist = "#EXTM3U\n";
+    for (const char* segment : c.segments) {
+      write_file(out / segment, "x");
+      playlist += std::string("#EXTINF:4.0,\n") + segment + "\n";
+    }
+    write_file(out / "playlist.m3u8", playlist + "#EXT-X-ENDLIST\n");
+    const SliceTask task{dir / "v.mp4", out / c.outdir, c.prefix, "playlist.m3u8"};
+    const auto notes = cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}, Platform::posix);
+    ASSERT_TRUE(notes.ok()) << c.what;
+    EXPECT_EQ(*notes, c.notes) << c.what;
+    EXPECT_FALSE(fs::exists(out / "playlist.m3u8")) << c.what;
+    EXPECT_EQ(fs::exists(out / c.segments.front()), !c.notes.empty()) << c.what;
+  }
+}
