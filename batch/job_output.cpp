@@ -12,6 +12,7 @@
 #include "base/path_text.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "batch/playlist_rules.hpp"
 #include "batch/playlist_uri.hpp"
 #include "batch/rand_token.hpp"
 #include "batch/text_file.hpp"
@@ -156,13 +157,13 @@ std::optional<double> JobOutput::listed_duration() const {
   return playlist_->total_duration();
 }
 
-Result<std::size_t> JobOutput::correct_durations() {
+std::size_t JobOutput::correct_durations() {
   const SegmentFormat format = segment_format(settings_);
-  if (!playlist_ || (format != SegmentFormat::mpegts && format != SegmentFormat::fmp4)) return std::size_t{0};
+  if (!playlist_ || (format != SegmentFormat::mpegts && format != SegmentFormat::fmp4)) return 0;
   std::vector<TrackClock> tracks;
   if (format == SegmentFormat::fmp4) {
     const auto inits = playlist_->init_segments(*files_);
-    if (inits.empty()) return std::size_t{0};
+    if (inits.empty()) return 0;
     const fs::path init = task_.outdir / path_from_bytes(inits.front());
     tracks = fmp4_tracks(read_bytes(init, 0, static_cast<std::size_t>(files_->size_of(inits.front()))));
   }
@@ -177,10 +178,60 @@ Result<std::size_t> JobOutput::correct_durations() {
   const std::vector<double> durations = true_durations(written, spans, format == SegmentFormat::fmp4);
   std::size_t corrected = 0;
   for (std::size_t i = 0; i < durations.size(); ++i) corrected += durations[i] != written[i];
-  if (corrected == 0) return corrected;
+  if (corrected == 0) return 0;
   playlist_->set_entry_durations(durations);
-  if (auto replaced = replace_playlist({}, "\n"); !replaced) return Error{replaced.error()};
+  edited_ = true;
   return corrected;
+}
+
+Result<std::optional<double>> JobOutput::merge_lone_last_segment() {
+  const SegmentFormat format = segment_format(settings_);
+  if (!playlist_ || (format != SegmentFormat::mpegts && format != SegmentFormat::fmp4)) return std::optional<double>();
+  std::vector<double> durations = playlist_->entry_durations();
+  if (durations.size() < 2) return std::optional<double>();
+  const double last = durations.back();
+  if (!(last < LONE_SEGMENT_LIMIT && last < settings_.seconds / 10)) return std::optional<double>();
+  std::vector<std::size_t> entries;
+  for (std::size_t i = 0; i < playlist_->lines.size(); ++i)
+    if (playlist_->lines[i].kind == PlaylistLine::Kind::entry) entries.push_back(i);
+  const std::string lone = playlist_->lines[entries.back()].text;
+  const fs::path lone_path = task_.outdir / path_from_bytes(lone);
+  const fs::path before = task_.outdir / path_from_bytes(playlist_->lines[entries[entries.size() - 2]].text);
+  const auto bytes = read_file_contents(lone_path);
+  if (!bytes) return Error{bytes.error()};
+  if (const std::error_code ec = file_ops::append(before, bytes.value())) return Error{reason(ec, before)};
+  std::error_code ec;
+  fs::remove(lone_path, ec);
+  // The entry goes with its #EXTINF, and the one before takes its time.
+  std::size_t first = entries.back();
+  while (first > entries[entries.size() - 2] + 1 && playlist_->lines[first - 1].text.starts_with("#EXTINF:")) --first;
+  playlist_->lines.erase(playlist_->lines.begin() + static_cast<std::ptrdiff_t>(first),
+                         playlist_->lines.begin() + static_cast<std::ptrdiff_t>(entries.back()) + 1);
+  durations.pop_back();
+  durations.back() += last;
+  playlist_->set_entry_durations(durations);
+  segments_.erase(std::remove(segments_.begin(), segments_.end(), lone), segments_.end());
+  edited_ = true;
+  return std::optional<double>(last);
+}
+
+bool JobOutput::drop_independence_claim() {
+  if (!playlist_) return false;
+  auto& lines = playlist_->lines;
+  const auto claim = std::find_if(lines.begin(), lines.end(), [](const PlaylistLine& line) {
+    return line.kind == PlaylistLine::Kind::tag && trim(line.text) == "#EXT-X-INDEPENDENT-SEGMENTS";
+  });
+  if (claim == lines.end()) return false;
+  lines.erase(claim);
+  edited_ = true;
+  return true;
+}
+
+Status JobOutput::check_rules() const {
+  if (!playlist_) return Done{};
+  const std::vector<std::string> findings = check_playlist_rules(playlist_->render({}, "\n", *files_));
+  if (findings.empty()) return Done{};
+  return Error{texts::breaks_apples_rules(playlist_path_, findings.front())};
 }
 
 Status JobOutput::replace_playlist(const std::unordered_map<std::string, std::string>& renamed,
@@ -194,8 +245,8 @@ Status JobOutput::replace_playlist(const std::unordered_map<std::string, std::st
   return Error{reason(ec, playlist_path_)};
 }
 
-Status JobOutput::encode_entries() {
-  if (!has_encoded_entries()) return Done{};
+Status JobOutput::write_playlist() {
+  if (!edited_ && !has_encoded_entries()) return Done{};
   return replace_playlist({}, "\n");
 }
 

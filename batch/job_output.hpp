@@ -45,16 +45,36 @@ class JobOutput {
   // renamed once randomize has run.
   std::vector<std::string> segment_names() const;
 
+  // The playlist's edits below are made in memory; write_playlist writes
+  // them all at once.
+
   // ffmpeg's HLS muxer can write a segment's duration wrong (a source of
   // variable frame rate, copied): the segments' own timestamps say how long
-  // each is. Where they disagree, the playlist is rewritten with their
-  // durations. How many were corrected.
-  Result<std::size_t> correct_durations();
+  // each is. Where they disagree, the playlist takes their durations. How
+  // many were corrected.
+  std::size_t correct_durations();
   // What the playlist's durations add up to; none without a playlist.
   std::optional<double> listed_duration() const;
 
-  // Writes the entries that need encoding as URI references.
-  Status encode_entries();
+  // A source a hair longer than whole segments ends in a segment of a frame
+  // or two, on which players stall. A last segment shorter than
+  // LONE_SEGMENT_LIMIT seconds and a tenth of the duration asked for is
+  // appended byte for byte to the one before (MPEG-TS and fMP4 media
+  // segments stay valid so), and the two entries become one. Its duration
+  // when it was merged.
+  static constexpr double LONE_SEGMENT_LIMIT = 0.5;
+  Result<std::optional<double>> merge_lone_last_segment();
+
+  // Takes back #EXT-X-INDEPENDENT-SEGMENTS, for segments not known to start
+  // with a picture decodable alone; whether the playlist claimed it.
+  bool drop_independence_claim();
+
+  // Apple's rules that the playlist's text shows (playlist_rules).
+  Status check_rules() const;
+
+  // Writes the playlist when it was edited or has entries that need encoding
+  // as URI references.
+  Status write_playlist();
 
   // Gives every segment a random name and points the playlist at them, all
   // or nothing: every new name is chosen first, the new playlist is written
@@ -74,6 +94,7 @@ class JobOutput {
   std::vector<std::string> renamed_inits_;  // init segments under their random names
   std::optional<Playlist> playlist_;
   std::string playlist_error_;  // why the playlist could not be read
+  bool edited_ = false;         // the playlist in memory differs from the file
 };
 
 }  // namespace quillmar

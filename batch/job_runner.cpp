@@ -83,6 +83,19 @@ const char* rotation_lost_in(SegmentFormat format) {
   return nullptr;
 }
 
+// The sliced video stream's codec as ffmpeg names it; empty when unknown.
+std::string mapped_video_codec(const OutputFacts& facts) {
+  for (const InputStream& stream : facts.mapped())
+    if (stream.kind == "Video") return stream.codec;
+  return {};
+}
+
+// Copy mode cuts where the source has a key frame. H.264's are IDR pictures;
+// HEVC's may be CRA pictures followed by pictures that refer to the segment
+// before, and MPEG-2's open GOPs do the same, so their segments are not
+// known to decode alone.
+bool starts_segments_decodable(const std::string& codec) { return codec == "h264"; }
+
 // ffmpeg's last lines, kept for the reason of a failure.
 class LastLines {
  public:
@@ -199,9 +212,8 @@ JobEnd run(SharedState& state, const std::vector<std::string>& cmd, const SliceT
   JobOutput output = JobOutput::read(task, settings, settings.make_m3u8 ? playlist_path : fs::path());
   if (auto proven = output.prove(); !proven)
     return failed_with(state, {texts::task_failed(valid_utf8(proven.error()))});
-  const auto corrected = output.correct_durations();
-  if (!corrected) return failed(state, corrected.error());
-  if (corrected.value() > 0) state.log_queue.put(texts::durations_corrected(corrected.value()));
+  if (const std::size_t corrected = output.correct_durations(); corrected > 0)
+    state.log_queue.put(texts::durations_corrected(corrected));
   // ffmpeg reads a cut-off file as far as it goes and exits 0: what the
   // segments cover must be the source's whole duration, where it is known.
   const double covered = output.listed_duration().value_or(progress.done_seconds());
@@ -213,7 +225,17 @@ JobEnd run(SharedState& state, const std::vector<std::string>& cmd, const SliceT
     }
     return failed_with(state, said);
   }
-  if (auto named = settings.random_mode ? output.randomize(state.log_queue) : output.encode_entries(); !named)
+  const auto merged = output.merge_lone_last_segment();
+  if (!merged) return failed(state, merged.error());
+  if (*merged) state.log_queue.put(texts::lone_segment_merged(**merged));
+  if (settings.make_m3u8 && !settings.strict) {
+    const std::string codec = mapped_video_codec(facts);
+    if (!starts_segments_decodable(codec) && output.drop_independence_claim())
+      state.log_queue.put(valid_utf8(texts::independence_not_claimed(codec)));
+  }
+  if (auto checked = output.check_rules(); !checked)
+    return failed_with(state, {texts::task_failed(valid_utf8(checked.error()))});
+  if (auto named = settings.random_mode ? output.randomize(state.log_queue) : output.write_playlist(); !named)
     return failed(state, named.error());
   if (output.has_encoded_entries()) warn(texts::encoded_entries_kind(), texts::encoded_entries());
   if (!settings.strict && settings.make_m3u8) {

@@ -163,6 +163,13 @@ std::string durations_corrected(std::size_t corrected) {
   return "播放列表中 " + count(corrected) +
          " 个切片的时长与切片自身的时间戳不符（可变帧率的手机视频或录屏常见），已按切片的时间戳改正。";
 }
+std::string lone_segment_merged(double seconds) {
+  return "最后一个切片只有 " + duration_text(seconds) + " 秒，已并入前一个切片（播放器常在极短的末尾切片上卡住）。";
+}
+std::string independence_not_claimed(std::string_view codec) {
+  return "播放列表未声明 EXT-X-INDEPENDENT-SEGMENTS：复制的 " +
+         (codec.empty() ? std::string("视频") : valid_utf8(codec)) + " 切片不一定从可单独解码的画面开始。";
+}
 std::string source_incomplete() { return "失败：切片没有覆盖整个视频"; }
 std::string reason_incomplete(std::string_view reach) {
   return "原因：源文件不完整（下载或录制可能中断）：只切出 " + std::string(reach) + "。";
@@ -192,6 +199,26 @@ std::string init_segment_missing(const std::filesystem::path& init) {
   return "播放列表中的初始化切片不存在：" + path_display(init);
 }
 std::string empty_init_segment(const std::filesystem::path& init) { return "初始化切片为空：" + path_display(init); }
+
+std::string rule_header() { return "第一行不是 #EXTM3U"; }
+std::string rule_no_target() { return "缺少 #EXT-X-TARGETDURATION"; }
+std::string rule_target_not_integer() { return "#EXT-X-TARGETDURATION 不是整数"; }
+std::string rule_bad_duration(std::size_t segment) { return "第 " + count(segment) + " 个切片的 #EXTINF 时长无法读取"; }
+std::string rule_over_target(std::size_t segment, double seconds, long long target) {
+  return "第 " + count(segment) + " 个切片长 " + duration_text(seconds) +
+         " 秒，四舍五入后超过 #EXT-X-TARGETDURATION:" + std::to_string(target);
+}
+std::string rule_version(long long version, long long needed, std::string_view what) {
+  return "用了" + std::string(what) + "，#EXT-X-VERSION 至少应为 " + std::to_string(needed) + "，却是 " +
+         std::to_string(version);
+}
+std::string rule_no_map() { return "切片是 fMP4，却没有 #EXT-X-MAP 指出初始化切片"; }
+std::string rule_not_vod() { return "缺少 #EXT-X-PLAYLIST-TYPE:VOD"; }
+std::string rule_no_endlist() { return "缺少结尾的 #EXT-X-ENDLIST"; }
+std::string rule_no_segments() { return "没有切片"; }
+std::string breaks_apples_rules(const std::filesystem::path& playlist, std::string_view finding) {
+  return "播放列表不符合苹果的 HLS 规范（" + std::string(finding) + "）：" + path_display(playlist);
+}
 
 std::string renaming_started() { return "开始随机化切片文件名..."; }
 std::string playlist_rewritten() { return "更新 m3u8 文件中的切片引用..."; }

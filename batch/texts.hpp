@@ -70,6 +70,8 @@ std::string foreign_extension_kind();
 std::string encoded_entries();
 std::string long_segments(std::string_view longest, double seconds);
 std::string durations_corrected(std::size_t count);
+std::string lone_segment_merged(double seconds);
+std::string independence_not_claimed(std::string_view codec);
 std::string source_incomplete();
 std::string reason_incomplete(std::string_view reach);  // "3.9 / 12 秒"
 std::string incomplete_playlist_deleted(std::string_view playlist);
@@ -84,6 +86,19 @@ std::string playlist_without_end(const std::filesystem::path& playlist);
 std::string playlist_without_segments(const std::filesystem::path& playlist);
 std::string init_segment_missing(const std::filesystem::path& init);
 std::string empty_init_segment(const std::filesystem::path& init);
+
+// What Apple's rules find in a playlist, one line each.
+std::string rule_header();
+std::string rule_no_target();
+std::string rule_target_not_integer();
+std::string rule_bad_duration(std::size_t segment);
+std::string rule_over_target(std::size_t segment, double seconds, long long target);
+std::string rule_version(long long version, long long needed, std::string_view what);
+std::string rule_no_map();
+std::string rule_not_vod();
+std::string rule_no_endlist();
+std::string rule_no_segments();
+std::string breaks_apples_rules(const std::filesystem::path& playlist, std::string_view finding);
 
 // Random names, step by step.
 std::string renaming_started();

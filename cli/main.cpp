@@ -8,6 +8,7 @@
 #include "base/path_text.hpp"
 #include "batch/batch_runner.hpp"
 #include "batch/texts.hpp"
+#include "cli/check.hpp"
 #include "cli/options.hpp"
 #include "cli/report.hpp"
 #include "cli/texts.hpp"
@@ -64,6 +65,7 @@ int run(int argc, char* argv[]) {
     console::write_out(cli::texts::version());
     return 0;
   }
+  if (options->action == cli::Options::Action::check) return cli::check_playlists(options->inputs, options->json);
 
   auto report =
       std::make_shared<cli::Report>(options->json, !options->json && console::error_is_terminal(), state->log_queue);

@@ -61,6 +61,8 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
       fields.strict = true;
     } else if (arg == "--random") {
       fields.random_mode = true;
+    } else if (arg == "--check") {
+      if (options.action == Options::Action::run) options.action = Options::Action::check;
     } else if (arg == "--json") {
       options.json = true;
     } else if (arg == "--help" || arg == "-h") {

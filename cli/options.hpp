@@ -9,9 +9,10 @@
 namespace quillmar::cli {
 
 // What the command line asks for. The settings start from the window's
-// initial values; inputs are path bytes, each a file or a folder.
+// initial values; inputs are path bytes, each a file or a folder (with
+// --check, a playlist).
 struct Options {
-  enum class Action { run, help, version };
+  enum class Action { run, check, help, version };
   Action action = Action::run;
   std::vector<std::string> inputs;
   SettingsFields fields;  // without inputs: the folders are scanned later

@@ -19,6 +19,8 @@ std::string help() {
   --random            随机文件名（每片随机 8 位）
   --ffmpeg 路径       ffmpeg 程序；默认在程序目录和 PATH 中查找
   --json              每行输出一个 JSON 事件，而不是日志
+  --check 播放列表... 按苹果的 HLS 规范检查已有的播放列表，不切片；
+                      退出码 0 符合，1 有不符之处，2 无法读取
   -h, --help          显示本帮助
   -V, --version       显示版本
 
@@ -39,6 +41,8 @@ directly in it); each file's segments go into out_slices beside it.
   --random            random segment names (8 letters or digits)
   --ffmpeg PATH       the ffmpeg program; default: beside this program, then PATH
   --json              one JSON event per line instead of the log
+  --check PLAYLIST... check existing playlists against Apple's HLS rules,
+                      slicing nothing; exit 0 clean, 1 findings, 2 unreadable
   -h, --help          show this help
   -V, --version       show the version
 
@@ -49,6 +53,19 @@ end the running ffmpeg and everything it started.
 }
 
 std::string version() { return "quillmar-cli " QUILLMAR_VERSION "\n"; }
+
+std::string nothing_to_check() {
+  return "quillmar-cli：--check 需要至少一个播放列表。\nquillmar-cli: --check needs at least one playlist.";
+}
+std::string unreadable_playlist(std::string_view playlist, std::string_view error) {
+  return std::string(playlist) + "：无法读取：" + valid_utf8(error);
+}
+std::string playlist_keeps_the_rules(std::string_view playlist) {
+  return std::string(playlist) + "：符合苹果的 HLS 规范";
+}
+std::string playlist_finding(std::string_view playlist, std::string_view finding) {
+  return std::string(playlist) + "：" + std::string(finding);
+}
 
 std::string unknown_option(std::string_view option) {
   return "quillmar-cli：未知选项 " + valid_utf8(option) + "。用 --help 查看用法。\nquillmar-cli: unknown option " +

@@ -17,6 +17,11 @@ std::string missing_value(std::string_view option);
 // videos.
 std::string folder_loaded(std::size_t count, const std::filesystem::path& folder);
 std::string folder_empty(const std::filesystem::path& folder);
+// --check's lines.
+std::string nothing_to_check();
+std::string unreadable_playlist(std::string_view playlist, std::string_view error);
+std::string playlist_keeps_the_rules(std::string_view playlist);
+std::string playlist_finding(std::string_view playlist, std::string_view finding);
 // A second request to stop, while the first one waits for ffmpeg to end.
 std::string stopping_now();
 

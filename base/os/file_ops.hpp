@@ -19,6 +19,10 @@ std::error_code create_folders(const std::filesystem::path& folder);
 // full disk) removes what was written.
 std::error_code create_new(const std::filesystem::path& path, std::string_view content);
 
+// Appends `content` to an existing file (on POSIX never through a link); a
+// failure (a full disk) cuts the file back to what it held.
+std::error_code append(const std::filesystem::path& path, std::string_view content);
+
 // Renames a file, replacing the target if it exists.
 std::error_code rename(const std::filesystem::path& from, const std::filesystem::path& to);
 

@@ -33,6 +33,24 @@ std::error_code create_new(const fs::path& path, std::string_view content) {
   return {error, std::generic_category()};
 }
 
+std::error_code append(const fs::path& path, std::string_view content) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {errno, std::generic_category()};
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  int error = size < 0 ? errno : 0;
+  for (std::size_t done = 0; done < content.size() && !error;) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n >= 0)
+      done += static_cast<std::size_t>(n);
+    else if (errno != EINTR)
+      error = errno;
+  }
+  if (error && size >= 0) static_cast<void>(::ftruncate(fd, size));
+  if (::close(fd) != 0 && !error && errno != EINTR) error = errno;
+  if (!error) return {};
+  return {error, std::generic_category()};
+}
+
 std::error_code rename(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::rename(from, to, ec);

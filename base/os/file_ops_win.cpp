@@ -52,6 +52,26 @@ std::error_code create_new(const fs::path& path, std::string_view content) {
   return {static_cast<int>(error), std::system_category()};
 }
 
+std::error_code append(const fs::path& path, std::string_view content) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return last_error();
+  LARGE_INTEGER size{};
+  DWORD error = 0;
+  if (!GetFileSizeEx(file, &size) || !SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) error = GetLastError();
+  for (std::size_t done = 0; done < content.size() && !error;) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
+    if (WriteFile(file, content.data() + done, chunk, &written, nullptr))
+      done += written;
+    else
+      error = GetLastError();
+  }
+  if (error && SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+  if (!CloseHandle(file) && !error) error = GetLastError();
+  if (!error) return {};
+  return {static_cast<int>(error), std::system_category()};
+}
+
 std::error_code rename(const fs::path& from, const fs::path& to) {
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
   return last_error();

@@ -56,6 +56,9 @@ TEST(CliOptions, ReadsWhatTheWindowHolds) {
 
   EXPECT_EQ(cli::parse_options({"-h"})->action, cli::Options::Action::help);
   EXPECT_EQ(cli::parse_options({"a", "--version"})->action, cli::Options::Action::version);
+  const auto check = cli::parse_options({"--check", "--json", "p.m3u8", "q.m3u8"});
+  EXPECT_EQ(check->action, cli::Options::Action::check);
+  EXPECT_EQ(check->inputs, (Strings{"p.m3u8", "q.m3u8"}));
 
   struct Refused {
     Strings args;
@@ -140,6 +143,31 @@ std::string event_line(const std::string& out, const std::string& name) {
 void touch(const std::filesystem::path& path) { std::ofstream(path) << "x"; }
 
 }  // namespace
+
+// --check runs Apple's rules on any playlist, slicing nothing: a line per
+// finding, or JSON; exit 0 clean, 1 findings, 2 unreadable.
+TEST(CliRun, ChecksPlaylistsAgainstApplesRules) {
+  TempDir dir;
+  write_file(dir / "good.m3u8",
+             "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-PLAYLIST-TYPE:VOD\n#EXTINF:4.0,\na.ts\n"
+             "#EXT-X-ENDLIST\n");
+  write_file(dir / "open.m3u8",
+             "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+             "#EXTINF:4.0,\na.ts\n");
+  const std::string good = (dir / "good.m3u8").string(), open = (dir / "open.m3u8").string();
+  const CliRunResult clean = run_cli({"--check", good});
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(lines_of(clean.out), Strings{good + "：符合苹果的 HLS 规范"});
+  const CliRunResult found = run_cli({"--check", good, open});
+  EXPECT_EQ(found.status, 1);
+  EXPECT_EQ(lines_of(found.out).back(), open + "：缺少结尾的 #EXT-X-ENDLIST");
+  const CliRunResult json = run_cli({"--check", "--json", open, (dir / "none.m3u8").string()});
+  EXPECT_EQ(json.status, 2);
+  EXPECT_EQ(lines_of(json.out).front(), "{\"event\":\"check\",\"playlist\":" + cli::json_string(open) +
+                                            ",\"findings\":[\"缺少结尾的 #EXT-X-ENDLIST\"]}");
+  EXPECT_NE(lines_of(json.out).back().find("\"error\":"), std::string::npos) << json.out;
+  EXPECT_EQ(run_cli({"--check"}).status, 2);
+}
 
 // Exit 0 when every file is sliced, 1 when one failed, 2 when nothing
 // started; the JSON events tell the batch, each task with its command, its

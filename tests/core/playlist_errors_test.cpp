@@ -32,7 +32,7 @@ TEST(PlaylistErrors, SayWhy) {
     NoPermissionBypass as_a_user;
     JobOutput output = JobOutput::read({dir / "b.mp4", dir / "b", "#b", "playlist.m3u8"},
                                        {.ext = "ts", .make_m3u8 = true}, dir / "b" / "playlist.m3u8");
-    read_only = output.encode_entries();
+    read_only = output.write_playlist();
   }
   fs::permissions(dir / "b", fs::perms::owner_all);
   ASSERT_FALSE(read_only.ok());

@@ -10,6 +10,7 @@
 
 #include "base/command_line.hpp"
 #include "batch/batch_runner.hpp"
+#include "batch/playlist_rules.hpp"
 #include "gui/clips.hpp"
 #include "support/queued_lines.hpp"
 
@@ -52,6 +53,29 @@ std::vector<double> listed_durations(const fs::path& playlist) {
   for (std::string line; std::getline(in, line);)
     if (line.starts_with("#EXTINF:")) durations.push_back(std::stod(line.substr(8)));
   return durations;
+}
+
+// Apple's rules that a playlist's text shows; every playlist the program
+// writes keeps them.
+std::vector<std::string> rule_findings(const fs::path& playlist) {
+  std::ifstream in(playlist, std::ios::binary);
+  return check_playlist_rules(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+bool claims_independence(const fs::path& playlist) {
+  std::ifstream in(playlist);
+  for (std::string line; std::getline(in, line);)
+    if (line == "#EXT-X-INDEPENDENT-SEGMENTS") return true;
+  return false;
+}
+
+// hls.js in Chromium plays the playlist to its end, never stalling for data
+// that is not there.
+bool plays_through_in_hls_js(const fs::path& playlist) {
+  const std::string said =
+      output_of({NODE_PROGRAM, PLAYER_SCRIPT, playlist.parent_path().string(), playlist.filename().string()});
+  return said.find("\"ended\":true,\"error\":null") != std::string::npos &&
+         said.find("bufferStalledError") == std::string::npos;
 }
 
 bool has_line_starting(const Lines& log, const std::string& start) {
@@ -182,6 +206,36 @@ TEST(WholeVideo, PlaylistDurationsAreTheSegmentsOwn) {
     EXPECT_NEAR(total, 12.0, 0.25) << ext;
     EXPECT_GT(listed.back(), 2.5) << ext;
     EXPECT_EQ(video_packets(run.outdir / "playlist.m3u8"), video_packets(input)) << ext;
+    EXPECT_EQ(rule_findings(run.outdir / "playlist.m3u8"), Lines{}) << ext;
+  }
+}
+
+// A source a hair longer than whole segments (12.033 s at 4 s) would end in
+// a segment of one frame, on which players stall: it joins the one before,
+// and every frame still plays, from disk and in hls.js.
+TEST(WholeVideo, NoLoneFrameLastSegment) {
+  Library library;
+  const fs::path input =
+      library.make("hair.mp4", "-f lavfi -i testsrc2=size=320x240:rate=30:duration=12.033 " + TONE + "12.033",
+                   "-c:v libx264 -preset ultrafast -g 30 -c:a aac");
+  ASSERT_FALSE(input.empty());
+  for (const bool strict : {false, true}) {
+    for (const std::string ext : {"ts", "mp4"}) {
+      const std::string name = ext + (strict ? ", strict" : ", copy");
+      fs::remove_all(input.parent_path() / "out_slices");
+      const Sliced run = slice(input, {.seconds = 4, .ext = ext, .strict = strict, .make_m3u8 = true});
+      ASSERT_TRUE(run.ok) << name << "\n" << tail(run.log);
+      EXPECT_TRUE(has_line_starting(run.log, "最后一个切片只有 0.033333 秒，已并入前一个切片")) << name;
+      const fs::path playlist = run.outdir / "playlist.m3u8";
+      const std::vector<double> listed = listed_durations(playlist);
+      ASSERT_EQ(listed.size(), 3u) << name;
+      EXPECT_NEAR(listed.back(), 4.033, 0.01) << name;
+      EXPECT_FALSE(fs::exists(run.outdir / ("hair_00003." + ext))) << name;
+      EXPECT_EQ(video_packets(playlist), video_packets(input)) << name;
+      EXPECT_EQ(rule_findings(playlist), Lines{}) << name;
+      EXPECT_TRUE(claims_independence(playlist)) << name;
+      EXPECT_TRUE(plays_through_in_hls_js(playlist)) << name;
+    }
   }
 }
 
@@ -241,6 +295,12 @@ TEST(WholeVideo, CopiedHevcIsTaggedForApple) {
     const Sliced run = slice(input, {.seconds = 4, .ext = "mp4", .make_m3u8 = playlist});
     ASSERT_TRUE(run.ok) << tail(run.log);
     const fs::path first = run.outdir / (playlist ? "phone_init.mp4" : "phone_00000.mp4");
+    if (playlist) {
+      // HEVC's key frames may be CRA pictures: its copied segments are not
+      // claimed to decode alone.
+      EXPECT_FALSE(claims_independence(run.outdir / "playlist.m3u8"));
+      EXPECT_EQ(rule_findings(run.outdir / "playlist.m3u8"), Lines{});
+    }
     EXPECT_EQ(probe(first, "stream=codec_tag_string", "v:0"), "hvc1") << playlist;
     EXPECT_EQ(video_packets(playlist ? run.outdir / "playlist.m3u8" : first), playlist ? video_packets(input) : 120);
   }
