@@ -76,7 +76,10 @@ class BadInputTest : public QObject {
     w.press("btn_pick_input_dir");
     QCOMPARE(w.inputs()->count(), 5);
     QVERIFY(w.run(TIMEOUT_MS));
-    QCOMPARE(w.box(), QStringLiteral("批量完成：成功 2 个，失败 3 个。\n请查看日志。"));
+    // The box names what the log warned of for the files that were sliced.
+    QCOMPARE(
+        w.box(),
+        QStringLiteral("批量完成：成功 2 个，失败 3 个。\n其中 1 个文件有警告：切片名写成 URI 编码。\n请查看日志。"));
     QVERIFY(w.log().contains(QStringLiteral("失败文件：text.mp4；truncated.mp4；zero.mp4\n")));
     QCOMPARE(outside_out_slices(folder), before);
     QVERIFY(fs::exists(long_folder / "out_slices" / quillmar::path_from_bytes("new\nline _q_ 100% \xff") /
@@ -190,7 +193,11 @@ class BadInputTest : public QObject {
     w.set("chk_make_m3u8", playlist);
     QVERIFY(w.run(TIMEOUT_MS));
     if (!first_segment.isEmpty()) {
-      QCOMPARE(w.box(), QStringLiteral("批量完成：共成功处理 1 个文件。"));
+      // An extension that names no container gets MPEG-TS, and the box says so.
+      const QString warned = ext == QStringLiteral("ts")
+                                 ? QString()
+                                 : QStringLiteral("\n其中 1 个文件有警告：扩展名与数据格式不符。请查看日志。");
+      QCOMPARE(w.box(), QStringLiteral("批量完成：共成功处理 1 个文件。") + warned);
       QVERIFY(fs::exists(folder / "out_slices" / first_segment.toStdString()));
     }
     QVERIFY(fs::exists(folder / "a.mp4"));

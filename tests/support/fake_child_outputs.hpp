@@ -19,5 +19,7 @@ inline std::string first_segment(std::string pattern, bool doubled_percent) {
 
 // An HLS playlist naming one segment, as ffmpeg writes it.
 inline std::string playlist_of(const std::string& segment_name) {
-  return "#EXTM3U\n#EXTINF:1.0,\n" + segment_name + "\n#EXT-X-ENDLIST\n";
+  return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+         "#EXTINF:1.000000,\n" +
+         segment_name + "\n#EXT-X-ENDLIST\n";
 }
