@@ -167,7 +167,10 @@ class WindowsFfmpegTest : public QObject {
       QVERIFY(w.run(BATCH_TIMEOUT_MS));
       QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
       keep_log(w, input.parent_path() / "window.log");
-      QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。"),
+      // The box names what the log warned of: HEVC plays on Apple's devices only.
+      const QString warned =
+          hevc ? QStringLiteral("\n其中 1 个文件有警告：网页无法播放 HEVC。请查看日志。") : QString();
+      QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。") + warned,
                qUtf8Printable(w.log().right(1500)));
       const fs::path out = input.parent_path() / "out_slices";
       std::ifstream in(out / "playlist.m3u8", std::ios::binary);
@@ -178,6 +181,31 @@ class WindowsFfmpegTest : public QObject {
       QVERIFY(fs::file_size(out / quillmar::path_from_bytes(init)) > 0);
       QCOMPARE(init == "第一集_init.mp4", !hevc);
       QCOMPARE(w.log().contains(QStringLiteral("fMP4 切片中的 HEVC 只有苹果设备")), hevc);
+    }
+  }
+
+  // Without a playlist the bundled ffmpeg writes the container the extension
+  // names: MP4 files and Matroska, copied and strict; the host checks their
+  // format and plays them in Chromium (play_outputs.sh, the containers
+  // folders).
+  void containersByExtension() {
+    for (const char* ext : {"mp4", "mkv"}) {
+      for (const bool strict : {false, true}) {
+        const std::string folder = std::string("containers ") + ext + (strict ? " strict" : " copy");
+        const fs::path input = stage(output / folder, clip("audio.mp4"), L"第一集.mp4");
+        Window w;
+        w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
+        QTest::mouseClick(w.button("btn_pick_input"), Qt::LeftButton);
+        w.set("chk_make_m3u8", false);
+        w.set("chk_strict", strict);
+        w.type("ent_ext", QString::fromLatin1(ext));
+        w.type("ent_seconds", QStringLiteral("4"));
+        QVERIFY(w.run(BATCH_TIMEOUT_MS));
+        QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
+        QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。"),
+                 qUtf8Printable(w.log().right(1500)));
+        QVERIFY(fs::file_size(input.parent_path() / "out_slices" / (L"第一集_00002." + fs::path(ext).wstring())) > 0);
+      }
     }
   }
 

@@ -2,7 +2,7 @@
 # Makes the clips the Windows suites slice with the bundled ffmpeg, with the
 # host's ffmpeg (the bundled one has no test sources and few encoders):
 #   make_clips.sh FOLDER FORMATS_TABLE
-# FOLDER/audio.mp4 (12 s), FOLDER/hevc.mp4 (12 s), FOLDER/long.mp4 (240 s), in
+# FOLDER/audio.mp4 (12 s), FOLDER/hevc.mp4 (12 s, hev1), FOLDER/long.mp4 (240 s), in
 # FOLDER/formats one 3 s clip per row of the format table, named
 # <row>-<video>-<audio>.<suffix>, and in FOLDER/web the 12 s sources that
 # strict mode converts for web playback.
@@ -21,7 +21,9 @@ make() {
 make "$folder/audio.mp4" 12 -c:v libx264 -preset ultrafast -g 25 -c:a aac
 make "$folder/long.mp4" 240 -c:v libx264 -preset ultrafast -g 25 -c:a aac
 hevc=(-c:v libx265 -x265-params log-level=error:keyint=25 -tag:v hvc1)
-make "$folder/hevc.mp4" 12 "${hevc[@]}" -c:a aac
+# A phone's HEVC as libx265 and many cameras tag it: hev1, which the copied
+# MP4 segments must turn into hvc1.
+make "$folder/hevc.mp4" 12 -c:v libx265 -x265-params log-level=error:keyint=25 -c:a aac
 mkdir -p "$folder/web"
 make "$folder/web/high10.mp4" 12 -c:v libx264 -preset ultrafast -pix_fmt yuv420p10le -c:a aac
 make "$folder/web/prores422.mov" 12 -c:v prores_ks -pix_fmt yuv422p10le -c:a pcm_s16le

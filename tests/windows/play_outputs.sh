@@ -20,6 +20,12 @@ while IFS= read -r -d '' playlist; do
   # of a playlist's programs, and a reader that stops early would kill it.
   video() { ffprobe -v error -select_streams v:0 -show_entries "stream=$1" -of default=nk=1:nw=1 "$2" | sed -n 1p; }
   codec=$(video codec_name "$playlist")
+  # Copied HEVC in fMP4 is tagged as Apple's players require.
+  init=$(sed -n 's/^#EXT-X-MAP:URI="\([^"]*\)".*/\1/p' "$playlist" | tr -d '\r')
+  if [[ $codec == hevc && -n $init ]]; then
+    tag=$(video codec_tag_string "$(dirname "$playlist")/$init")
+    [[ $tag == hvc1 ]] || { echo "play_outputs: $playlist: HEVC tagged $tag, not hvc1" >&2; exit 1; }
+  fi
   if [[ $playlist == */web/* ]]; then
     segment=$(dirname "$playlist")/$(awk '!/^#/ { sub(/\r$/, ""); print; exit }' "$playlist")
     facts="$codec $(video profile "$segment") $(video pix_fmt "$segment") $(video color_transfer "$segment")"
@@ -38,3 +44,23 @@ while IFS= read -r -d '' playlist; do
   echo "play_outputs: $playlist plays to its end in both players"
 done < <(find "$1" -path '*/stop' -prune -o -name '*.m3u8' -print0)
 [[ $found -ge 2 ]] || { echo "play_outputs: only $found playlists under $1" >&2; exit 1; }
+
+# Segments without a playlist are the container their extension names, and
+# each plays by itself in a browser's <video>.
+containers=0
+for out in "$1"/containers\ */out_slices; do
+  [[ -d $out ]] || continue
+  containers=$((containers + 1))
+  for segment in "$out"/*_00000.* "$out"/*_00002.*; do
+    format=$(ffprobe -v error -show_entries format=format_name -of default=nk=1:nw=1 "$segment")
+    case $segment in
+      *.mp4) expected=mov,mp4,m4a,3gp,3g2,mj2 ;;
+      *.mkv) expected=matroska,webm ;;
+    esac
+    [[ $format == "$expected" ]] || { echo "play_outputs: $segment is $format, not $expected" >&2; exit 1; }
+  done
+  node "$here/../player/play_hls.mjs" "$out" "$(basename "$out"/*_00000.*)" "$(basename "$out"/*_00002.*)" \
+    >/dev/null || { echo "play_outputs: $out's segments did not play in Chromium" >&2; exit 1; }
+  echo "play_outputs: $out's segments are what their names say and play"
+done
+[[ $containers -eq 4 ]] || { echo "play_outputs: $containers container folders under $1, not 4" >&2; exit 1; }
