@@ -114,4 +114,21 @@ std::optional<double> read_duration(std::string_view raw) {
   return negative ? -value : value;
 }
 
+std::optional<double> read_typed_duration(std::string_view text) {
+  // U+FF0E is EF BC 8E, U+FF10–U+FF19 are EF BC 90–99.
+  std::string ascii;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i + 2 < text.size() && text[i] == '\xEF' && text[i + 1] == '\xBC') {
+      const auto last = static_cast<unsigned char>(text[i + 2]);
+      if (last == 0x8E || (last >= 0x90 && last <= 0x99)) {
+        ascii += last == 0x8E ? '.' : static_cast<char>('0' + (last - 0x90));
+        i += 2;
+        continue;
+      }
+    }
+    ascii += text[i];
+  }
+  return read_duration(ascii);
+}
+
 }  // namespace quillmar

@@ -16,4 +16,9 @@ std::string duration_text(double value);
 // else is a number. Too large gives infinity, too small gives 0.
 std::optional<double> read_duration(std::string_view text);
 
+// A duration as a user types it: read_duration, where the full-width digits
+// ０–９ and full stop ． that Chinese input methods give count as their ASCII
+// forms. Nothing else is read beyond read_duration.
+std::optional<double> read_typed_duration(std::string_view text);
+
 }  // namespace quillmar

@@ -23,7 +23,7 @@ Result<Payload> check_settings(const SettingsFields& fields) {
     if (ec) return Error{texts::input_unreadable(input)};
   }
 
-  const auto seconds = read_duration(fields.seconds);
+  const auto seconds = read_typed_duration(fields.seconds);
   if (!seconds || !(*seconds > 0) || std::isinf(*seconds)) return Error{texts::bad_duration()};
 
   std::string ext = trim(fields.ext);

@@ -39,6 +39,20 @@ TEST(ReadDuration, AcceptsPlainDecimalNotationOnly) {
   EXPECT_TRUE(std::isinf(*read_duration("1" + std::string(400, '0'))));
 }
 
+// What a Chinese input method types: full-width digits and full stop read
+// as ASCII; every other refusal stays.
+TEST(ReadDuration, TypedFullWidthDigitsAreDigits) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  for (const Case& c : {Case{"１０", 10}, Case{"２．５", 2.5}, Case{" １０ ", 10}, Case{"\u3000１０\u3000", 10},
+                        Case{"1０", 10}, Case{"０．５", 0.5}, Case{"10", 10}})
+    EXPECT_EQ(read_typed_duration(c.text), std::optional(c.value)) << c.text;
+  for (const char* text : {"", "１０秒", "１，５", "十", "１ ０", "１e", "—１", "\xEF\xBC", "１０\xEF", "abc"})
+    EXPECT_FALSE(read_typed_duration(text).has_value()) << text;
+}
+
 TEST(ReadDuration, TextRoundTripsThroughTheReader) {
   for (double v : {10.0, 2.5, 1e-05, 1.5e-05, 1e16, 0.1, 1.0 / 3, 123456789012345.6, 7e-300})
     EXPECT_EQ(*read_duration(duration_text(v)), v);

@@ -43,10 +43,11 @@ struct FieldCase {
 // exact text.
 TEST(CheckSettings, DurationThenExtension) {
   const FieldCase cases[] = {
-      {" 2.5 ", "ts", "", 2.5},   {".5", "ts", "", 0.5},        {"5.", "ts", "", 5},     {"0", "ts", DURATION},
-      {"-3", "ts", DURATION},     {"abc", "ts", DURATION},      {".", "ts", DURATION},   {"", "ts", DURATION},
-      {"1e-400", "ts", DURATION}, {"1e400", "ts", DURATION},    {"inf", "ts", DURATION}, {"10", "..ts", "", 10},
-      {"10", ".", EXTENSION},     {"10", " \u3000", EXTENSION}, {"x", "", DURATION},
+      {" 2.5 ", "ts", "", 2.5},   {".5", "ts", "", 0.5},        {"5.", "ts", "", 5},        {"0", "ts", DURATION},
+      {"-3", "ts", DURATION},     {"abc", "ts", DURATION},      {".", "ts", DURATION},      {"", "ts", DURATION},
+      {"1e-400", "ts", DURATION}, {"1e400", "ts", DURATION},    {"inf", "ts", DURATION},    {"10", "..ts", "", 10},
+      {"10", ".", EXTENSION},     {"10", " \u3000", EXTENSION}, {"x", "", DURATION},        {"１０", "ts", "", 10},
+      {"２．５", "ts", "", 2.5},  {"０", "ts", DURATION},       {"１０秒", "ts", DURATION},
   };
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(std::string(c.seconds) + " / " + c.ext);
