@@ -6,12 +6,14 @@
 
 #include "base/os/console.hpp"
 #include "base/path_text.hpp"
+#include "base/text.hpp"
 #include "batch/batch_runner.hpp"
 #include "batch/texts.hpp"
 #include "cli/check.hpp"
 #include "cli/options.hpp"
 #include "cli/report.hpp"
 #include "cli/texts.hpp"
+#include "ffmpeg/tool_location.hpp"
 #include "planning/input_files.hpp"
 
 namespace fs = std::filesystem;
@@ -97,6 +99,12 @@ int run(int argc, char* argv[]) {
   const auto payload = check_settings(options->fields);
   if (!payload) {
     report->refused(payload.error());
+    return 2;
+  }
+  // The window falls back to the ffmpeg it finds; a script that names one
+  // must get that one or nothing.
+  if (const std::string named = trim(options->fields.ffmpeg); !named.empty() && !named_program(named)) {
+    report->refused(cli::texts::named_ffmpeg_missing(named));
     return 2;
   }
 

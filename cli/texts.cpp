@@ -17,7 +17,7 @@ std::string help() {
   --no-playlist       不生成播放列表
   --strict            严格按秒切片（每片精准时长+关键帧对齐+重编码）
   --random            随机文件名（每片随机 8 位）
-  --ffmpeg 路径       ffmpeg 程序；默认在程序目录和 PATH 中查找
+  --ffmpeg 路径       ffmpeg 程序，找不到时不切片；默认先在 PATH 中查找，再找本程序所在的目录
   --json              每行输出一个 JSON 事件，而不是日志
   --check 播放列表... 按苹果的 HLS 规范检查已有的播放列表，不切片；
                       退出码 0 符合，1 有不符之处，2 无法读取
@@ -39,7 +39,8 @@ directly in it); each file's segments go into out_slices beside it.
   --no-playlist       make no playlist
   --strict            exact segments: key frames aligned, re-encoded
   --random            random segment names (8 letters or digits)
-  --ffmpeg PATH       the ffmpeg program; default: beside this program, then PATH
+  --ffmpeg PATH       the ffmpeg program, nothing sliced when it is not there;
+                      default: on PATH, then beside this program
   --json              one JSON event per line instead of the log
   --check PLAYLIST... check existing playlists against Apple's HLS rules,
                       slicing nothing; exit 0 clean, 1 findings, 2 unreadable
@@ -53,6 +54,8 @@ end the running ffmpeg and everything it started.
 }
 
 std::string version() { return "quillmar-cli " QUILLMAR_VERSION "\n"; }
+
+std::string named_ffmpeg_missing(std::string_view path) { return "找不到指定的 ffmpeg：" + valid_utf8(path); }
 
 std::string nothing_to_check() {
   return "quillmar-cli：--check 需要至少一个播放列表。\nquillmar-cli: --check needs at least one playlist.";

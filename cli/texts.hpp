@@ -17,6 +17,8 @@ std::string missing_value(std::string_view option);
 // videos.
 std::string folder_loaded(std::size_t count, const std::filesystem::path& folder);
 std::string folder_empty(const std::filesystem::path& folder);
+// --ffmpeg named a program that is not there.
+std::string named_ffmpeg_missing(std::string_view path);
 // --check's lines.
 std::string nothing_to_check();
 std::string unreadable_playlist(std::string_view playlist, std::string_view error);

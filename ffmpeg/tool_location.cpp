@@ -147,15 +147,19 @@ fs::path path_string_form(const fs::path& p, Platform platform) {
   return out.empty() ? fs::path(".") : path_from_bytes(out);
 }
 
+std::optional<fs::path> named_program(std::string_view custom, Platform platform) {
+  if (custom.empty()) return std::nullopt;
+  // The string form is what gets tested and returned: "ffmpeg/" names the
+  // file ffmpeg.
+  const auto expanded = expand_home(path_from_bytes(custom));
+  if (!expanded) return std::nullopt;
+  fs::path form = path_string_form(*expanded, platform);
+  if (!exists_quietly(form)) return std::nullopt;
+  return form;
+}
+
 fs::path find_ffmpeg(std::string_view custom, const ToolEnvironment& env) {
-  if (!custom.empty()) {
-    // The string form is what gets tested and returned: "ffmpeg/" names the
-    // file ffmpeg.
-    if (const auto expanded = expand_home(path_from_bytes(custom))) {
-      fs::path form = path_string_form(*expanded, env.platform);
-      if (exists_quietly(form)) return form;
-    }
-  }
+  if (auto named = named_program(custom, env.platform)) return *named;
   if (fs::path found = search_program("ffmpeg", env); !found.empty()) return found;
   if (!env.program_folder.empty()) {
     for (const char* name : {"ffmpeg", "ffmpeg.exe"}) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,12 @@ std::filesystem::path search_program(std::string_view name, const ToolEnvironmen
 // separator dropped, ".." kept; backslashes on Windows.
 std::filesystem::path path_string_form(const std::filesystem::path& p, Platform platform = HOST_PLATFORM);
 
+// The program a user named (after "~" expansion, in its string form), when
+// it exists.
+std::optional<std::filesystem::path> named_program(std::string_view custom, Platform platform = HOST_PLATFORM);
+
+// The named program if it exists, else ffmpeg on PATH, else beside this
+// program; empty when none is found.
 std::filesystem::path find_ffmpeg(std::string_view custom = "",
                                   const ToolEnvironment& env = ToolEnvironment::current());
 std::filesystem::path find_ffprobe(const std::filesystem::path& ffmpeg_path,

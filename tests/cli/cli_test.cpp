@@ -245,6 +245,11 @@ TEST(CliRun, ExitStatusAndEvents) {
       {{"--seconds", "0", (dir / "a.mp4").string()}, "切片时长必须是大于 0 的数字，例如 10。\n"},
       {{"--ffmpeg", FAKE_CHILD, (dir / "none.mp4").string()}, ""},
       {{"--bogus"}, "quillmar-cli：未知选项 --bogus。用 --help 查看用法。\n"},
+      // A named ffmpeg that is not there runs nothing, not the one on PATH.
+      {{"--ffmpeg", (dir / "no such ffmpeg").string(), (dir / "a.mp4").string()},
+       "找不到指定的 ffmpeg：" + (dir / "no such ffmpeg").string() + "\n"},
+      {{"--ffmpeg", "~/no-such-quillmar-ffmpeg", (dir / "a.mp4").string()},
+       "找不到指定的 ffmpeg：~/no-such-quillmar-ffmpeg\n"},
   };
   for (const auto& [args, said] : refused) {
     const CliRunResult run = run_cli(args);
