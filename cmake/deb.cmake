@@ -38,10 +38,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Quillmar developers <quillmar@users.nor
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/quillmar/quillmar)
-# The libraries the program links, as dpkg-shlibdeps finds them, and ffmpeg,
-# which it runs.
+# The libraries the program links, as dpkg-shlibdeps finds them; ffmpeg,
+# which it runs; and Qt's own translations, without which the file dialogs'
+# and boxes' buttons are English.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS ffmpeg)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, qt6-translations-l10n")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cut videos into fixed-length segments and HLS playlists")
 set(CPACK_PACKAGE_DESCRIPTION "Quillmar cuts video files into segments of a fixed duration by running
 ffmpeg, optionally together with an HLS playlist (m3u8) for playback on the
