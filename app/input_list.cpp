@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int ROWS = 7;
+// On a short screen, once the log has given way.
+constexpr int FEWEST_ROWS = 3;
 
 }  // namespace
 
@@ -21,8 +23,13 @@ InputList::InputList(QWidget* parent) : QListWidget(parent) {
   addItem(QStringLiteral("X"));
   const int row_height = sizeHintForRow(0) + spacing() * 2;
   clear();
-  setFixedHeight(row_height * ROWS + frameWidth() * 2);
+  height_ = row_height * ROWS + frameWidth() * 2;
+  setMinimumHeight(row_height * FEWEST_ROWS + frameWidth() * 2);
+  setMaximumHeight(height_);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
+
+QSize InputList::sizeHint() const { return {QListWidget::sizeHint().width(), height_}; }
 
 void InputList::show_paths(const std::vector<std::filesystem::path>& paths) {
   clear();

@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <vector>
 
-// The selected videos, one row each, in a list exactly seven rows tall. It
-// only shows the selection: its rows cannot be selected or removed.
+// The selected videos, one row each, in a list seven rows tall (three on a
+// screen too short for seven). It only shows the selection: its rows cannot
+// be selected or removed.
 class InputList : public QListWidget {
   Q_OBJECT
 
@@ -14,4 +15,9 @@ class InputList : public QListWidget {
 
   // Replaces the rows by the paths' string forms, in order.
   void show_paths(const std::vector<std::filesystem::path>& paths);
+
+  QSize sizeHint() const override;
+
+ private:
+  int height_ = 0;  // seven rows
 };

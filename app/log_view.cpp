@@ -88,3 +88,11 @@ std::size_t LogView::drain(std::chrono::nanoseconds budget) {
   }
   return count;
 }
+
+QSize LogView::minimumSizeHint() const {
+  const QMargins margins = contentsMargins();
+  const int lines = fontMetrics().lineSpacing() * 4 + static_cast<int>(document()->documentMargin() * 2);
+  return {QPlainTextEdit::minimumSizeHint().width(), lines + margins.top() + margins.bottom()};
+}
+
+QSize LogView::sizeHint() const { return {QPlainTextEdit::sizeHint().width(), minimumSizeHint().height()}; }

@@ -26,6 +26,11 @@ class LogView : public QPlainTextEdit {
   // Lines already taken from the queue that a turn had no time left to show.
   bool has_backlog() const { return backlog_.count > 0; }
 
+  // Four lines at least; it asks for no more, so that on a short screen it
+  // gives way before the controls above it, and takes what room is left.
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+
  private:
   quillmar::LogQueue& queue_;
   quillmar::LogQueue::Taken backlog_;

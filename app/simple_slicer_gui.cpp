@@ -16,6 +16,7 @@
 #include "app/log_view.hpp"
 #include "app/path_qt.hpp"
 #include "app/progress_row.hpp"
+#include "app/settings_area.hpp"
 #include "app/window_size.hpp"
 #include "planning/name_rules.hpp"
 #include "planning/output_plan.hpp"
@@ -137,9 +138,15 @@ SimpleSlicerGUI::~SimpleSlicerGUI() {
 void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
   auto* root = new QWidget;
   setCentralWidget(root);
-  auto* frame = new QVBoxLayout(root);
-  frame->setContentsMargins(PAD, PAD, PAD, PAD);
+  auto* window_column = new QVBoxLayout(root);
+  window_column->setContentsMargins(PAD, PAD, PAD, PAD);
+  window_column->setSpacing(0);
+  // Everything but the log stands in a column that scrolls on short screens.
+  auto* controls = new QWidget;
+  auto* frame = new QVBoxLayout(controls);
+  frame->setContentsMargins(0, 0, 0, 0);
   frame->setSpacing(0);
+  window_column->addWidget(named(new SettingsArea(controls), "settings_area"));
 
   // A. Inputs.
   auto* inputs = group(QStringLiteral("输入文件"));
@@ -246,9 +253,9 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
   }
   layout::add_block(frame, tools, PAD, PAD, PAD);
 
-  // D. Buttons.
+  // D. Buttons, always in sight below the column.
   {
-    auto* row = layout::add_row(frame, PAD, 0, PAD);
+    auto* row = layout::add_row(window_column, PAD, 0, PAD);
     btn_start = named(button(QStringLiteral("开始切片")), "btn_start");
     btn_stop = named(button(QStringLiteral("停止")), "btn_stop");
     btn_stop->setEnabled(false);
@@ -269,13 +276,13 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
   // room) until the first Start.
   progress_row = named(new ProgressRow(*this, std::move(taskbar)), "progress_row");
   progress_row->setContentsMargins(PAD, 0, PAD, PAD);
-  frame->addWidget(progress_row);
+  window_column->addWidget(progress_row);
 
   // E. Log.
   auto* log_group = group(QStringLiteral("日志"));
   txt = new LogView(log_queue);
   layout::add_block(body(log_group), txt, 6, 6, 6, 1);
-  layout::add_block(frame, log_group, PAD, PAD, PAD, 1);
+  layout::add_block(window_column, log_group, PAD, PAD, PAD, 1);
 
   _on_toggle_m3u8();
   _on_toggle_random();
