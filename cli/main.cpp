@@ -97,14 +97,16 @@ int run(int argc, char* argv[]) {
   }
   options->fields.inputs = dedupe_paths(inputs);
   const auto payload = check_settings(options->fields);
-  if (!payload) {
-    report->refused(payload.error());
+  // The window falls back to the ffmpeg it finds; a script that names one
+  // must get that one or nothing. Refusals that come before ffmpeg's in the
+  // window's order come first here too.
+  const std::string named = trim(options->fields.ffmpeg);
+  if ((payload || payload.error() == texts::no_ffmpeg()) && !named.empty() && !named_program(named)) {
+    report->refused(cli::texts::named_ffmpeg_missing(named));
     return 2;
   }
-  // The window falls back to the ffmpeg it finds; a script that names one
-  // must get that one or nothing.
-  if (const std::string named = trim(options->fields.ffmpeg); !named.empty() && !named_program(named)) {
-    report->refused(cli::texts::named_ffmpeg_missing(named));
+  if (!payload) {
+    report->refused(payload.error());
     return 2;
   }
 

@@ -516,9 +516,11 @@ class WindowTest : public QObject {
     QCOMPARE(named, expected);
   }
 
-  // The input list shows exactly seven rows, whatever the font.
+  // The input list shows exactly seven rows, whatever the font, on a screen
+  // with room for the window (Wine's may be shorter).
   void inputListShowsSevenRows() {
     Window w;
+    w.window.resize(980, 760);
     w.window.show();
     std::vector<fs::path> ten;
     ten.reserve(10);
