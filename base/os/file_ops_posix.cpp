@@ -9,6 +9,22 @@ namespace quillmar::file_ops {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Writes all of `content`; the errno of a failure, or 0.
+int write_all(int fd, std::string_view content) {
+  for (std::size_t done = 0; done < content.size();) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n >= 0)
+      done += static_cast<std::size_t>(n);
+    else if (errno != EINTR)
+      return errno;
+  }
+  return 0;
+}
+
+}  // namespace
+
 // The C++ library reports errno values here, which describe() reads.
 std::error_code create_folders(const fs::path& folder) {
   std::error_code ec;
@@ -19,14 +35,7 @@ std::error_code create_folders(const fs::path& folder) {
 std::error_code create_new(const fs::path& path, std::string_view content) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return {errno, std::generic_category()};
-  int error = 0;
-  for (std::size_t done = 0; done < content.size() && !error;) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n >= 0)
-      done += static_cast<std::size_t>(n);
-    else if (errno != EINTR)
-      error = errno;
-  }
+  int error = write_all(fd, content);
   if (::close(fd) != 0 && !error && errno != EINTR) error = errno;
   if (!error) return {};
   ::unlink(path.c_str());
@@ -37,14 +46,7 @@ std::error_code append(const fs::path& path, std::string_view content) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return {errno, std::generic_category()};
   const off_t size = ::lseek(fd, 0, SEEK_END);
-  int error = size < 0 ? errno : 0;
-  for (std::size_t done = 0; done < content.size() && !error;) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n >= 0)
-      done += static_cast<std::size_t>(n);
-    else if (errno != EINTR)
-      error = errno;
-  }
+  int error = size < 0 ? errno : write_all(fd, content);
   if (error && size >= 0) static_cast<void>(::ftruncate(fd, size));
   if (::close(fd) != 0 && !error && errno != EINTR) error = errno;
   if (!error) return {};

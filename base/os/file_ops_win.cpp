@@ -17,6 +17,17 @@ bool is_folder(const fs::path& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Writes all of `content`; the system's code of a failure, or 0.
+DWORD write_all(HANDLE file, std::string_view content) {
+  for (std::size_t done = 0; done < content.size();) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
+    if (!WriteFile(file, content.data() + done, chunk, &written, nullptr)) return GetLastError();
+    done += written;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::error_code create_folders(const fs::path& folder) {
@@ -37,15 +48,7 @@ std::error_code create_new(const fs::path& path, std::string_view content) {
   // CREATE_NEW fails on any existing entry, a link or junction included.
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return last_error();
-  DWORD error = 0;
-  for (std::size_t done = 0; done < content.size() && !error;) {
-    DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
-    if (WriteFile(file, content.data() + done, chunk, &written, nullptr))
-      done += written;
-    else
-      error = GetLastError();
-  }
+  DWORD error = write_all(file, content);
   if (!CloseHandle(file) && !error) error = GetLastError();
   if (!error) return {};
   DeleteFileW(path.c_str());
@@ -57,15 +60,10 @@ std::error_code append(const fs::path& path, std::string_view content) {
   if (file == INVALID_HANDLE_VALUE) return last_error();
   LARGE_INTEGER size{};
   DWORD error = 0;
-  if (!GetFileSizeEx(file, &size) || !SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) error = GetLastError();
-  for (std::size_t done = 0; done < content.size() && !error;) {
-    DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
-    if (WriteFile(file, content.data() + done, chunk, &written, nullptr))
-      done += written;
-    else
-      error = GetLastError();
-  }
+  if (!GetFileSizeEx(file, &size) || !SetFilePointerEx(file, size, nullptr, FILE_BEGIN))
+    error = GetLastError();
+  else
+    error = write_all(file, content);
   if (error && SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) SetEndOfFile(file);
   if (!CloseHandle(file) && !error) error = GetLastError();
   if (!error) return {};
