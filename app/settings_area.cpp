@@ -9,6 +9,9 @@ SettingsArea::SettingsArea(QWidget* content, QWidget* parent) : QScrollArea(pare
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setWidget(content);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  // Not a tab stop of its own: the keyboard goes from control to control as
+  // before, and the area scrolls to the one that takes the focus.
+  setFocusPolicy(Qt::NoFocus);
 }
 
 QSize SettingsArea::sizeHint() const {

@@ -516,6 +516,18 @@ class WindowTest : public QObject {
     QCOMPARE(named, expected);
   }
 
+  // The keyboard goes from control to control, from the summary that holds
+  // the focus first to the first button; the scrolling column between them
+  // is no stop of its own.
+  void tabGoesFromTheSummaryToTheFirstButton() {
+    Window w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    QTRY_COMPARE(QApplication::focusWidget(), w.window.findChild<QWidget*>(QStringLiteral("ent_input_summary")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.button("btn_pick_input"));
+  }
+
   // The input list shows exactly seven rows, whatever the font, on a screen
   // with room for the window (Wine's may be shorter).
   void inputListShowsSevenRows() {
