@@ -6,7 +6,7 @@
 
 namespace quillmar {
 
-// The rules of Apple's HLS authoring specification that a video-on-demand
+// The rules of Apple's HLS authoring guide that a video-on-demand
 // playlist's text shows by itself, each finding one line in Chinese:
 // #EXTM3U first; an integer #EXT-X-TARGETDURATION that no #EXTINF, rounded
 // to the nearest second, exceeds; #EXT-X-VERSION at least 3 for decimal
