@@ -1,7 +1,6 @@
 #include <QMetaObject>
 #include <QPushButton>
-#include <QTimer>
-#include <memory>
+#include <utility>
 
 #include "app/path_qt.hpp"
 #include "app/progress_row.hpp"
@@ -14,35 +13,15 @@ void SimpleSlicerGUI::start() {
   for (const std::string& line : quillmar::texts::batch_banner(*payload)) _log(utf8_to_qt(line));
   btn_start->setEnabled(false);
   btn_stop->setEnabled(true);
-  stop_flag = false;
   // The last batch's end state goes at once, not at the worker's first step.
-  shared_->progress.begin(payload->tasks);
-  progress_row->show_view(shared_->progress.view());
-  quillmar::start_batch_thread(shared_, std::move(*payload), batch_tools_);
+  session_.state().progress.begin(payload->tasks);
+  progress_row->show_view(session_.state().progress.view());
+  session_.start(std::move(*payload));
   emit batch_started();
 }
 
-namespace {
-
-// How long a child may take to end after the polite request.
-constexpr int STOP_GRACE_MS = 3000;
-
-}  // namespace
-
 void SimpleSlicerGUI::stop() {
-  stop_flag = true;
-  if (auto child = proc.get(); child && !child->has_exited()) {
-    _log(utf8_to_qt(quillmar::texts::stopping_ffmpeg()));
-    child->terminate();
-    // A child that ignores the request (or hangs in a blocking open) would
-    // keep the batch waiting for ever: it is ended for good.
-    QTimer::singleShot(STOP_GRACE_MS, this, [this, weak = std::weak_ptr<quillmar::MergedChild>(child)] {
-      const auto still = weak.lock();
-      if (!still || still->has_exited()) return;
-      _log(QStringLiteral("ffmpeg 在 %1 秒内没有退出，已强制结束。").arg(STOP_GRACE_MS / 1000));
-      still->kill();
-    });
-  }
+  session_.request_stop();
   btn_stop->setEnabled(false);
 }
 
@@ -54,7 +33,7 @@ void SimpleSlicerGUI::_done(bool ok, const std::string& summary) {
 void SimpleSlicerGUI::_complete(bool ok, const QString& summary) {
   btn_start->setEnabled(true);
   btn_stop->setEnabled(false);
-  progress_row->show_view(shared_->progress.view());
+  progress_row->show_view(session_.state().progress.view());
   // Someone who went elsewhere while the batch ran learns that it ended.
   if (!isActiveWindow()) progress_row->ask_attention();
   emit batch_finished(ok, summary);

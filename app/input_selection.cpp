@@ -44,8 +44,8 @@ void SimpleSlicerGUI::_set_inputs(const std::vector<fs::path>& paths) {
   selected_inputs = quillmar::dedupe_paths(paths);
   _refresh_inputs_view();
   // The last batch's row speaks of other files.
-  shared_->progress.clear_ended();
-  progress_row->show_view(shared_->progress.view());
+  session_.state().progress.clear_ended();
+  progress_row->show_view(session_.state().progress.view());
 }
 
 void SimpleSlicerGUI::_refresh_inputs_view() {

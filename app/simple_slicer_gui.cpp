@@ -96,10 +96,7 @@ QLabel* label_for(QLabel* label, QWidget* buddy) {
 SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::BatchTools batch_tools, QWidget* parent,
                                  std::unique_ptr<Taskbar> taskbar)
     : QMainWindow(parent),
-      shared_(std::make_shared<quillmar::SharedState>()),
-      proc(shared_->proc),
-      stop_flag(shared_->stop_flag),
-      log_queue(shared_->log_queue),
+      session_(std::move(batch_tools)),
       var_input_summary(no_inputs_summary()),
       var_outdir(utf8_to_qt(quillmar::build_outdir_preview({}))),
       var_seconds(QString::fromUtf8(quillmar::DEFAULT_SEGMENT_SECONDS.data(),
@@ -112,8 +109,7 @@ SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::Bat
                                           static_cast<qsizetype>(quillmar::DEFAULT_PLAYLIST_NAME.size()))),
       var_strict(false),
       var_ffmpeg(),
-      desktop_(std::move(desktop)),
-      batch_tools_(std::move(batch_tools)) {
+      desktop_(std::move(desktop)) {
   setWindowTitle(QStringLiteral("Quillmar"));
   setWindowIcon(program_icon());
   const QScreen* on = screen();
@@ -121,7 +117,7 @@ SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::Bat
   resize(sizes.initial);
   setMinimumSize(sizes.minimum);
 
-  shared_->set_completion([this](bool ok, const std::string& summary) { _done(ok, summary); });
+  session_.state().set_completion([this](bool ok, const std::string& summary) { _done(ok, summary); });
 
   _build_ui(std::move(taskbar));
   _autodetect_ffmpeg();
@@ -131,8 +127,8 @@ SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::Bat
 SimpleSlicerGUI::~SimpleSlicerGUI() {
   // A worker that is still running hands its completion to nobody and no
   // longer waits for the log to be read.
-  shared_->set_completion(nullptr);
-  shared_->log_queue.abandon();
+  session_.state().set_completion(nullptr);
+  session_.state().log_queue.abandon();
 }
 
 void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
@@ -280,7 +276,7 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
 
   // E. Log.
   auto* log_group = group(QStringLiteral("日志"));
-  txt = new LogView(log_queue);
+  txt = new LogView(session_.state().log_queue);
   layout::add_block(body(log_group), txt, 6, 6, 6, 1);
   layout::add_block(window_column, log_group, PAD, PAD, PAD, 1);
 
@@ -296,7 +292,7 @@ void SimpleSlicerGUI::_log(const QString& text) { txt->add_line(text); }
 
 void SimpleSlicerGUI::_poll_log() {
   txt->drain(TICK_BUDGET);
-  progress_row->show_view(shared_->progress.view());
+  progress_row->show_view(session_.state().progress.view());
   // With lines left over, the next tick comes at once; one millisecond
   // rather than none, so that timers which fell due meanwhile run first.
   QTimer::singleShot(txt->has_backlog() ? 1 : POLL_MS, this, &SimpleSlicerGUI::_poll_log);

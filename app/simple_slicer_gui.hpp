@@ -2,7 +2,6 @@
 
 #include <QMainWindow>
 #include <QString>
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,8 +11,8 @@
 #include "app/taskbar.hpp"
 #include "app/value_holder.hpp"
 #include "batch/batch_runner.hpp"
+#include "batch/batch_session.hpp"
 #include "batch/payload.hpp"
-#include "batch/shared_state.hpp"
 
 class InputList;
 class LogView;
@@ -41,11 +40,8 @@ class SimpleSlicerGUI : public QMainWindow {
   void batch_finished(bool ok, const QString& summary);
 
  private:
-  // State shared with the worker; the worker co-owns it.
-  std::shared_ptr<quillmar::SharedState> shared_;
-  quillmar::ProcSlot& proc;
-  std::atomic<bool>& stop_flag;
-  quillmar::LogQueue& log_queue;
+  // The batch's worker and the state it shares with the window.
+  quillmar::BatchSession session_;
   std::vector<std::filesystem::path> selected_inputs;
 
   TextVar var_input_summary;
@@ -98,5 +94,4 @@ class SimpleSlicerGUI : public QMainWindow {
   void _complete(bool ok, const QString& summary);
 
   std::unique_ptr<Desktop> desktop_;
-  quillmar::BatchTools batch_tools_;
 };

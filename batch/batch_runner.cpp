@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -289,12 +288,6 @@ void run_batch(SharedState& state, const Payload& payload, const BatchTools& too
   std::string line(1, '\n');  // appended: GCC 12 misreads "\n" + a temporary (-Wrestrict)
   state.log_queue.put(line.append(texts::exception(failure)));
   state.complete(false, texts::exception_summary());
-}
-
-void start_batch_thread(std::shared_ptr<SharedState> state, Payload payload, BatchTools tools) {
-  std::thread([state = std::move(state), payload = std::move(payload), tools = std::move(tools)] {
-    run_batch(*state, payload, tools);
-  }).detach();
 }
 
 }  // namespace quillmar

@@ -25,7 +25,4 @@ struct BatchTools {
 // completion step to the window through state.complete().
 void run_batch(SharedState& state, const Payload& payload, const BatchTools& tools = BatchTools::real());
 
-// Runs run_batch on a detached thread that co-owns the shared state.
-void start_batch_thread(std::shared_ptr<SharedState> state, Payload payload, BatchTools tools = BatchTools::real());
-
 }  // namespace quillmar

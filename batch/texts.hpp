@@ -54,6 +54,8 @@ std::string command_heading();
 // A job's ending.
 std::string exception(std::string_view error);  // "异常：{error}"
 std::string stopping_ffmpeg();                  // Stop, while ffmpeg runs
+std::string stopping_now();                     // a second Stop, while the first waits
+std::string stop_forced(int seconds);           // ffmpeg outlived the grace after Stop
 std::string task_stopped();
 std::string stopped_partway(std::string_view reach, const std::optional<std::string>& deleted_playlist);
 std::string exit_code(long long status);

@@ -2,12 +2,11 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "base/os/console.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
-#include "batch/batch_runner.hpp"
+#include "batch/batch_session.hpp"
 #include "batch/texts.hpp"
 #include "cli/check.hpp"
 #include "cli/options.hpp"
@@ -21,37 +20,18 @@ using namespace quillmar;
 
 namespace {
 
-// How long ffmpeg may take to end after the polite request, as in the window.
-constexpr auto STOP_GRACE = std::chrono::seconds(3);
+// How often the progress line is redrawn.
 constexpr auto TICK = std::chrono::milliseconds(100);
 
-// Stop, as the window's button does it: the batch leaves its loop and the
-// running ffmpeg's tree is asked to end, then ended for good if it has not.
-// A second request ends it at once.
-void stop(const std::shared_ptr<SharedState>& state, bool again) {
-  state->stop_flag = true;
-  const auto child = state->proc.get();
-  if (!child || child->has_exited()) return;
-  if (again) {
-    state->log_queue.put(cli::texts::stopping_now());
-    child->kill();
-    return;
-  }
-  state->log_queue.put(texts::stopping_ffmpeg());
-  child->terminate();
-  std::thread([weak = std::weak_ptr<MergedChild>(child)] {
-    std::this_thread::sleep_for(STOP_GRACE);
-    if (const auto still = weak.lock(); still && !still->has_exited()) still->kill();
-  }).detach();
-}
-
 int run(int argc, char* argv[]) {
-  auto state = std::make_shared<SharedState>();
+  // Shared with the stop handler, which may run after this function.
+  auto session = std::make_shared<BatchSession>();
+  SharedState* const state = &session->state();
   auto stop_status = std::make_shared<std::atomic<int>>(0);
-  console::on_stop_request([state, stop_status](int status) {
+  console::on_stop_request([session, stop_status](int status) {
     int none = 0;
     const bool first = stop_status->compare_exchange_strong(none, status);
-    stop(state, !first);
+    session->request_stop(!first);
   });
 
   auto options = cli::parse_options(console::arguments(argc, argv));
@@ -119,16 +99,8 @@ int run(int argc, char* argv[]) {
     ok = done_ok;
     summary = std::move(done_summary);
   });
-  std::atomic<bool> finished{false};
-  std::thread worker([&] {
-    run_batch(*state, *payload);
-    finished = true;
-  });
-  while (!finished) {
-    report->tick(state->progress.view());
-    std::this_thread::sleep_for(TICK);
-  }
-  worker.join();
+  session->start(*payload);
+  while (!session->wait_for(TICK)) report->tick(state->progress.view());
 
   const ProgressView view = state->progress.view();
   const int stopped_by = *stop_status;

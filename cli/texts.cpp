@@ -88,6 +88,4 @@ std::string folder_empty(const std::filesystem::path& folder) {
   return "所选目录下没有找到可切片的视频文件。（" + valid_utf8(path_bytes(folder)) + "）";
 }
 
-std::string stopping_now() { return "再次收到停止请求：立即结束 ffmpeg。"; }
-
 }  // namespace quillmar::cli::texts

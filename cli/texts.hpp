@@ -24,7 +24,5 @@ std::string nothing_to_check();
 std::string unreadable_playlist(std::string_view playlist, std::string_view error);
 std::string playlist_keeps_the_rules(std::string_view playlist);
 std::string playlist_finding(std::string_view playlist, std::string_view finding);
-// A second request to stop, while the first one waits for ffmpeg to end.
-std::string stopping_now();
 
 }  // namespace quillmar::cli::texts

@@ -340,7 +340,7 @@ class EndToEndTest : public QObject {
     QVERIFY(!w.log().contains(QStringLiteral("失败文件")));
   }
 
-  void closingTheWindowDuringABatchDoesNotCrash() {
+  void closingTheWindowDuringABatchEndsIt() {
     const fs::path folder = stage({{long_clip, "long.mp4"}});
     {
       Window w;
@@ -349,11 +349,10 @@ class EndToEndTest : public QObject {
       w.press("btn_start");
       QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, BATCH_TIMEOUT_MS));
     }
-    // The worker outlives the window; ending its child lets it finish.
-    const std::vector<pid_t> ffmpeg = processes_naming(folder.string() + "/long.mp4");
-    QCOMPARE(ffmpeg.size(), std::size_t{1});
-    ::kill(ffmpeg[0], SIGTERM);
-    QVERIFY(QTest::qWaitFor([&] { return processes_naming(folder.string() + "/long.mp4").empty(); }, BATCH_TIMEOUT_MS));
+    // The window takes its batch with it: no ffmpeg and no worker is left
+    // to write into out_slices, or to run on as the program exits.
+    QVERIFY(processes_naming(folder.string() + "/long.mp4").empty());
+    QVERIFY(!fs::exists(folder / "out_slices" / "playlist.m3u8"));
   }
 
   void inputInsideOutSlicesSurvivesCleanup() {

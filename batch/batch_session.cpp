@@ -1,0 +1,79 @@
+#include "batch/batch_session.hpp"
+
+#include <condition_variable>
+#include <stop_token>
+#include <utility>
+
+#include "batch/texts.hpp"
+
+namespace quillmar {
+
+BatchSession::BatchSession(BatchTools tools) : tools_(std::move(tools)) {}
+
+BatchSession::~BatchSession() {
+  grace_ = {};
+  if (!worker_.joinable()) return;
+  end_now();
+  // A child started just as the flag went up is asked politely by the
+  // worker; it is ended here too, until the worker is gone.
+  while (!wait_for(std::chrono::milliseconds(100))) end_now();
+  worker_.join();
+}
+
+void BatchSession::start(Payload payload) {
+  grace_ = {};
+  if (worker_.joinable()) worker_.join();
+  state_.stop_flag = false;
+  {
+    std::lock_guard lock(mutex_);
+    finished_ = false;
+  }
+  worker_ = std::thread([this, payload = std::move(payload)] {
+    run_batch(state_, payload, tools_);
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    finished_changed_.notify_all();
+  });
+}
+
+void BatchSession::request_stop(bool again) {
+  state_.stop_flag = true;
+  const auto child = state_.proc.get();
+  const bool running = child && !child->has_exited();
+  if (again) {
+    if (running) state_.log_queue.put(texts::stopping_now());
+    end_now();
+    return;
+  }
+  if (running) {
+    state_.log_queue.put(texts::stopping_ffmpeg());
+    child->terminate();
+  }
+  if (grace_.joinable()) return;
+  // The child is looked up when the grace ends: one the worker started just
+  // as the flag went up is covered too.
+  grace_ = std::jthread([this](const std::stop_token& cancelled) {
+    std::mutex mutex;
+    std::unique_lock lock(mutex);
+    std::condition_variable_any().wait_for(lock, cancelled, STOP_GRACE, [] { return false; });
+    if (cancelled.stop_requested()) return;
+    const auto still = state_.proc.get();
+    if (!still || still->has_exited()) return;
+    state_.log_queue.put(texts::stop_forced(static_cast<int>(STOP_GRACE.count())));
+    still->kill();
+  });
+}
+
+bool BatchSession::wait_for(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return finished_changed_.wait_for(lock, timeout, [this] { return finished_; });
+}
+
+void BatchSession::end_now() {
+  state_.stop_flag = true;
+  if (const auto child = state_.proc.get(); child && !child->has_exited()) child->kill();
+}
+
+}  // namespace quillmar

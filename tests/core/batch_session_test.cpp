@@ -1,0 +1,108 @@
+#include "batch/batch_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "batch/texts.hpp"
+#include "support/environment.hpp"
+#include "support/queued_lines.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace quillmar;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+namespace {
+
+BatchTools no_probe() {
+  BatchTools tools;
+  tools.find_ffprobe = [](const fs::path&) { return fs::path(); };
+  tools.probe = [](const fs::path&, const fs::path&, const std::atomic<bool>&) { return VideoFacts{}; };
+  return tools;
+}
+
+// One file sliced by the fake child, which follows `steps`.
+struct SessionRun {
+  TempDir dir;
+  Lines log;
+  std::string summary;
+  std::optional<BatchSession> session{std::in_place, no_probe()};
+
+  explicit SessionRun(const std::string& steps) {
+    set_environment("FAKE_CHILD_STEPS", steps.c_str());
+    std::ofstream(dir / "a.mp4") << "x";
+    session->state().set_completion([this](bool, std::string done) { summary = std::move(done); });
+    Payload payload;
+    payload.settings.seconds = 10;
+    payload.settings.ext = "ts";
+    payload.ffmpeg = FAKE_CHILD;
+    payload.tasks.push_back({dir / "a.mp4", dir / "out_slices", "a", ""});
+    session->start(std::move(payload));
+  }
+  ~SessionRun() { set_environment("FAKE_CHILD_STEPS", ""); }
+
+  void read_log() {
+    for (std::string& line : take_all(session->state().log_queue)) log.push_back(std::move(line));
+  }
+  // Until the child has written its first line.
+  void wait_until_started() {
+    while (std::find(log.begin(), log.end(), "started") == log.end()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      read_log();
+    }
+  }
+  bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+};
+
+const std::string STOPPED = "任务已停止，已完成 0 / 1 个文件。";
+
+}  // namespace
+
+// Stop's policy: a polite request; a child that ignores it is ended after
+// the grace, or at once by a second request.
+TEST(BatchSession, StopEndsTheChildPolitelyThenForGood) {
+  struct Row {
+    std::string steps;
+    int requests;
+    std::vector<std::string> logged;
+    std::vector<std::string> not_logged;
+  };
+  const std::vector<Row> rows = {
+      {"out:started\\n sleep:60000", 1, {texts::stopping_ffmpeg()}, {texts::stop_forced(3), texts::stopping_now()}},
+#ifndef _WIN32
+      {"ignore-term out:started\\n sleep:60000", 1, {texts::stopping_ffmpeg(), texts::stop_forced(3)}, {}},
+      {"ignore-term out:started\\n sleep:60000",
+       2,
+       {texts::stopping_ffmpeg(), texts::stopping_now()},
+       {texts::stop_forced(3)}},
+#endif
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.steps + " ×" + std::to_string(row.requests));
+    SessionRun run(row.steps);
+    run.wait_until_started();
+    for (int i = 0; i < row.requests; ++i) run.session->request_stop(i > 0);
+    while (!run.session->wait_for(std::chrono::milliseconds(50))) run.read_log();
+    run.read_log();
+    EXPECT_EQ(run.summary, STOPPED);
+    for (const std::string& line : row.logged) EXPECT_TRUE(run.logged(line)) << line;
+    for (const std::string& line : row.not_logged) EXPECT_FALSE(run.logged(line)) << line;
+  }
+}
+
+// A session that goes away mid-batch ends the child and waits for the
+// worker: the batch has ended, as stopped, when the session is gone.
+TEST(BatchSession, GoingAwayEndsTheBatchAndItsWorker) {
+#ifdef _WIN32
+  SessionRun run("out:started\\n sleep:60000");
+#else
+  SessionRun run("ignore-term out:started\\n sleep:60000");
+#endif
+  run.wait_until_started();
+  run.session.reset();
+  EXPECT_EQ(run.summary, STOPPED);
+}
