@@ -3,14 +3,16 @@
 //   window_probe TITLE SECONDS            wait for the window
 //   window_probe TITLE SECONDS close      wait for it, close it (WM_CLOSE) and
 //                                         wait until it is gone
-//   window_probe TITLE SECONDS slice FILE [strict] [keep | running]
+//   window_probe TITLE SECONDS slice FILE [chinese] [strict] [keep | running]
 //                                         wait for it, pick FILE with "单文件"
 //                                         in the system's file dialog, (tick
 //                                         the strict switch,) press "开始切片",
 //                                         wait for the "完成" box, then close
 //                                         the box and (unless "keep") the
 //                                         window; with "running", return as
-//                                         soon as the batch has started
+//                                         soon as the batch has started;
+//                                         with "chinese", the dialog's buttons
+//                                         must read 打开 and 取消
 // Exit code 0 when every step happened, 1 otherwise (the step is printed).
 #include <windows.h>
 
@@ -66,6 +68,22 @@ int fail(const char* step) {
   return 1;
 }
 
+std::string utf8(const wchar_t* text) {
+  std::string bytes(std::wcslen(text) * 3, '\0');
+  bytes.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(),
+                                                            static_cast<int>(bytes.size()) + 1, nullptr, nullptr)) -
+               1);
+  return bytes;
+}
+
+// A button's text contains `expected` (an accelerator such as "(&O)" may follow).
+bool button_reads(HWND dialog, int id, const wchar_t* expected) {
+  wchar_t text[64] = L"";
+  GetWindowTextW(GetDlgItem(dialog, id), text, 64);
+  std::fprintf(stderr, "window_probe: the file dialog's button %d reads \"%s\"\n", id, utf8(text).c_str());
+  return std::wcsstr(text, expected) != nullptr;
+}
+
 // The window's tab stops after "单文件": three buttons, the output folder,
 // "打开", duration, extension, prefix, two switches, the playlist name, the
 // strict switch, the ffmpeg field, "选择" and "开始切片".
@@ -73,6 +91,7 @@ constexpr int TABS_FROM_PICK_TO_STRICT = 12;
 constexpr int TABS_FROM_STRICT_TO_START = 3;
 
 struct SliceOptions {
+  bool chinese = false;
   bool strict = false;
   bool keep = false;
   bool running = false;
@@ -85,6 +104,8 @@ int slice(HWND window, const wchar_t* file, SliceOptions options) {
   press(window, VK_SPACE);
   HWND dialog = wait_for_window(L"选择视频文件");
   if (!dialog) return fail("the file dialog did not open");
+  if (options.chinese && !(button_reads(dialog, IDOK, L"打开") && button_reads(dialog, IDCANCEL, L"取消")))
+    return fail("the file dialog's buttons are not in Chinese");
   EnumChildWindows(dialog, find_edit, 0);
   if (!first_edit) return fail("the file dialog has no name field");
   SendMessageW(first_edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file));
@@ -120,6 +141,7 @@ int wmain(int argc, wchar_t** argv) {
   if (action == L"slice") {
     SliceOptions options;
     for (int i = 5; i < argc; ++i) {
+      options.chinese = options.chinese || std::wcscmp(argv[i], L"chinese") == 0;
       options.strict = options.strict || std::wcscmp(argv[i], L"strict") == 0;
       options.keep = options.keep || std::wcscmp(argv[i], L"keep") == 0;
       options.running = options.running || std::wcscmp(argv[i], L"running") == 0;
