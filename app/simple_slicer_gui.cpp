@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 #include "app/layout_helpers.hpp"
 #include "app/log_view.hpp"
 #include "app/path_qt.hpp"
+#include "app/program_icon.hpp"
 #include "app/progress_row.hpp"
 #include "app/settings_area.hpp"
 #include "app/window_size.hpp"
@@ -34,15 +34,6 @@ template <typename W>
 W* named(W* widget, const char* name) {
   widget->setObjectName(QLatin1String(name));
   return widget;
-}
-
-// The program's icon in each size drawn for it, so no size is scaled from
-// another.
-QIcon program_icon() {
-  QIcon icon;
-  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-    icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/quillmar.png").arg(size), QSize(size, size));
-  return icon;
 }
 
 QLabel* fixed_label(const QString& text, int chars) {
