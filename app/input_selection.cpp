@@ -5,6 +5,8 @@
 #include "app/progress_row.hpp"
 #include "app/simple_slicer_gui.hpp"
 #include "app/video_filetypes.hpp"
+#include "batch/chosen_folder.hpp"
+#include "batch/texts.hpp"
 #include "planning/input_files.hpp"
 #include "planning/output_plan.hpp"
 
@@ -28,14 +30,14 @@ void SimpleSlicerGUI::pick_input_dir() {
   const auto folder = desktop_->open_folder(this, QStringLiteral("选择视频目录"));
   if (!folder) return;
   // A folder that cannot be examined leaves the selection as it is.
-  const auto found = quillmar::collect_video_files(path_from_qt(*folder));
-  if (!found) return;
-  if (found->empty()) {
-    desktop_->information(this, QStringLiteral("提示"), QStringLiteral("所选目录下没有找到可切片的视频文件。"));
+  const auto chosen = quillmar::read_chosen_folder(path_from_qt(*folder));
+  if (!chosen) return;
+  if (chosen->videos.empty()) {
+    desktop_->information(this, QStringLiteral("提示"), utf8_to_qt(quillmar::texts::folder_empty()));
     return;
   }
-  _set_inputs(found.value());
-  _log(QStringLiteral("已从目录载入 %1 个视频文件：%2").arg(found->size()).arg(*folder));
+  _set_inputs(chosen->videos);
+  _log(utf8_to_qt(chosen->loaded_line));
 }
 
 void SimpleSlicerGUI::clear_inputs() { _set_inputs({}); }

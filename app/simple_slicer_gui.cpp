@@ -18,7 +18,7 @@
 #include "app/progress_row.hpp"
 #include "app/settings_area.hpp"
 #include "app/window_size.hpp"
-#include "planning/name_rules.hpp"
+#include "batch/settings_check.hpp"
 #include "planning/output_plan.hpp"
 
 namespace {
@@ -34,6 +34,13 @@ template <typename W>
 W* named(W* widget, const char* name) {
   widget->setObjectName(QLatin1String(name));
   return widget;
+}
+
+// What the fields show until the user changes them, as the command line's
+// options start.
+const quillmar::SettingsFields& defaults() {
+  static const quillmar::SettingsFields fields;
+  return fields;
 }
 
 QLabel* fixed_label(const QString& text, int chars) {
@@ -90,15 +97,13 @@ SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::Bat
       session_(std::move(batch_tools)),
       var_input_summary(no_inputs_summary()),
       var_outdir(utf8_to_qt(quillmar::build_outdir_preview({}))),
-      var_seconds(QString::fromUtf8(quillmar::DEFAULT_SEGMENT_SECONDS.data(),
-                                    static_cast<qsizetype>(quillmar::DEFAULT_SEGMENT_SECONDS.size()))),
-      var_ext(QStringLiteral("ts")),
-      var_prefix(),
-      var_random(false),
-      var_make_m3u8(true),
-      var_playlist_name(QString::fromUtf8(quillmar::DEFAULT_PLAYLIST_NAME.data(),
-                                          static_cast<qsizetype>(quillmar::DEFAULT_PLAYLIST_NAME.size()))),
-      var_strict(false),
+      var_seconds(utf8_to_qt(defaults().seconds)),
+      var_ext(utf8_to_qt(defaults().ext)),
+      var_prefix(utf8_to_qt(defaults().prefix)),
+      var_random(defaults().random_mode),
+      var_make_m3u8(defaults().make_m3u8),
+      var_playlist_name(utf8_to_qt(defaults().playlist_name)),
+      var_strict(defaults().strict),
       var_ffmpeg(),
       desktop_(std::move(desktop)) {
   setWindowTitle(QStringLiteral("Quillmar"));

@@ -6,6 +6,7 @@
 
 #include "base/result.hpp"
 #include "batch/payload.hpp"
+#include "planning/name_rules.hpp"
 
 namespace quillmar {
 
@@ -13,10 +14,10 @@ namespace quillmar {
 // Start; texts are UTF-8 and untrimmed.
 struct SettingsFields {
   std::vector<std::filesystem::path> inputs;
-  std::string seconds;
-  std::string ext;
+  std::string seconds{DEFAULT_SEGMENT_SECONDS};
+  std::string ext{"ts"};
   std::string prefix;
-  std::string playlist_name;
+  std::string playlist_name{DEFAULT_PLAYLIST_NAME};
   std::string ffmpeg;
   bool make_m3u8 = true;
   bool strict = false;

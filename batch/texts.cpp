@@ -32,6 +32,16 @@ std::string count(std::size_t n) { return std::to_string(n); }
 
 }  // namespace
 
+std::string folder_loaded(std::size_t count, const std::filesystem::path& folder) {
+  return "已从目录载入 " + std::to_string(count) + " 个视频文件：" + valid_utf8(path_bytes(folder));
+}
+
+std::string folder_empty() { return "所选目录下没有找到可切片的视频文件。"; }
+
+std::string folder_empty(const std::filesystem::path& folder) {
+  return folder_empty() + "（" + valid_utf8(path_bytes(folder)) + "）";
+}
+
 std::string no_inputs() { return "请先选择至少一个视频文件。"; }
 std::string input_missing(const std::filesystem::path& input) {
   return "以下文件不存在，请重新选择：\n" + path_display(input);
@@ -128,9 +138,7 @@ std::string command_heading() { return "执行命令："; }
 std::string exception(std::string_view error) { return "异常：" + valid_utf8(error); }
 std::string stopping_ffmpeg() { return "正在停止当前 ffmpeg 任务..."; }
 std::string stopping_now() { return "再次收到停止请求：立即结束 ffmpeg。"; }
-std::string stop_forced(int seconds) {
-  return "ffmpeg 在 " + std::to_string(seconds) + " 秒内没有退出，已强制结束。";
-}
+std::string stop_forced(int seconds) { return "ffmpeg 在 " + std::to_string(seconds) + " 秒内没有退出，已强制结束。"; }
 
 std::string task_stopped() { return "当前任务已停止。"; }
 std::string stopped_partway(std::string_view reach, const std::optional<std::string>& deleted_playlist) {

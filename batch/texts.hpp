@@ -14,6 +14,12 @@
 // made valid UTF-8 here.
 namespace quillmar::texts {
 
+// A chosen folder: its videos loaded into the selection, or none found
+// (for a box; named, where several folders may be given).
+std::string folder_loaded(std::size_t count, const std::filesystem::path& folder);
+std::string folder_empty();
+std::string folder_empty(const std::filesystem::path& folder);
+
 // Start's refusals, in the order they are checked.
 std::string no_inputs();
 std::string input_missing(const std::filesystem::path& input);

@@ -7,6 +7,7 @@
 #include "base/path_text.hpp"
 #include "base/text.hpp"
 #include "batch/batch_session.hpp"
+#include "batch/chosen_folder.hpp"
 #include "batch/texts.hpp"
 #include "cli/check.hpp"
 #include "cli/options.hpp"
@@ -63,17 +64,17 @@ int run(int argc, char* argv[]) {
       inputs.push_back(input);
       continue;
     }
-    const auto found = collect_video_files(input);
-    if (!found) {
-      report->refused(found.error());
+    const auto chosen = read_chosen_folder(input);
+    if (!chosen) {
+      report->refused(chosen.error());
       return 2;
     }
-    if (found->empty()) {
-      report->line(cli::texts::folder_empty(input));
+    if (chosen->videos.empty()) {
+      report->line(texts::folder_empty(input));
       continue;
     }
-    inputs.insert(inputs.end(), found->begin(), found->end());
-    report->line(cli::texts::folder_loaded(found->size(), input));
+    inputs.insert(inputs.end(), chosen->videos.begin(), chosen->videos.end());
+    report->line(chosen->loaded_line);
   }
   options->fields.inputs = dedupe_paths(inputs);
   const auto payload = check_settings(options->fields);

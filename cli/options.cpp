@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "cli/texts.hpp"
-#include "planning/name_rules.hpp"
 
 namespace quillmar::cli {
 
@@ -25,9 +24,6 @@ std::string* value_field(std::string_view name, SettingsFields& fields) {
 Result<Options> parse_options(const std::vector<std::string>& args) {
   Options options;
   SettingsFields& fields = options.fields;
-  fields.seconds = std::string(DEFAULT_SEGMENT_SECONDS);
-  fields.ext = "ts";
-  fields.playlist_name = std::string(DEFAULT_PLAYLIST_NAME);
 
   bool only_inputs = false;
   for (std::size_t i = 0; i < args.size(); ++i) {

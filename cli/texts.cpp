@@ -80,12 +80,4 @@ std::string missing_value(std::string_view option) {
          " needs a value.";
 }
 
-std::string folder_loaded(std::size_t count, const std::filesystem::path& folder) {
-  return "已从目录载入 " + std::to_string(count) + " 个视频文件：" + valid_utf8(path_bytes(folder));
-}
-
-std::string folder_empty(const std::filesystem::path& folder) {
-  return "所选目录下没有找到可切片的视频文件。（" + valid_utf8(path_bytes(folder)) + "）";
-}
-
 }  // namespace quillmar::cli::texts

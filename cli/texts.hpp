@@ -13,10 +13,6 @@ std::string help();     // in Chinese, then in English
 std::string version();  // "quillmar-cli 0.1"
 std::string unknown_option(std::string_view option);
 std::string missing_value(std::string_view option);
-// The window's line for a folder it read, and the one for a folder without
-// videos.
-std::string folder_loaded(std::size_t count, const std::filesystem::path& folder);
-std::string folder_empty(const std::filesystem::path& folder);
 // --ffmpeg named a program that is not there.
 std::string named_ffmpeg_missing(std::string_view path);
 // --check's lines.
