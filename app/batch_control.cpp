@@ -5,18 +5,14 @@
 #include "app/path_qt.hpp"
 #include "app/progress_row.hpp"
 #include "app/simple_slicer_gui.hpp"
-#include "batch/texts.hpp"
 
 void SimpleSlicerGUI::start() {
   auto payload = _validate();
   if (!payload) return;
-  for (const std::string& line : quillmar::texts::batch_banner(*payload)) _log(utf8_to_qt(line));
   btn_start->setEnabled(false);
   btn_stop->setEnabled(true);
-  // The last batch's end state goes at once, not at the worker's first step.
-  session_.state().progress.begin(payload->tasks);
+  session_.start(std::move(*payload), *this);
   progress_row->show_view(session_.state().progress.view());
-  session_.start(std::move(*payload));
   emit batch_started();
 }
 
@@ -25,9 +21,13 @@ void SimpleSlicerGUI::stop() {
   btn_stop->setEnabled(false);
 }
 
-void SimpleSlicerGUI::_done(bool ok, const std::string& summary) {
+void SimpleSlicerGUI::batch_ended(const quillmar::BatchEnd& end) {
   QMetaObject::invokeMethod(
-      this, [this, ok, text = utf8_to_qt(summary)] { _complete(ok, text); }, Qt::QueuedConnection);
+      this,
+      [this, ok = end.outcome == quillmar::BatchEnd::Outcome::done, text = utf8_to_qt(end.summary)] {
+        _complete(ok, text);
+      },
+      Qt::QueuedConnection);
 }
 
 void SimpleSlicerGUI::_complete(bool ok, const QString& summary) {

@@ -39,8 +39,8 @@ W* named(W* widget, const char* name) {
 // What the fields show until the user changes them, as the command line's
 // options start.
 const quillmar::SettingsFields& defaults() {
-  static const quillmar::SettingsFields fields;
-  return fields;
+  static const quillmar::SettingsFields DEFAULT_FIELDS;
+  return DEFAULT_FIELDS;
 }
 
 QLabel* fixed_label(const QString& text, int chars) {
@@ -113,18 +113,17 @@ SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::Bat
   resize(sizes.initial);
   setMinimumSize(sizes.minimum);
 
-  session_.state().set_completion([this](bool ok, const std::string& summary) { _done(ok, summary); });
-
   _build_ui(std::move(taskbar));
   _autodetect_ffmpeg();
   _poll_log();
 }
 
 SimpleSlicerGUI::~SimpleSlicerGUI() {
-  // A worker that is still running hands its completion to nobody and no
-  // longer waits for the log to be read.
-  session_.state().set_completion(nullptr);
+  // The batch goes with the window: a worker that is still running no longer
+  // waits for the log to be read, and its end is told to a window that is
+  // still whole.
   session_.state().log_queue.abandon();
+  session_.end();
 }
 
 void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {

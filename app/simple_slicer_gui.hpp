@@ -10,6 +10,7 @@
 #include "app/desktop.hpp"
 #include "app/taskbar.hpp"
 #include "app/value_holder.hpp"
+#include "batch/batch_events.hpp"
 #include "batch/batch_runner.hpp"
 #include "batch/batch_session.hpp"
 #include "batch/payload.hpp"
@@ -23,7 +24,7 @@ class QPushButton;
 // The one window of the program: settings, the input selection, the log and
 // the state shared with a running batch. Every control has its name as its
 // object name (`btn_start`, `ent_prefix`, `lst_inputs`, `txt`, …).
-class SimpleSlicerGUI : public QMainWindow {
+class SimpleSlicerGUI : public QMainWindow, private quillmar::BatchEvents {
   Q_OBJECT
 
  public:
@@ -86,7 +87,7 @@ class SimpleSlicerGUI : public QMainWindow {
   std::optional<quillmar::Payload> _validate();
   void _open_path(const std::filesystem::path& path);
   // Worker side: hands the completion step to the UI thread and returns.
-  void _done(bool ok, const std::string& summary);
+  void batch_ended(const quillmar::BatchEnd& end) override;
 
   // The input summary while no file is chosen.
   static QString no_inputs_summary() { return QStringLiteral("未选择文件"); }

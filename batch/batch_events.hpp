@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,16 +10,42 @@
 
 namespace quillmar {
 
-// What a batch tells besides its log lines, for front-ends that hand it on
-// to other programs (the command line's JSON). Called on the worker thread.
+// A finished file the log warned about, with its warnings.
+struct FileWarnings {
+  std::filesystem::path input;
+  std::vector<JobWarning> warnings;
+};
+
+// How a batch ended: the one record every front end gets, made from the
+// batch's own tallies.
+struct BatchEnd {
+  enum class Outcome {
+    done,     // every file sliced
+    failed,   // one or more files failed
+    stopped,  // Stop ended it
+    error,    // a failure outside any single file ended it
+  };
+  Outcome outcome = Outcome::done;
+  std::size_t files = 0;
+  std::size_t succeeded = 0;
+  std::vector<std::string> failed_names;
+  std::vector<FileWarnings> warnings;
+  // The box's text: the summary, and what the log warned of.
+  std::string summary;
+};
+
+// What a batch tells besides its log lines. Called on the worker thread.
 class BatchEvents {
  public:
   virtual ~BatchEvents() = default;
   // The task's ffmpeg is about to run with this argument list.
-  virtual void task_started(std::size_t index, const SliceTask& task, const std::vector<std::string>& command) = 0;
+  virtual void task_started(std::size_t /*index*/, const SliceTask& /*task*/,
+                            const std::vector<std::string>& /*command*/) {}
   // The task ended; a task refused before ffmpeg ran ends failed, with the
   // refusal as its reason.
-  virtual void task_ended(std::size_t index, const SliceTask& task, const JobEnd& end) = 0;
+  virtual void task_ended(std::size_t /*index*/, const SliceTask& /*task*/, const JobEnd& /*end*/) {}
+  // The batch's last word: its summary is in the log by now.
+  virtual void batch_ended(const BatchEnd& end) = 0;
 };
 
 }  // namespace quillmar

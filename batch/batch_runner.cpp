@@ -143,57 +143,49 @@ Result<std::vector<FolderLock>> lock_folders(const SliceTask& task) {
   return locks;
 }
 
-// The finished files the log warned about, and the kinds of warning in the
-// order first seen.
-struct Warned {
-  std::size_t files = 0;
+// The kinds of warning the finished files had, in the order first seen.
+std::vector<std::string> warning_kinds(const std::vector<FileWarnings>& warned) {
   std::vector<std::string> kinds;
-
-  void add(const std::vector<JobWarning>& warnings) {
-    if (warnings.empty()) return;
-    ++files;
-    for (const JobWarning& warning : warnings)
+  for (const FileWarnings& file : warned)
+    for (const JobWarning& warning : file.warnings)
       if (std::find(kinds.begin(), kinds.end(), warning.kind) == kinds.end()) kinds.push_back(warning.kind);
-  }
-};
+  return kinds;
+}
 
-// The summary in the log and the completion step. Most users read only the
-// box: it names the warnings the log holds.
-void finish(SharedState& state, std::size_t success, std::size_t total, const std::vector<std::string>& failed_names,
-            const Warned& warned) {
+// The summary in the log and the end record. Most users read only the box:
+// it names the warnings the log holds.
+void finish(SharedState& state, BatchEnd& end) {
   std::vector<std::string> lines{""};
-  bool ok = false;
   if (state.stop_flag) {
-    lines.push_back(texts::stopped_summary(success, total));
-  } else if (!failed_names.empty()) {
-    lines.push_back(texts::failed_summary(success, failed_names.size()));
-    lines.push_back(texts::failed_files(failed_names));
+    end.outcome = BatchEnd::Outcome::stopped;
+    lines.push_back(texts::stopped_summary(end.succeeded, end.files));
+  } else if (!end.failed_names.empty()) {
+    end.outcome = BatchEnd::Outcome::failed;
+    lines.push_back(texts::failed_summary(end.succeeded, end.failed_names.size()));
+    lines.push_back(texts::failed_files(end.failed_names));
   } else {
-    lines.push_back(texts::done_summary(success));
-    ok = true;
+    end.outcome = BatchEnd::Outcome::done;
+    lines.push_back(texts::done_summary(end.succeeded));
   }
-  std::string summary = lines[1];
-  if (warned.files > 0) {
-    const std::string line = texts::warned_files(warned.files, warned.kinds);
+  end.summary = lines[1];
+  if (!end.warnings.empty()) {
+    const std::string line = texts::warned_files(end.warnings.size(), warning_kinds(end.warnings));
     lines.push_back(line);
     state.progress.set_warnings(line + texts::read_the_log());
     // A box that is not "完成" says to read the log after the summary anyway.
-    summary.append("\n").append(line).append(ok ? texts::read_the_log() : "");
+    const bool done = end.outcome == BatchEnd::Outcome::done;
+    end.summary.append("\n").append(line).append(done ? texts::read_the_log() : "");
   }
   state.progress.end(state.stop_flag);
   state.log_queue.put_all(lines);
-  state.complete(ok, summary);
 }
 
 // An error here is a failure outside any single job; it ends the batch.
-Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) {
+Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools, BatchEvents& events, BatchEnd& end) {
   const std::filesystem::path ffprobe = tools.find_ffprobe(p.ffmpeg);
   const BatchInputs inputs(p.tasks);
   const RunSettings& settings = p.settings;
   const std::size_t total = p.tasks.size();
-  std::size_t success = 0;
-  std::vector<std::string> failed_names;
-  Warned warned;
 
   for (std::size_t index = 1; index <= total; ++index) {
     if (state.stop_flag) break;
@@ -204,9 +196,9 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
     const auto fail_task = [&](const std::string& reason) {
       header.push_back(texts::task_failed(reason));
       state.log_queue.put_all(header);
-      failed_names.push_back(name);
+      end.failed_names.push_back(name);
       state.progress.end_file(false, name);
-      if (state.events) state.events->task_ended(index, task, {JobResult::failed, header.back(), {}, {}});
+      events.task_ended(index, task, {JobResult::failed, header.back(), {}, {}});
     };
 
     if (const auto refusal = input_refusal(task, settings, inputs)) {
@@ -239,26 +231,25 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools) 
     header.push_back(texts::command_heading());
     header.push_back(valid_utf8(display_command(*command, task)));
     state.log_queue.put_all(header);
-    if (state.events) state.events->task_started(index, task, command->args);
+    events.task_started(index, task, command->args);
 
-    JobEnd end = run_single_job(state, command->args, task, settings, command->playlist_path, inputs.keys,
+    JobEnd job = run_single_job(state, command->args, task, settings, command->playlist_path, inputs.keys,
                                 locks->back().native_handle());
-    end.warnings.insert(end.warnings.begin(), warnings.begin(), warnings.end());
-    const JobResult result = end.result;
-    if (result == JobResult::ok) warned.add(end.warnings);
-    if (state.events) state.events->task_ended(index, task, end);
+    job.warnings.insert(job.warnings.begin(), warnings.begin(), warnings.end());
+    const JobResult result = job.result;
+    if (result == JobResult::ok && !job.warnings.empty()) end.warnings.push_back({task.input_path, job.warnings});
+    events.task_ended(index, task, job);
     if (result == JobResult::stopped) break;
     if (result == JobResult::ok) {
-      ++success;
+      ++end.succeeded;
     } else {
-      failed_names.push_back(name);
+      end.failed_names.push_back(name);
       // A failed first run leaves no empty folders behind.
       locks->clear();
       remove_if_empty(created);
     }
     state.progress.end_file(result == JobResult::ok, name);
   }
-  finish(state, success, total, failed_names, warned);
   return Done{};
 }
 
@@ -272,13 +263,19 @@ BatchTools BatchTools::real() {
   return tools;
 }
 
-void run_batch(SharedState& state, const Payload& payload, const BatchTools& tools) {
+void run_batch(SharedState& state, const Payload& payload, BatchEvents& events, const BatchTools& tools) {
+  BatchEnd end;
+  end.files = payload.tasks.size();
   std::string failure;
   state.progress.begin(payload.tasks);
   state.progress.weigh_by_size(payload.tasks);
   try {
-    const Status finished = run_tasks(state, payload, tools);
-    if (finished) return;
+    const Status finished = run_tasks(state, payload, tools, events, end);
+    if (finished) {
+      finish(state, end);
+      events.batch_ended(end);
+      return;
+    }
     failure = finished.error();
   } catch (const std::exception& e) {
     failure = e.what();
@@ -287,7 +284,9 @@ void run_batch(SharedState& state, const Payload& payload, const BatchTools& too
   state.progress.end(false);
   std::string line(1, '\n');  // appended: GCC 12 misreads "\n" + a temporary (-Wrestrict)
   state.log_queue.put(line.append(texts::exception(failure)));
-  state.complete(false, texts::exception_summary());
+  end.outcome = BatchEnd::Outcome::error;
+  end.summary = texts::exception_summary();
+  events.batch_ended(end);
 }
 
 }  // namespace quillmar

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/batch_events.hpp"
 #include "batch/payload.hpp"
 #include "batch/shared_state.hpp"
 #include "ffmpeg/probe.hpp"
@@ -21,8 +22,9 @@ struct BatchTools {
   static BatchTools real();
 };
 
-// The worker's body: runs every task, queues the summary and hands the
-// completion step to the window through state.complete().
-void run_batch(SharedState& state, const Payload& payload, const BatchTools& tools = BatchTools::real());
+// The worker's body: runs every task, queues the summary and ends with
+// events.batch_ended().
+void run_batch(SharedState& state, const Payload& payload, BatchEvents& events,
+               const BatchTools& tools = BatchTools::real());
 
 }  // namespace quillmar

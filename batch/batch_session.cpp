@@ -10,7 +10,9 @@ namespace quillmar {
 
 BatchSession::BatchSession(BatchTools tools) : tools_(std::move(tools)) {}
 
-BatchSession::~BatchSession() {
+BatchSession::~BatchSession() { end(); }
+
+void BatchSession::end() {
   grace_ = {};
   if (!worker_.joinable()) return;
   end_now();
@@ -20,16 +22,19 @@ BatchSession::~BatchSession() {
   worker_.join();
 }
 
-void BatchSession::start(Payload payload) {
+void BatchSession::start(Payload payload, BatchEvents& events) {
   grace_ = {};
   if (worker_.joinable()) worker_.join();
   state_.stop_flag = false;
+  state_.log_queue.put_all(texts::batch_banner(payload));
+  // The last batch's end state goes at once, not at the worker's first step.
+  state_.progress.begin(payload.tasks);
   {
     std::lock_guard lock(mutex_);
     finished_ = false;
   }
-  worker_ = std::thread([this, payload = std::move(payload)] {
-    run_batch(state_, payload, tools_);
+  worker_ = std::thread([this, &events, payload = std::move(payload)] {
+    run_batch(state_, payload, events, tools_);
     {
       std::lock_guard lock(mutex_);
       finished_ = true;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "batch/batch_events.hpp"
 #include "batch/batch_runner.hpp"
 #include "batch/payload.hpp"
 #include "batch/shared_state.hpp"
@@ -27,8 +28,10 @@ class BatchSession {
 
   SharedState& state() { return state_; }
 
-  // Runs `payload` on the worker. The previous batch must have completed.
-  void start(Payload payload);
+  // Logs the settings' banner and runs `payload` on the worker, which tells
+  // `events` of it; they must outlive the batch. The previous batch must
+  // have ended.
+  void start(Payload payload, BatchEvents& events);
 
   // Stop: the batch leaves its loop and the running ffmpeg's tree is asked
   // to end, then ended for good after STOP_GRACE if it has not. `again` (a
@@ -37,6 +40,9 @@ class BatchSession {
 
   // Waits up to `timeout` for the worker to finish; true once it has.
   bool wait_for(std::chrono::milliseconds timeout);
+
+  // Ends the batch, its ffmpeg at once, and waits for the worker.
+  void end();
 
  private:
   void end_now();

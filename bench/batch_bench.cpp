@@ -4,10 +4,8 @@
 //   batch_bench stop CLIP         start a copy-mode job, press Stop, print the
 //                                 time until the child has exited
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include "base/command_line.hpp"
@@ -31,34 +29,25 @@ Payload payload_for(const std::vector<fs::path>& inputs) {
   return p;
 }
 
-struct Waiter {
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool done = false;
-  bool ok = false;
-  std::string summary;
+// The batch's summary, kept for the report.
+struct Ended final : BatchEvents {
+  BatchEnd end;
+  void batch_ended(const BatchEnd& ended) override { end = ended; }
 };
 
 int run(const fs::path& folder) {
-  auto state = std::make_shared<SharedState>();
-  Waiter waiter;
-  state->set_completion([&](bool ok, std::string summary) {
-    std::lock_guard lock(waiter.mutex);
-    waiter.done = true;
-    waiter.ok = ok;
-    waiter.summary = std::move(summary);
-    waiter.cv.notify_all();
-  });
-  run_batch(*state, payload_for(collect_video_files(folder).value()));
-  state->log_queue.take();
-  std::fprintf(stderr, "%s\n", waiter.summary.c_str());
-  return waiter.ok ? 0 : 1;
+  SharedState state;
+  Ended ended;
+  run_batch(state, payload_for(collect_video_files(folder).value()), ended);
+  state.log_queue.take();
+  std::fprintf(stderr, "%s\n", ended.end.summary.c_str());
+  return ended.end.outcome == BatchEnd::Outcome::done ? 0 : 1;
 }
 
 int commands(const fs::path& folder) {
   const Payload p = payload_for(collect_video_files(folder).value());
   for (const SliceTask& task : p.tasks) {
-    if (const Status cleaned = cleanup_previous_outputs(task, p.settings, {}); !cleaned) {
+    if (const auto cleaned = cleanup_previous_outputs(task, p.settings, {}); !cleaned) {
       std::fprintf(stderr, "%s\n", cleaned.error().c_str());
       return 1;
     }
@@ -72,7 +61,8 @@ int commands(const fs::path& folder) {
 int stop_latency(const fs::path& clip) {
   auto state = std::make_shared<SharedState>();
   Payload p = payload_for({clip});
-  std::thread worker([&] { run_batch(*state, p); });
+  Ended ended;
+  std::thread worker([&] { run_batch(*state, p, ended); });
   while (!state->proc.get()) std::this_thread::sleep_for(std::chrono::microseconds(100));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const auto child = state->proc.get();

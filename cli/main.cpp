@@ -50,8 +50,8 @@ int run(int argc, char* argv[]) {
   }
   if (options->action == cli::Options::Action::check) return cli::check_playlists(options->inputs, options->json);
 
-  auto report =
-      std::make_shared<cli::Report>(options->json, !options->json && console::error_is_terminal(), state->log_queue);
+  auto report = std::make_shared<cli::Report>(options->json, !options->json && console::error_is_terminal(),
+                                              state->log_queue, *stop_status);
   // A folder is read as the window reads a chosen one. Paths are made
   // absolute, as the dialogs give them: ffmpeg runs in the output folder.
   std::vector<fs::path> inputs;
@@ -91,26 +91,11 @@ int run(int argc, char* argv[]) {
     return 2;
   }
 
-  for (const std::string& line : texts::batch_banner(*payload)) state->log_queue.put(line);
   report->batch_started(*payload);
-  state->events = report;
-  bool ok = false;
-  std::string summary;
-  state->set_completion([&](bool done_ok, std::string done_summary) {
-    ok = done_ok;
-    summary = std::move(done_summary);
-  });
-  session->start(*payload);
+  session->start(*payload, *report);
   while (!session->wait_for(TICK)) report->tick(state->progress.view());
-
-  const ProgressView view = state->progress.view();
-  const int stopped_by = *stop_status;
-  std::string result = ok ? "ok" : "failed";
-  if (summary == texts::exception_summary()) result = "error";
-  if (view.phase == ProgressView::Phase::stopped) result = "stopped";
-  const int exit_status = stopped_by != 0 ? stopped_by : ok ? 0 : 1;
-  report->batch_ended(view, result, summary, exit_status);
-  return exit_status;
+  session->end();
+  return report->exit_status();
 }
 
 }  // namespace

@@ -32,6 +32,20 @@ const char* result_word(JobResult result) {
   return "failed";
 }
 
+const char* outcome_word(BatchEnd::Outcome outcome) {
+  switch (outcome) {
+    case BatchEnd::Outcome::done:
+      return "ok";
+    case BatchEnd::Outcome::stopped:
+      return "stopped";
+    case BatchEnd::Outcome::error:
+      return "error";
+    case BatchEnd::Outcome::failed:
+      break;
+  }
+  return "failed";
+}
+
 // "[##########--------------] " and the window's status line.
 std::string bar_line(const ProgressView& view) {
   constexpr int WIDTH = 24;
@@ -43,6 +57,11 @@ std::string bar_line(const ProgressView& view) {
 }
 
 }  // namespace
+
+int exit_status(const BatchEnd& end, int stopped_by) {
+  if (stopped_by != 0) return stopped_by;
+  return end.outcome == BatchEnd::Outcome::done ? 0 : 1;
+}
 
 void Report::write(const std::string& text) {
   clear_bar();
@@ -124,9 +143,6 @@ void Report::task_ended(std::size_t index, const SliceTask& task, const JobEnd& 
   std::lock_guard lock(mutex_);
   drain();
   if (!json_) return;
-  if (end.result == JobResult::ok && !end.warnings.empty())
-    warned_.push_back(
-        JsonLine::object().text("input", path_text(task.input_path)).texts("warnings", warning_lines(end)));
   std::vector<std::string> outputs;
   for (const std::filesystem::path& output : end.outputs) outputs.push_back(path_text(output));
   write(JsonLine("task_end")
@@ -142,7 +158,7 @@ void Report::task_ended(std::size_t index, const SliceTask& task, const JobEnd& 
 void Report::tick(const ProgressView& view) {
   std::lock_guard lock(mutex_);
   drain();
-  if (view.phase != ProgressView::Phase::running) return;
+  if (ended_ || view.phase != ProgressView::Phase::running) return;
   if (json_) {
     // A new event when the file, its state or its whole percent changes.
     const int percent = view.file_fraction ? static_cast<int>(std::floor(*view.file_fraction * 100)) : -1;
@@ -170,21 +186,28 @@ void Report::tick(const ProgressView& view) {
   }
 }
 
-void Report::batch_ended(const ProgressView& view, const std::string& result, const std::string& summary,
-                         int exit_status) {
+void Report::batch_ended(const BatchEnd& end) {
   std::lock_guard lock(mutex_);
   drain();
   clear_bar();
+  ended_ = true;
+  exit_status_ = cli::exit_status(end, stopped_by_);
   if (!json_) return;
+  std::vector<JsonLine> warned;
+  for (const FileWarnings& file : end.warnings) {
+    std::vector<std::string> lines;
+    for (const JobWarning& warning : file.warnings) lines.push_back(warning.line);
+    warned.push_back(JsonLine::object().text("input", path_text(file.input)).texts("warnings", lines));
+  }
   write(JsonLine("batch_end")
-            .text("result", result)
-            .integer("files", view.files)
-            .integer("succeeded", view.succeeded)
-            .integer("failed", view.failed)
-            .texts("failed_names", view.failed_names)
-            .text("summary", summary)
-            .objects("warnings", warned_)
-            .integer("exit_status", exit_status)
+            .text("result", outcome_word(end.outcome))
+            .integer("files", static_cast<std::int64_t>(end.files))
+            .integer("succeeded", static_cast<std::int64_t>(end.succeeded))
+            .integer("failed", static_cast<std::int64_t>(end.failed_names.size()))
+            .texts("failed_names", end.failed_names)
+            .text("summary", end.summary)
+            .objects("warnings", warned)
+            .integer("exit_status", exit_status_)
             .line());
 }
 

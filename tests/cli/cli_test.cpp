@@ -4,12 +4,14 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "base/os/process.hpp"
 #include "batch/texts.hpp"
 #include "cli/json_line.hpp"
 #include "cli/options.hpp"
+#include "cli/report.hpp"
 #include "support/environment.hpp"
 #include "support/temp_dir.hpp"
 
@@ -74,6 +76,20 @@ TEST(CliOptions, ReadsWhatTheWindowHolds) {
     const auto parsed = cli::parse_options(r.args);
     ASSERT_FALSE(parsed) << r.first_line;
     EXPECT_EQ(parsed.error().substr(0, parsed.error().find('\n')), r.first_line);
+  }
+}
+
+// The exit status is the batch's outcome, or what a stop request asked for.
+TEST(CliExitStatus, FromTheOutcome) {
+  using Outcome = BatchEnd::Outcome;
+  const std::tuple<Outcome, int, int> cases[] = {
+      {Outcome::done, 0, 0},  {Outcome::failed, 0, 1},      {Outcome::stopped, 0, 1},
+      {Outcome::error, 0, 1}, {Outcome::stopped, 130, 130}, {Outcome::done, 143, 143},
+  };
+  for (const auto& [outcome, stopped_by, status] : cases) {
+    BatchEnd end;
+    end.outcome = outcome;
+    EXPECT_EQ(cli::exit_status(end, stopped_by), status) << static_cast<int>(outcome) << " " << stopped_by;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "batch/texts.hpp"
 #include "support/environment.hpp"
 #include "support/queued_lines.hpp"
+#include "support/recorded_end.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;
@@ -16,26 +17,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Completion {
-  int calls = 0;
-  bool ok = false;
-  std::string summary;
-};
-
 // The fake child writes the segment that ffmpeg's options name; an input
 // named "exit:N" makes it exit with N first.
 struct Batch {
   TempDir dir;
   SharedState state;
-  Completion completion;
+  RecordedEnd completion;
   Payload payload;
 
   Batch() {
-    state.set_completion([this](bool ok, std::string summary) {
-      ++completion.calls;
-      completion.ok = ok;
-      completion.summary = std::move(summary);
-    });
     payload.settings.seconds = 10;
     payload.settings.ext = "ts";
     payload.ffmpeg = FAKE_CHILD;
@@ -63,7 +53,7 @@ struct Batch {
     BatchTools tools;
     tools.find_ffprobe = [](const fs::path&) { return fs::path(); };
     tools.probe = [](const fs::path&, const fs::path&, const std::atomic<bool>&) { return VideoFacts{}; };
-    run_batch(state, payload, tools);
+    run_batch(state, payload, completion, tools);
     return take_all(state.log_queue);
   }
 };
@@ -82,6 +72,7 @@ TEST(RunBatch, AllSucceed) {
   EXPECT_EQ(b.completion.calls, 1);
   EXPECT_TRUE(b.completion.ok);
   EXPECT_EQ(b.completion.summary, "批量完成：共成功处理 2 个文件。");
+  EXPECT_EQ(b.completion.end.outcome, BatchEnd::Outcome::done);
   EXPECT_TRUE(has(log, "[2/2] 开始处理：two.mp4"));
   EXPECT_TRUE(has(log, "输出目录：" + (b.dir / "out_slices" / "two").string()));
   EXPECT_TRUE(has(log, "切片前缀：two"));
@@ -98,6 +89,7 @@ TEST(RunBatch, OneFailureIsCountedAndNamed) {
   const Lines log = b.run();
   EXPECT_FALSE(b.completion.ok);
   EXPECT_EQ(b.completion.summary, "批量完成：成功 2 个，失败 1 个。");
+  EXPECT_EQ(b.completion.end.outcome, BatchEnd::Outcome::failed);
   EXPECT_EQ(log.back(), "失败文件：exit:1");
   EXPECT_TRUE(has(log, "[3/3] 开始处理：three.mp4"));
 }
@@ -138,6 +130,7 @@ TEST(RunBatch, FailureOutsideAJobEndsTheBatch) {
   EXPECT_EQ(b.completion.calls, 1);
   EXPECT_FALSE(b.completion.ok);
   EXPECT_EQ(b.completion.summary, "执行过程中出现异常，请查看日志。");
+  EXPECT_EQ(b.completion.end.outcome, BatchEnd::Outcome::error);
   EXPECT_EQ(log.back().rfind("\n异常：", 0), 0u);
   EXPECT_FALSE(has(log, "[2/2] 开始处理：two.mp4"));
 }
@@ -148,6 +141,7 @@ TEST(RunBatch, StopBeforeTheFirstTaskRunsNothing) {
   b.state.stop_flag = true;
   const Lines log = b.run();
   EXPECT_EQ(b.completion.summary, "任务已停止，已完成 0 / 1 个文件。");
+  EXPECT_EQ(b.completion.end.outcome, BatchEnd::Outcome::stopped);
   EXPECT_EQ(log, (Lines{"", "任务已停止，已完成 0 / 1 个文件。"}));
   EXPECT_FALSE(fs::exists(b.dir / "out_slices"));
 }

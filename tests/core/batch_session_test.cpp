@@ -10,6 +10,7 @@
 #include "batch/texts.hpp"
 #include "support/environment.hpp"
 #include "support/queued_lines.hpp"
+#include "support/recorded_end.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;
@@ -29,19 +30,18 @@ BatchTools no_probe() {
 struct SessionRun {
   TempDir dir;
   Lines log;
-  std::string summary;
+  RecordedEnd ended;
   std::optional<BatchSession> session{std::in_place, no_probe()};
 
   explicit SessionRun(const std::string& steps) {
     set_environment("FAKE_CHILD_STEPS", steps.c_str());
     std::ofstream(dir / "a.mp4") << "x";
-    session->state().set_completion([this](bool, std::string done) { summary = std::move(done); });
     Payload payload;
     payload.settings.seconds = 10;
     payload.settings.ext = "ts";
     payload.ffmpeg = FAKE_CHILD;
     payload.tasks.push_back({dir / "a.mp4", dir / "out_slices", "a", ""});
-    session->start(std::move(payload));
+    session->start(std::move(payload), ended);
   }
   ~SessionRun() { set_environment("FAKE_CHILD_STEPS", ""); }
 
@@ -88,7 +88,7 @@ TEST(BatchSession, StopEndsTheChildPolitelyThenForGood) {
     for (int i = 0; i < row.requests; ++i) run.session->request_stop(i > 0);
     while (!run.session->wait_for(std::chrono::milliseconds(50))) run.read_log();
     run.read_log();
-    EXPECT_EQ(run.summary, STOPPED);
+    EXPECT_EQ(run.ended.summary, STOPPED);
     for (const std::string& line : row.logged) EXPECT_TRUE(run.logged(line)) << line;
     for (const std::string& line : row.not_logged) EXPECT_FALSE(run.logged(line)) << line;
   }
@@ -104,5 +104,5 @@ TEST(BatchSession, GoingAwayEndsTheBatchAndItsWorker) {
 #endif
   run.wait_until_started();
   run.session.reset();
-  EXPECT_EQ(run.summary, STOPPED);
+  EXPECT_EQ(run.ended.summary, STOPPED);
 }

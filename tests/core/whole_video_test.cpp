@@ -13,6 +13,7 @@
 #include "batch/playlist_rules.hpp"
 #include "gui/clips.hpp"
 #include "support/queued_lines.hpp"
+#include "support/recorded_end.hpp"
 
 using namespace quillmar;
 namespace fs = std::filesystem;
@@ -98,13 +99,14 @@ struct Sliced {
 Sliced slice(const fs::path& input, const RunSettings& settings) {
   SharedState state;
   Sliced run;
-  state.set_completion([&](bool ok, const std::string&) { run.ok = ok; });
+  RecordedEnd ended;
   Payload payload;
   payload.ffmpeg = FFMPEG_PROGRAM;
   payload.settings = settings;
   run.outdir = input.parent_path() / "out_slices";
   payload.tasks.push_back({input, run.outdir, input.stem().string(), "playlist.m3u8"});
-  run_batch(state, payload, BatchTools::real());
+  run_batch(state, payload, ended, BatchTools::real());
+  run.ok = ended.ok;
   run.log = take_all(state.log_queue);
   return run;
 }
