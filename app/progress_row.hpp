@@ -22,9 +22,6 @@ class ProgressRow : public QWidget {
   // The batch ended while the window was not active.
   void ask_attention();
 
-  QProgressBar* bar() const { return bar_; }
-  QLabel* text() const { return text_; }
-
  private:
   QWidget& window_;
   std::unique_ptr<Taskbar> taskbar_;

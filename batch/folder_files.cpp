@@ -36,14 +36,6 @@ FolderFiles FolderFiles::of(const Result<std::vector<native::FolderEntry>>& entr
   return files;
 }
 
-FolderFiles::FolderFiles(const std::vector<std::string>& names, const std::vector<std::string>& others,
-                         Platform platform)
-    : platform_(platform) {
-  for (const std::string& name : names) add_file(name, 1);
-  for (const std::string& name : others) add_other(name);
-  sort_breaks();
-}
-
 void FolderFiles::add_file(std::string name, std::uintmax_t size) {
   if (platform_ == Platform::windows) taken_.insert(taken_key(name));
   if (holds_line_end(name)) with_breaks_.push_back(name);

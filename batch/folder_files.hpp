@@ -22,9 +22,6 @@ class FolderFiles {
   static FolderFiles list(const std::filesystem::path& folder, Platform platform = HOST_PLATFORM);
   // The same from a listing already made; a failed one holds nothing.
   static FolderFiles of(const Result<std::vector<native::FolderEntry>>& listing, Platform platform = HOST_PLATFORM);
-  // Files of size 1 with these names.
-  FolderFiles(const std::vector<std::string>& names, const std::vector<std::string>& others = {},
-              Platform platform = HOST_PLATFORM);
 
   const std::vector<std::string>& names() const { return names_; }
   bool contains(std::string_view name) const { return sizes_.find(name) != sizes_.end(); }

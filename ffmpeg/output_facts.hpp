@@ -41,7 +41,6 @@ class OutputFacts {
 
   // Once ffmpeg has printed its stream mapping: the input's streams that
   // were sliced, and those that were not.
-  bool mapping_known() const { return mapping_known_; }
   std::vector<InputStream> mapped() const;
   std::vector<InputStream> left_out() const;
 

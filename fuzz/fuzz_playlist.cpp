@@ -4,13 +4,17 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "batch/job_output.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const quillmar::FolderFiles files(
-      {"a_00000.ts", "#a_00001.ts", "new\nline.ts", "new", "a%41.ts", "c\rd.ts", " x.ts", "RENAMED1.ts"});
+  std::vector<quillmar::native::FolderEntry> listing;
+  for (const char* name :
+       {"a_00000.ts", "#a_00001.ts", "new\nline.ts", "new", "a%41.ts", "c\rd.ts", " x.ts", "RENAMED1.ts"})
+    listing.push_back({name, true, 1});
+  const quillmar::FolderFiles files = quillmar::FolderFiles::of(listing);
   const quillmar::Playlist first = quillmar::parse_playlist(input, files);
   const std::string rendered = first.render({{"a_00000.ts", "RENAMED1.ts"}}, "\n", files);
   const quillmar::Playlist second = quillmar::parse_playlist(rendered, files);

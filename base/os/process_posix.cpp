@@ -24,8 +24,6 @@ namespace quillmar {
 
 namespace {
 
-std::string describe(int error, const std::string& what) { return describe_errno(error, what); }
-
 // A child that closes its end of a pipe must not kill us with SIGPIPE; writes
 // then fail with EPIPE instead.
 void ignore_sigpipe_once() {
@@ -46,7 +44,7 @@ Result<ExitStatus> reap(pid_t pid) {
   int status = 0;
   for (;;) {
     if (::waitpid(pid, &status, 0) >= 0) break;
-    if (errno != EINTR) return Error{describe(errno, "waitpid")};
+    if (errno != EINTR) return Error{describe_errno(errno, "waitpid")};
   }
   if (WIFEXITED(status)) return ExitStatus{WEXITSTATUS(status)};
   if (WIFSIGNALED(status)) return ExitStatus{-WTERMSIG(status)};
@@ -185,7 +183,7 @@ Result<pid_t> spawn(const std::vector<std::string>& args, FileActions& actions, 
       search_path
           ? ::posix_spawnp(&pid, args[0].c_str(), actions.get(), attributes.get(), argv.data(), environ)
           : ::posix_spawn(&pid, program_path(args[0]).c_str(), actions.get(), attributes.get(), argv.data(), environ);
-  if (rc != 0) return Error{describe(rc, args[0])};
+  if (rc != 0) return Error{describe_errno(rc, args[0])};
   if (tracked) add_group(pid);
   return pid;
 }
@@ -214,7 +212,7 @@ class PosixMergedChild final : public MergedChild {
     for (;;) {
       const ssize_t n = ::read(output_.get(), buffer, size);
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) return Error{describe(errno, "read")};
+      if (errno != EINTR) return Error{describe_errno(errno, "read")};
     }
   }
 
@@ -282,7 +280,7 @@ Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn_reque
   const std::filesystem::path& folder = spawn_request.working_dir;
   if (!folder.empty()) {
     if (const int rc = posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str()); rc != 0)
-      return Error{describe(rc, path_bytes(folder))};
+      return Error{describe_errno(rc, path_bytes(folder))};
   }
   posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDOUT_FILENO);
@@ -293,7 +291,7 @@ Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn_reque
   int lowest_stray = STDERR_FILENO + 1;
   if (spawn_request.inherited_lock >= 0) {
     lock_copy.reset(::fcntl(static_cast<int>(spawn_request.inherited_lock), F_DUPFD_CLOEXEC, INHERITED_LOCK_FD + 1));
-    if (lock_copy.get() < 0) return Error{describe(errno, "fcntl")};
+    if (lock_copy.get() < 0) return Error{describe_errno(errno, "fcntl")};
     posix_spawn_file_actions_adddup2(actions.get(), lock_copy.get(), INHERITED_LOCK_FD);
     lowest_stray = INHERITED_LOCK_FD + 1;
   }
@@ -304,7 +302,7 @@ Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn_reque
     // missing program: say which it was.
     std::error_code ec;
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-      return Error{describe(ENOENT, path_bytes(folder))};
+      return Error{describe_errno(ENOENT, path_bytes(folder))};
     return Error{pid.error()};
   }
   write_end.reset();
@@ -349,7 +347,7 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& args, const Run
     const int ready = ::poll(fds, 2, limited && !killed ? 50 : -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      failure = describe(errno, "poll");
+      failure = describe_errno(errno, "poll");
       break;
     }
     for (int i = 0; i < 2; ++i) {

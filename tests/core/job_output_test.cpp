@@ -9,6 +9,7 @@
 #include "base/path_text.hpp"
 #include "batch/cleanup.hpp"
 #include "batch/rand_token.hpp"
+#include "support/folder_listing.hpp"
 #include "support/no_permission_bypass.hpp"
 #include "support/queued_lines.hpp"
 #include "support/random_name.hpp"
@@ -43,7 +44,7 @@ const std::string FMP4 =
 }  // namespace
 
 TEST(Playlist, LongestSegmentAndInitSegments) {
-  const FolderFiles files({"a_init.mp4", "#b_init.mp4", "a_00000.mp4"});
+  const FolderFiles files = folder_of({"a_init.mp4", "#b_init.mp4", "a_00000.mp4"});
   const Playlist p = parse_playlist(
       "#EXTM3U\n#EXT-X-MAP:URI=\"a_init.mp4\"\n#EXTINF:4.000000,\na_00000.mp4\n#EXTINF:16.683333,\na_00000.mp4\n"
       "#EXTINF:x,\na_00000.mp4\n#EXT-X-MAP:URI=\"%23b_init.mp4\",BYTERANGE=\"10@0\"\n#EXT-X-MAP:URI=\"gone.mp4\"\n",
@@ -166,7 +167,8 @@ TEST(RandToken, DrawsFromTheAlphabet) {
 
 // ffmpeg writes names raw: an entry may start with "#" or hold a line break.
 TEST(ParsePlaylist, ResolvesEveryEntryAgainstTheFolder) {
-  const FolderFiles files({"#a_00000.ts", "new\nline_00000.ts", "new", "b c_00001.ts", "d%d_00002.ts", "x y.ts"});
+  const FolderFiles files =
+      folder_of({"#a_00000.ts", "new\nline_00000.ts", "new", "b c_00001.ts", "d%d_00002.ts", "x y.ts"});
   const Playlist p = parse_playlist(
       "#EXTM3U\r\n#EXTINF:4.0,\r\n#a_00000.ts\r\n#EXTINF:4.0,\nnew\nline_00000.ts\n\n#EXTINF:2.0,\n  b c_00001.ts  \n"
       "d%25d_00002.ts\ngone.ts\nx y.ts\n#EXT-X-ENDLIST",
@@ -194,7 +196,7 @@ TEST(ParsePlaylist, ResolvesEveryEntryAgainstTheFolder) {
             "#EXTM3U\n#EXTINF:4.0,\n%23a_00000.ts\n#EXTINF:4.0,\nnew%0Aline_00000.ts\n\n#EXTINF:2.0,\nb c_00001.ts\n"
             "d%25d_00002.ts\ngone.ts\nRENAMED1.ts\n#EXT-X-ENDLIST");
   // Raw, "new" followed by a line would read back as "new\nline_00000.ts".
-  const Playlist short_one = parse_playlist("#EXTINF:1,\nnew\nline_00000.ts\n", FolderFiles({"new", "line_00000.ts"}));
+  const Playlist short_one = parse_playlist("#EXTINF:1,\nnew\nline_00000.ts\n", folder_of({"new", "line_00000.ts"}));
   EXPECT_EQ(short_one.render({}, "\n", files), "#EXTINF:1,\n%6E%65%77\nline_00000.ts\n");
 }
 

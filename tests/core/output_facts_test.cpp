@@ -90,7 +90,6 @@ TEST(OutputFacts, TellsTheSlicedStreamsFromTheLeftOut) {
   OutputFacts facts;
   EXPECT_TRUE(facts.left_out().empty());
   for (const char* line : copy_lines) facts.feed(line);
-  ASSERT_TRUE(facts.mapping_known());
   const auto mapped = facts.mapped();
   ASSERT_EQ(mapped.size(), 2u);
   EXPECT_EQ(mapped[0].codec, "hevc");

@@ -29,8 +29,8 @@ constexpr int BATCH_TIMEOUT_MS = 180000;
 struct BarRecord {
   std::vector<std::pair<int, QString>> values;
   explicit BarRecord(Window& w) {
-    QObject::connect(w.progress()->bar(), &QProgressBar::valueChanged, w.progress()->bar(),
-                     [this, &w](int value) { values.emplace_back(value, w.progress()->text()->text()); });
+    QObject::connect(w.progress_bar(), &QProgressBar::valueChanged, w.progress_bar(),
+                     [this, &w](int value) { values.emplace_back(value, w.progress_text()->text()); });
   }
 };
 
@@ -199,7 +199,7 @@ class EndToEndTest : public QObject {
     w.set("chk_strict", true);
     w.press("btn_start");
     // ffmpeg is running once it tells how far it has come.
-    QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, BATCH_TIMEOUT_MS));
+    QVERIFY(QTest::qWaitFor([&] { return w.progress_bar()->value() > 0; }, BATCH_TIMEOUT_MS));
     w.press("btn_stop");
     QVERIFY(!w.button("btn_stop")->isEnabled());
     QVERIFY(!w.button("btn_start")->isEnabled());
@@ -242,7 +242,7 @@ class EndToEndTest : public QObject {
     w.choose({folder / "long.mp4"});
     w.set("chk_strict", true);
     w.press("btn_start");
-    QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, BATCH_TIMEOUT_MS));
+    QVERIFY(QTest::qWaitFor([&] { return w.progress_bar()->value() > 0; }, BATCH_TIMEOUT_MS));
     QCOMPARE(running().size(), std::size_t{2});  // the wrapper and ffmpeg
     w.press("btn_stop");
     const bool ended = QTest::qWaitFor([&] { return running().empty(); }, 10000);
@@ -280,9 +280,9 @@ class EndToEndTest : public QObject {
     QVERIFY(within(QStringLiteral("第 1/3 个文件"), 0, 333));
     QVERIFY(within(QStringLiteral("第 2/3 个文件"), 333, 666));
     QVERIFY(within(QStringLiteral("第 3/3 个文件"), 666, 1000));
-    QCOMPARE(w.progress()->bar()->value(), 1000);
-    QCOMPARE(w.progress()->text()->text(), QStringLiteral("全部完成：3/3 个文件"));
-    QVERIFY(w.progress()->bar()->accessibleName() == QStringLiteral("批量进度"));
+    QCOMPARE(w.progress_bar()->value(), 1000);
+    QCOMPARE(w.progress_text()->text(), QStringLiteral("全部完成：3/3 个文件"));
+    QVERIFY(w.progress_bar()->accessibleName() == QStringLiteral("批量进度"));
 
     QVERIFY(w.taskbar.size() > 3);
     for (std::size_t i = 0; i + 1 < w.taskbar.size(); ++i) QVERIFY(w.taskbar[i].state == Taskbar::State::normal);
@@ -290,8 +290,8 @@ class EndToEndTest : public QObject {
 
     w.choose({folder / "a.mp4"});
     w.press("btn_start");
-    QCOMPARE(w.progress()->bar()->value(), 0);
-    QCOMPARE(w.progress()->text()->text(), QStringLiteral("第 1/1 个文件 a.mp4：正在准备…，全部 0%"));
+    QCOMPARE(w.progress_bar()->value(), 0);
+    QCOMPARE(w.progress_text()->text(), QStringLiteral("第 1/1 个文件 a.mp4：正在准备…，全部 0%"));
     QVERIFY(QTest::qWaitFor([&] { return w.button("btn_start")->isEnabled(); }, BATCH_TIMEOUT_MS));
   }
 
@@ -302,12 +302,12 @@ class EndToEndTest : public QObject {
     w.choose({folder / "long.mp4", folder / "next.mp4"});
     w.set("chk_strict", true);
     w.press("btn_start");
-    QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, BATCH_TIMEOUT_MS));
+    QVERIFY(QTest::qWaitFor([&] { return w.progress_bar()->value() > 0; }, BATCH_TIMEOUT_MS));
     w.press("btn_stop");
     QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, BATCH_TIMEOUT_MS));
-    const int value = w.progress()->bar()->value();
+    const int value = w.progress_bar()->value();
     QVERIFY(value > 0 && value < 500);
-    const QString text = w.progress()->text()->text();
+    const QString text = w.progress_text()->text();
     QVERIFY2(text.startsWith(QStringLiteral("已停止：已完成 0/2 个文件；第 1 个文件只切到 ")) &&
                  text.endsWith(QStringLiteral(" / 240 秒，切片不完整")),
              qUtf8Printable(text));
@@ -347,7 +347,7 @@ class EndToEndTest : public QObject {
       w.choose({folder / "long.mp4"});
       w.set("chk_strict", true);
       w.press("btn_start");
-      QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, BATCH_TIMEOUT_MS));
+      QVERIFY(QTest::qWaitFor([&] { return w.progress_bar()->value() > 0; }, BATCH_TIMEOUT_MS));
     }
     // The window takes its batch with it: no ffmpeg and no worker is left
     // to write into out_slices, or to run on as the program exits.

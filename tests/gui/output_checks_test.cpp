@@ -530,7 +530,7 @@ class OutputChecksTest : public QObject {
     } else {
       QVERIFY2(box.startsWith(summary + QStringLiteral("\n其中 1 个文件有警告：")), qUtf8Printable(box));
       QVERIFY2(box.endsWith(QStringLiteral("。请查看日志。")), qUtf8Printable(box));
-      QVERIFY(w.progress()->text()->text().endsWith(box.mid(box.indexOf(QLatin1Char('\n')) + 1)));
+      QVERIFY(w.progress_text()->text().endsWith(box.mid(box.indexOf(QLatin1Char('\n')) + 1)));
     }
     if (name == QStringLiteral("multi.mkv") && !strict)
       QCOMPARE(box, summary + QStringLiteral("\n其中 1 个文件有警告：网页无法播放 HEVC、有轨道未切入。请查看日志。"));
@@ -567,7 +567,7 @@ class OutputChecksTest : public QObject {
     QVERIFY2(failed_alone(w), qUtf8Printable(log.right(600)));
     QVERIFY2(log.contains(QStringLiteral("失败：ffmpeg 退出码 1\n") + reason), qUtf8Printable(log.right(600)));
     QVERIFY(!fs::exists(folder / "out_slices"));
-    QCOMPARE(w.progress()->text()->text(), QStringLiteral("已结束：成功 0/1 个文件，失败 1 个：") + name);
+    QCOMPARE(w.progress_text()->text(), QStringLiteral("已结束：成功 0/1 个文件，失败 1 个：") + name);
   }
 
   // The logged command, pasted into a shell started elsewhere, writes the

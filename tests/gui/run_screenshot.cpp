@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     const QString second = QStringLiteral("第 2/%1 个文件").arg(clips.size());
     const int halfway = 1000 * 3 / (2 * static_cast<int>(clips.size()));
     if (!QTest::qWaitFor(
-            [&] { return w.progress()->text()->text().startsWith(second) && w.progress()->bar()->value() >= halfway; },
+            [&] { return w.progress_text()->text().startsWith(second) && w.progress_bar()->value() >= halfway; },
             600000))
       return 1;
     const bool saved = window.grab().save(out);

@@ -34,7 +34,7 @@ class WindowCloseTest : public QObject {
     w.choose({long_clip});
     w.set("chk_strict", true);
     w.press("btn_start");
-    QVERIFY(QTest::qWaitFor([&] { return w.progress()->bar()->value() > 0; }, 180000));
+    QVERIFY(QTest::qWaitFor([&] { return w.progress_bar()->value() > 0; }, 180000));
     const std::vector<pid_t> ffmpeg = processes_naming(folder.string() + "/long.mp4");
     QCOMPARE(ffmpeg.size(), std::size_t{1});
     QTimer::singleShot(0, &w.window, [&] { w.window.close(); });

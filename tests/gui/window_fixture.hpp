@@ -47,6 +47,9 @@ struct Window {
   LogView* txt() const { return find<LogView>("txt"); }
   QListWidget* inputs() const { return find<QListWidget>("lst_inputs"); }
   ProgressRow* progress() const { return find<ProgressRow>("progress_row"); }
+  // The row's bar and its text: its only ones.
+  QProgressBar* progress_bar() const { return progress()->findChild<QProgressBar*>(); }
+  QLabel* progress_text() const { return progress()->findChild<QLabel*>(); }
 
   QString log() const { return txt()->toPlainText(); }
   // A click, as the user makes it: nothing happens on a disabled button.

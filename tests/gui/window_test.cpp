@@ -395,7 +395,7 @@ class WindowTest : public QObject {
     QVERIFY(at(State::normal, 250) > 0);
     QVERIFY(at(State::error, 750) > at(State::normal, 250));
     QVERIFY(w.taskbar.back().state == State::none);
-    QCOMPARE(w.progress()->text()->text(), QStringLiteral("已结束：成功 0/2 个文件，失败 2 个：a.mp4、b.mp4"));
+    QCOMPARE(w.progress_text()->text(), QStringLiteral("已结束：成功 0/2 个文件，失败 2 个：a.mp4、b.mp4"));
   }
 
   // The row names the running file (its middle elided when long, whole for
@@ -412,7 +412,7 @@ class WindowTest : public QObject {
     w.type("ent_ffmpeg", QStringLiteral(FAKE_CHILD));
     w.choose({dir / path_from_qt(name)});
     w.press("btn_start");
-    const QLabel* text = w.progress()->text();
+    const QLabel* text = w.progress_text();
     const QString preparing = QStringLiteral("第 1/1 个文件 %1：正在准备…，全部 0%").arg(name);
     QTRY_COMPARE(text->accessibleName(), preparing);
     const QString shown = text->text();
