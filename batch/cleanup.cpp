@@ -32,6 +32,13 @@ bool spared(const fs::path& entry, const std::unordered_set<std::string>& inputs
          inputs.count(case_free_key(entry));
 }
 
+// Removes the file unless the rules above spare it; a file that cannot be
+// removed stays, and a later step says what is left.
+void remove_unless_spared(const fs::path& entry, const std::unordered_set<std::string>& inputs) {
+  std::error_code ec;
+  if (!spared(entry, inputs)) fs::remove(entry, ec);
+}
+
 using Listing = Result<std::vector<native::FolderEntry>>;
 
 // A folder's entries, listed once for all of a clean-up's patterns; what one
@@ -42,8 +49,7 @@ void remove_matching(const fs::path& folder, const Listing& listing, const NameP
   for (const native::FolderEntry& listed : *listing) {
     if (!pattern.matches(listed.name, platform)) continue;
     const fs::path entry = folder / path_from_bytes(listed.name);
-    std::error_code ec;
-    if (!spared(entry, inputs)) fs::remove(entry, ec);
+    remove_unless_spared(entry, inputs);
   }
 }
 
@@ -85,12 +91,10 @@ void remove_listed_random_segments(const SliceTask& task, const RunSettings& set
     for (const std::string& name : listed) {
       if (!has_random_name_shape(name, settings.ext, platform)) continue;
       const fs::path entry = task.outdir / path_from_bytes(name);
-      std::error_code ec;
-      if (!spared(entry, inputs)) fs::remove(entry, ec);
+      remove_unless_spared(entry, inputs);
     }
   }
-  std::error_code ec;
-  if (!spared(temporary, inputs)) fs::remove(temporary, ec);
+  remove_unless_spared(temporary, inputs);
 }
 
 bool is_link(const fs::path& path) {
@@ -118,8 +122,7 @@ void remove_own_segments(const SliceTask& task, const RunSettings& settings, con
   remove_matching(task.outdir, listing, NamePattern::numbered_segment(task.prefix, settings.ext), inputs, platform);
   if (is_fmp4(settings)) {
     const fs::path init = task.outdir / path_from_bytes(init_segment_name(task, settings.ext));
-    std::error_code ec;
-    if (!spared(init, inputs)) fs::remove(init, ec);
+    remove_unless_spared(init, inputs);
   }
 }
 
@@ -193,7 +196,6 @@ Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task,
   // Names are matched as the folder's file system resolves them: on a
   // case-insensitive disk "Clip_00000.ts" is the file "clip_00000.ts" is.
   const Platform platform = names_rule(task.outdir, host);
-  std::error_code ec;
   const fs::path parent = task.outdir.parent_path();
   const bool linked = through_a_link(task);
   const bool dedicated = !linked && file_name_bytes(parent) == OUTDIR_NAME && really_inside(task.outdir, parent);
@@ -222,7 +224,7 @@ Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task,
     const bool replacing = settings.make_m3u8 && !task.playlist_name.empty();
     if (replacing && !linked) replaced = read_before_deleting(playlist, here, inputs, platform);
     remove_own_segments(task, settings, here, inputs, platform);
-    if (replacing && !spared(playlist, inputs)) fs::remove(playlist, ec);
+    if (replacing) remove_unless_spared(playlist, inputs);
     tell_what_stays(replaced, true, notes);
   }
   return notes;
@@ -237,10 +239,7 @@ void remove_job_outputs(const SliceTask& task, const RunSettings& settings, cons
 void remove_playlist_files(const std::filesystem::path& playlist_path, const std::unordered_set<std::string>& inputs) {
   fs::path muxer_temporary = playlist_path;
   muxer_temporary += ".tmp";
-  for (const fs::path& file : {playlist_path, muxer_temporary}) {
-    std::error_code ec;
-    if (!spared(file, inputs)) fs::remove(file, ec);
-  }
+  for (const fs::path& file : {playlist_path, muxer_temporary}) remove_unless_spared(file, inputs);
 }
 
 }  // namespace quillmar
