@@ -132,136 +132,18 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
   auto* window_column = new QVBoxLayout(root);
   window_column->setContentsMargins(PAD, PAD, PAD, PAD);
   window_column->setSpacing(0);
-  // Everything but the log stands in a column that scrolls on short screens.
+  // Everything but the buttons, the progress and the log stands in a column
+  // that scrolls on short screens.
   auto* controls = new QWidget;
   auto* frame = new QVBoxLayout(controls);
   frame->setContentsMargins(0, 0, 0, 0);
   frame->setSpacing(0);
   window_column->addWidget(named(new SettingsArea(controls), "settings_area"));
+  for (QGroupBox* part : {_build_inputs(), _build_settings(), _build_ffmpeg()})
+    layout::add_block(frame, part, PAD, PAD, PAD);
 
-  // A. Inputs.
-  auto* inputs = group(QStringLiteral("输入文件"));
-  {
-    auto* row = layout::add_row(body(inputs), PAD, PAD, 4);
-    auto* summary = named(entry(0, true), "ent_input_summary");
-    var_input_summary.bind(summary);
-    layout::add(row, label_for(fixed_label(QStringLiteral("输入来源"), 10), summary));
-    layout::add(row, summary, 0, 0, 1);
-    auto* single = named(button(QStringLiteral("单文件")), "btn_pick_input");
-    auto* several = named(button(QStringLiteral("多选文件")), "btn_pick_inputs");
-    auto* folder = named(button(QStringLiteral("选目录")), "btn_pick_input_dir");
-    auto* clear = named(button(QStringLiteral("清空")), "btn_clear_inputs");
-    for (QPushButton* b : {single, several, folder, clear}) layout::add(row, b, 6, 6);
-    connect(single, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_input);
-    connect(several, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_inputs);
-    connect(folder, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_input_dir);
-    connect(clear, &QPushButton::clicked, this, &SimpleSlicerGUI::clear_inputs);
-
-    auto* counts = layout::add_row(body(inputs), PAD, 0, 6);
-    lbl_input_count = named(new QLabel(QStringLiteral("已选 0 个文件")), "lbl_input_count");
-    layout::add(counts, lbl_input_count);
-    layout::add(counts, new QLabel(QStringLiteral("目录选择默认只扫描当前目录中的视频文件")), 12, 12);
-    counts->addStretch(1);
-
-    lst_inputs = new InputList;
-    layout::add_block(body(inputs), lst_inputs, PAD, 0, PAD);
-  }
-  layout::add_block(frame, inputs, PAD, PAD, PAD);
-
-  // B. Basic settings.
-  auto* basic = group(QStringLiteral("基本设置"));
-  {
-    auto* outdir_row = layout::add_row(body(basic), PAD, 4, 4);
-    auto* outdir = named(entry(0, true), "ent_outdir");
-    var_outdir.bind(outdir);
-    layout::add(outdir_row, label_for(fixed_label(QStringLiteral("输出目录"), 10), outdir));
-    layout::add(outdir_row, outdir, 0, 0, 1);
-    auto* open = named(button(QStringLiteral("打开")), "btn_open");
-    layout::add(outdir_row, open, 6, 6);
-    connect(open, &QPushButton::clicked, this, &SimpleSlicerGUI::open_outdir);
-
-    auto* duration_row = layout::add_row(body(basic), PAD, 4, 4);
-    auto* seconds = named(entry(10), "ent_seconds");
-    var_seconds.bind(seconds);
-    auto* ext = named(entry(10), "ent_ext");
-    var_ext.bind(ext);
-    layout::add(duration_row, label_for(fixed_label(QStringLiteral("时长(秒)"), 10), seconds));
-    layout::add(duration_row, seconds);
-    layout::add(duration_row, label_for(new QLabel(QStringLiteral("扩展名")), ext), 16);
-    layout::add(duration_row, ext);
-    layout::add(duration_row, new QLabel(QStringLiteral("默认时长 10 秒，网页播放建议保留 ts")), 8, 8);
-    duration_row->addStretch(1);
-
-    auto* prefix_row = layout::add_row(body(basic), PAD, 4, 4);
-    ent_prefix = named(entry(), "ent_prefix");
-    var_prefix.bind(ent_prefix);
-    layout::add(prefix_row, label_for(fixed_label(QStringLiteral("输出前缀"), 10), ent_prefix));
-    layout::add(prefix_row, ent_prefix, 0, 0, 1);
-    layout::add(prefix_row, new QLabel(QStringLiteral("留空时：单文件用原文件名，批量时每个文件自动用自己的文件名")), 8,
-                8);
-    auto* random = named(check(QStringLiteral("随机文件名（每片随机 8 位）")), "chk_random");
-    var_random.bind(random);
-    layout::add(prefix_row, random, 12);
-    connect(random, &QCheckBox::toggled, this, &SimpleSlicerGUI::_on_toggle_random);
-
-    auto* m3u8 = group(QStringLiteral("可选：生成 m3u8"));
-    {
-      auto* row = layout::add_row(body(m3u8), PAD, 4, 4);
-      auto* make = named(check(QStringLiteral("生成 m3u8 播放列表")), "chk_make_m3u8");
-      var_make_m3u8.bind(make);
-      layout::add(row, make);
-      connect(make, &QCheckBox::toggled, this, &SimpleSlicerGUI::_on_toggle_m3u8);
-      ent_playlist = named(entry(24), "ent_playlist");
-      var_playlist_name.bind(ent_playlist);
-      layout::add(row, label_for(new QLabel(QStringLiteral("文件名")), ent_playlist), 18);
-      layout::add(row, ent_playlist);
-      layout::add(row, new QLabel(QStringLiteral("不填写时默认使用 playlist.m3u8")), 8, 8);
-      row->addStretch(1);
-    }
-    layout::add_block(body(basic), m3u8, PAD, PAD, 6);
-
-    auto* strict_row = layout::add_row(body(basic), PAD, 4, 4);
-    auto* strict =
-        named(check(QStringLiteral("严格按秒切片（每片精准时长+关键帧对齐+重编码，切片速度较慢，更适合网页HLS）")),
-              "chk_strict");
-    var_strict.bind(strict);
-    layout::add(strict_row, strict);
-    strict_row->addStretch(1);
-  }
-  layout::add_block(frame, basic, PAD, PAD, PAD);
-
-  // C. ffmpeg.
-  auto* tools = group(QStringLiteral("ffmpeg"));
-  {
-    auto* row = layout::add_row(body(tools), PAD, 4, 4);
-    auto* path = named(entry(), "ent_ffmpeg");
-    var_ffmpeg.bind(path);
-    layout::add(row, label_for(fixed_label(QStringLiteral("ffmpeg"), 10), path));
-    layout::add(row, path, 0, 0, 1);
-    auto* choose = named(button(QStringLiteral("选择")), "btn_pick_ffmpeg");
-    layout::add(row, choose, 6, 6);
-    connect(choose, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_ffmpeg);
-  }
-  layout::add_block(frame, tools, PAD, PAD, PAD);
-
-  // D. Buttons, always in sight below the column.
-  {
-    auto* row = layout::add_row(window_column, PAD, 0, PAD);
-    btn_start = named(button(QStringLiteral("开始切片")), "btn_start");
-    btn_stop = named(button(QStringLiteral("停止")), "btn_stop");
-    btn_stop->setEnabled(false);
-    auto* open = named(button(QStringLiteral("打开输出目录")), "btn_open_outdir");
-    auto* clear = named(button(QStringLiteral("清空日志")), "btn_clear_log");
-    layout::add(row, btn_start);
-    layout::add(row, btn_stop, 10, 10);
-    layout::add(row, open, 10, 10);
-    row->addStretch(1);
-    layout::add(row, clear);
-    connect(btn_start, &QPushButton::clicked, this, &SimpleSlicerGUI::start);
-    connect(btn_stop, &QPushButton::clicked, this, &SimpleSlicerGUI::stop);
-    connect(open, &QPushButton::clicked, this, &SimpleSlicerGUI::open_outdir);
-    connect(clear, &QPushButton::clicked, this, &SimpleSlicerGUI::clear_log);
-  }
+  // The buttons stay in sight below the column.
+  _build_buttons(layout::add_row(window_column, PAD, 0, PAD));
 
   // The batch's progress, in a row of its own that stays hidden (taking no
   // room) until the first Start.
@@ -269,14 +151,136 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
   progress_row->setContentsMargins(PAD, 0, PAD, PAD);
   window_column->addWidget(progress_row);
 
-  // E. Log.
-  auto* log_group = group(QStringLiteral("日志"));
-  txt = new LogView(session_.state().log_queue);
-  layout::add_block(body(log_group), txt, 6, 6, 6, 1);
-  layout::add_block(window_column, log_group, PAD, PAD, PAD, 1);
+  layout::add_block(window_column, _build_log(), PAD, PAD, PAD, 1);
 
   _on_toggle_m3u8();
   _on_toggle_random();
+}
+
+QGroupBox* SimpleSlicerGUI::_build_inputs() {
+  auto* inputs = group(QStringLiteral("输入文件"));
+  auto* row = layout::add_row(body(inputs), PAD, PAD, 4);
+  auto* summary = named(entry(0, true), "ent_input_summary");
+  var_input_summary.bind(summary);
+  layout::add(row, label_for(fixed_label(QStringLiteral("输入来源"), 10), summary));
+  layout::add(row, summary, 0, 0, 1);
+  auto* single = named(button(QStringLiteral("单文件")), "btn_pick_input");
+  auto* several = named(button(QStringLiteral("多选文件")), "btn_pick_inputs");
+  auto* folder = named(button(QStringLiteral("选目录")), "btn_pick_input_dir");
+  auto* clear = named(button(QStringLiteral("清空")), "btn_clear_inputs");
+  for (QPushButton* b : {single, several, folder, clear}) layout::add(row, b, 6, 6);
+  connect(single, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_input);
+  connect(several, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_inputs);
+  connect(folder, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_input_dir);
+  connect(clear, &QPushButton::clicked, this, &SimpleSlicerGUI::clear_inputs);
+
+  auto* counts = layout::add_row(body(inputs), PAD, 0, 6);
+  lbl_input_count = named(new QLabel(QStringLiteral("已选 0 个文件")), "lbl_input_count");
+  layout::add(counts, lbl_input_count);
+  layout::add(counts, new QLabel(QStringLiteral("目录选择默认只扫描当前目录中的视频文件")), 12, 12);
+  counts->addStretch(1);
+
+  lst_inputs = new InputList;
+  layout::add_block(body(inputs), lst_inputs, PAD, 0, PAD);
+  return inputs;
+}
+
+QGroupBox* SimpleSlicerGUI::_build_settings() {
+  auto* basic = group(QStringLiteral("基本设置"));
+  auto* outdir_row = layout::add_row(body(basic), PAD, 4, 4);
+  auto* outdir = named(entry(0, true), "ent_outdir");
+  var_outdir.bind(outdir);
+  layout::add(outdir_row, label_for(fixed_label(QStringLiteral("输出目录"), 10), outdir));
+  layout::add(outdir_row, outdir, 0, 0, 1);
+  auto* open = named(button(QStringLiteral("打开")), "btn_open");
+  layout::add(outdir_row, open, 6, 6);
+  connect(open, &QPushButton::clicked, this, &SimpleSlicerGUI::open_outdir);
+
+  auto* duration_row = layout::add_row(body(basic), PAD, 4, 4);
+  auto* seconds = named(entry(10), "ent_seconds");
+  var_seconds.bind(seconds);
+  auto* ext = named(entry(10), "ent_ext");
+  var_ext.bind(ext);
+  layout::add(duration_row, label_for(fixed_label(QStringLiteral("时长(秒)"), 10), seconds));
+  layout::add(duration_row, seconds);
+  layout::add(duration_row, label_for(new QLabel(QStringLiteral("扩展名")), ext), 16);
+  layout::add(duration_row, ext);
+  layout::add(duration_row, new QLabel(QStringLiteral("默认时长 10 秒，网页播放建议保留 ts")), 8, 8);
+  duration_row->addStretch(1);
+
+  auto* prefix_row = layout::add_row(body(basic), PAD, 4, 4);
+  ent_prefix = named(entry(), "ent_prefix");
+  var_prefix.bind(ent_prefix);
+  layout::add(prefix_row, label_for(fixed_label(QStringLiteral("输出前缀"), 10), ent_prefix));
+  layout::add(prefix_row, ent_prefix, 0, 0, 1);
+  layout::add(prefix_row, new QLabel(QStringLiteral("留空时：单文件用原文件名，批量时每个文件自动用自己的文件名")), 8,
+              8);
+  auto* random = named(check(QStringLiteral("随机文件名（每片随机 8 位）")), "chk_random");
+  var_random.bind(random);
+  layout::add(prefix_row, random, 12);
+  connect(random, &QCheckBox::toggled, this, &SimpleSlicerGUI::_on_toggle_random);
+
+  auto* m3u8 = group(QStringLiteral("可选：生成 m3u8"));
+  {
+    auto* row = layout::add_row(body(m3u8), PAD, 4, 4);
+    auto* make = named(check(QStringLiteral("生成 m3u8 播放列表")), "chk_make_m3u8");
+    var_make_m3u8.bind(make);
+    layout::add(row, make);
+    connect(make, &QCheckBox::toggled, this, &SimpleSlicerGUI::_on_toggle_m3u8);
+    ent_playlist = named(entry(24), "ent_playlist");
+    var_playlist_name.bind(ent_playlist);
+    layout::add(row, label_for(new QLabel(QStringLiteral("文件名")), ent_playlist), 18);
+    layout::add(row, ent_playlist);
+    layout::add(row, new QLabel(QStringLiteral("不填写时默认使用 playlist.m3u8")), 8, 8);
+    row->addStretch(1);
+  }
+  layout::add_block(body(basic), m3u8, PAD, PAD, 6);
+
+  auto* strict_row = layout::add_row(body(basic), PAD, 4, 4);
+  auto* strict =
+      named(check(QStringLiteral("严格按秒切片（每片精准时长+关键帧对齐+重编码，切片速度较慢，更适合网页HLS）")),
+            "chk_strict");
+  var_strict.bind(strict);
+  layout::add(strict_row, strict);
+  strict_row->addStretch(1);
+  return basic;
+}
+
+QGroupBox* SimpleSlicerGUI::_build_ffmpeg() {
+  auto* tools = group(QStringLiteral("ffmpeg"));
+  auto* row = layout::add_row(body(tools), PAD, 4, 4);
+  auto* path = named(entry(), "ent_ffmpeg");
+  var_ffmpeg.bind(path);
+  layout::add(row, label_for(fixed_label(QStringLiteral("ffmpeg"), 10), path));
+  layout::add(row, path, 0, 0, 1);
+  auto* choose = named(button(QStringLiteral("选择")), "btn_pick_ffmpeg");
+  layout::add(row, choose, 6, 6);
+  connect(choose, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_ffmpeg);
+  return tools;
+}
+
+void SimpleSlicerGUI::_build_buttons(QHBoxLayout* row) {
+  btn_start = named(button(QStringLiteral("开始切片")), "btn_start");
+  btn_stop = named(button(QStringLiteral("停止")), "btn_stop");
+  btn_stop->setEnabled(false);
+  auto* open = named(button(QStringLiteral("打开输出目录")), "btn_open_outdir");
+  auto* clear = named(button(QStringLiteral("清空日志")), "btn_clear_log");
+  layout::add(row, btn_start);
+  layout::add(row, btn_stop, 10, 10);
+  layout::add(row, open, 10, 10);
+  row->addStretch(1);
+  layout::add(row, clear);
+  connect(btn_start, &QPushButton::clicked, this, &SimpleSlicerGUI::start);
+  connect(btn_stop, &QPushButton::clicked, this, &SimpleSlicerGUI::stop);
+  connect(open, &QPushButton::clicked, this, &SimpleSlicerGUI::open_outdir);
+  connect(clear, &QPushButton::clicked, this, &SimpleSlicerGUI::clear_log);
+}
+
+QGroupBox* SimpleSlicerGUI::_build_log() {
+  auto* log_group = group(QStringLiteral("日志"));
+  txt = new LogView(session_.state().log_queue);
+  layout::add_block(body(log_group), txt, 6, 6, 6, 1);
+  return log_group;
 }
 
 void SimpleSlicerGUI::_on_toggle_m3u8() { ent_playlist->setEnabled(var_make_m3u8.get()); }

@@ -16,6 +16,8 @@
 #include "batch/payload.hpp"
 
 class InputList;
+class QGroupBox;
+class QHBoxLayout;
 class LogView;
 class ProgressRow;
 class QLabel;
@@ -92,6 +94,12 @@ class SimpleSlicerGUI : public QMainWindow, private quillmar::BatchEvents {
   // The input summary while no file is chosen.
   static QString no_inputs_summary() { return QStringLiteral("未选择文件"); }
   void _build_ui(std::unique_ptr<Taskbar> taskbar);
+  // One builder per part of the window.
+  QGroupBox* _build_inputs();
+  QGroupBox* _build_settings();
+  QGroupBox* _build_ffmpeg();
+  void _build_buttons(QHBoxLayout* row);
+  QGroupBox* _build_log();
   void _complete(bool ok, const QString& summary);
 
   std::unique_ptr<Desktop> desktop_;
