@@ -13,7 +13,7 @@ BatchSession::BatchSession(BatchTools tools) : tools_(std::move(tools)) {}
 BatchSession::~BatchSession() { end(); }
 
 void BatchSession::end() {
-  grace_ = {};
+  cancel_grace();
   if (!worker_.joinable()) return;
   end_now();
   // A child started just as the flag went up is asked politely by the
@@ -23,7 +23,7 @@ void BatchSession::end() {
 }
 
 void BatchSession::start(Payload payload, BatchEvents& events) {
-  grace_ = {};
+  cancel_grace();
   if (worker_.joinable()) worker_.join();
   state_.stop_flag = false;
   state_.log_queue.put_all(texts::batch_banner(payload));
@@ -56,12 +56,15 @@ void BatchSession::request_stop(bool again) {
     state_.log_queue.put(texts::stopping_ffmpeg());
     child->terminate();
   }
+  // A stop request may come from another thread (a signal's) while the
+  // session starts or ends a batch.
+  const std::lock_guard guard(grace_mutex_);
   if (grace_.joinable()) return;
   // The child is looked up when the grace ends: one the worker started just
   // as the flag went up is covered too.
   grace_ = std::jthread([this](const std::stop_token& cancelled) {
-    std::mutex mutex;
-    std::unique_lock lock(mutex);
+    std::mutex waiting;
+    std::unique_lock lock(waiting);
     std::condition_variable_any().wait_for(lock, cancelled, STOP_GRACE, [] { return false; });
     if (cancelled.stop_requested()) return;
     const auto still = state_.proc.get();
@@ -74,6 +77,15 @@ void BatchSession::request_stop(bool again) {
 bool BatchSession::wait_for(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   return finished_changed_.wait_for(lock, timeout, [this] { return finished_; });
+}
+
+void BatchSession::cancel_grace() {
+  std::jthread ending;
+  {
+    const std::lock_guard lock(grace_mutex_);
+    ending = std::move(grace_);
+  }
+  // Leaving the scope cancels it and waits for it.
 }
 
 void BatchSession::end_now() {

@@ -46,6 +46,7 @@ class BatchSession {
 
  private:
   void end_now();
+  void cancel_grace();
 
   SharedState state_;
   BatchTools tools_;
@@ -53,7 +54,8 @@ class BatchSession {
   std::condition_variable finished_changed_;
   bool finished_ = true;
   std::thread worker_;
-  std::jthread grace_;
+  std::mutex grace_mutex_;
+  std::jthread grace_;  // guarded by grace_mutex_
 };
 
 }  // namespace quillmar
