@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +16,6 @@
 #include "base/os/system_error.hpp"
 #include "base/path_text.hpp"
 #include "base/utf8.hpp"
-
-extern char** environ;
 
 namespace quillmar {
 
@@ -86,40 +83,6 @@ void end_children_and_reraise(int signal_number) {
   ::raise(signal_number);
 }
 
-class FileActions {
- public:
-  FileActions() { posix_spawn_file_actions_init(&actions_); }
-  ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
-  posix_spawn_file_actions_t* get() { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-};
-
-// Children start with default signal dispositions and an empty mask, whatever
-// this process (or the thread that spawns) has changed.
-class SpawnAttributes {
- public:
-  SpawnAttributes() {
-    posix_spawnattr_init(&attributes_);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes_, &none);
-    posix_spawnattr_setsigdefault(&attributes_, &all);
-    // A group of its own (led by the child) holds the child's whole tree.
-    posix_spawnattr_setpgroup(&attributes_, 0);
-    posix_spawnattr_setflags(&attributes_,
-                             static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP |
-                                                spawn_support::extra_spawn_flags()));
-  }
-  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
-  posix_spawnattr_t* get() { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_;
-};
-
 class Fd {
  public:
   Fd() = default;
@@ -167,24 +130,19 @@ std::string program_path(const std::string& program) {
 // The descriptor a child receives a handed-down lock under.
 constexpr int INHERITED_LOCK_FD = STDERR_FILENO + 1;
 
-// A tracked child's group is ended on the way out; a detached one (the file
-// manager) outlives us.
-Result<pid_t> spawn(const std::vector<std::string>& args, FileActions& actions, bool search_path, bool tracked = true,
-                    int lowest_stray = STDERR_FILENO + 1) {
+// A tracked child's group is ended on the way out, and on Linux the child
+// is killed if we die without a way out; a detached one (the file manager)
+// outlives us.
+Result<pid_t> spawn(const std::vector<std::string>& args, const spawn_support::ChildSetup& setup, bool search_path,
+                    bool tracked = true) {
   if (args.empty()) return Error{"empty command"};
   if (closing) return Error{"the program is closing: " + args[0]};
   ignore_sigpipe_once();
   default_child_signal();
-  spawn_support::close_stray_descriptors(actions.get(), lowest_stray);
-  SpawnAttributes attributes;
   auto argv = argv_of(args);
-  pid_t pid = -1;
-  const int rc =
-      search_path
-          ? ::posix_spawnp(&pid, args[0].c_str(), actions.get(), attributes.get(), argv.data(), environ)
-          : ::posix_spawn(&pid, program_path(args[0]).c_str(), actions.get(), attributes.get(), argv.data(), environ);
-  if (rc != 0) return Error{describe_errno(rc, args[0])};
-  if (tracked) add_group(pid);
+  auto pid =
+      spawn_support::start_child(search_path ? args[0] : program_path(args[0]), argv, setup, search_path, tracked);
+  if (pid && tracked) add_group(pid.value());
   return pid;
 }
 
@@ -276,27 +234,19 @@ Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn_reque
   if (!pipe) return Error{pipe.error()};
   auto& [read_end, write_end] = pipe.value();
 
-  FileActions actions;
   const std::filesystem::path& folder = spawn_request.working_dir;
-  if (!folder.empty()) {
-    if (const int rc = posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str()); rc != 0)
-      return Error{describe_errno(rc, path_bytes(folder))};
-  }
-  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDERR_FILENO);
+  spawn_support::ChildSetup setup{folder, true, {{write_end.get(), STDOUT_FILENO}, {write_end.get(), STDERR_FILENO}}};
   // The lock goes down as descriptor 3; a copy above it first, so that the
   // copy onto 3 is a real one that clears close-on-exec.
   Fd lock_copy;
-  int lowest_stray = STDERR_FILENO + 1;
   if (spawn_request.inherited_lock >= 0) {
     lock_copy.reset(::fcntl(static_cast<int>(spawn_request.inherited_lock), F_DUPFD_CLOEXEC, INHERITED_LOCK_FD + 1));
     if (lock_copy.get() < 0) return Error{describe_errno(errno, "fcntl")};
-    posix_spawn_file_actions_adddup2(actions.get(), lock_copy.get(), INHERITED_LOCK_FD);
-    lowest_stray = INHERITED_LOCK_FD + 1;
+    setup.copies.emplace_back(lock_copy.get(), INHERITED_LOCK_FD);
+    setup.lowest_stray = INHERITED_LOCK_FD + 1;
   }
 
-  auto pid = spawn(spawn_request.args, actions, false, true, lowest_stray);
+  auto pid = spawn(spawn_request.args, setup, false);
   if (!pid) {
     // The change of folder fails in the child, with the same errno as a
     // missing program: say which it was.
@@ -315,10 +265,9 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& args, const Run
   auto err_pipe = make_pipe();
   if (!err_pipe) return Error{err_pipe.error()};
 
-  FileActions actions;
-  posix_spawn_file_actions_adddup2(actions.get(), out_pipe->second.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(actions.get(), err_pipe->second.get(), STDERR_FILENO);
-  auto pid = spawn(args, actions, false);
+  const spawn_support::ChildSetup setup{
+      {}, false, {{out_pipe->second.get(), STDOUT_FILENO}, {err_pipe->second.get(), STDERR_FILENO}}};
+  auto pid = spawn(args, setup, false);
   if (!pid) return Error{pid.error()};
   out_pipe->second.reset();
   err_pipe->second.reset();
@@ -375,9 +324,7 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& args, const Run
 }
 
 Status start_detached(const std::vector<std::string>& args) {
-  FileActions actions;
-  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  auto pid = spawn(args, actions, true, false);
+  auto pid = spawn(args, {{}, true, {}}, true, false);
   if (!pid) return Error{pid.error()};
   // Its exit status is never read; a thread only reaps it.
   std::thread([p = pid.value()] { static_cast<void>(reap(p)); }).detach();

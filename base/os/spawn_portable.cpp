@@ -73,6 +73,13 @@ Result<std::pair<int, int>> cloexec_pipe() {
 #endif
 }
 
+// Only Linux tells a child to end with its parent here: elsewhere a child
+// runs on until it is ended.
+Result<pid_t> start_child(const std::string& program, const std::vector<char*>& argv, const ChildSetup& setup,
+                          bool search_path, bool /*bound*/) {
+  return posix_spawn_child(program, argv, setup, search_path);
+}
+
 #ifdef __APPLE__
 // Every descriptor not set up by a file action closes on exec.
 short extra_spawn_flags() { return POSIX_SPAWN_CLOEXEC_DEFAULT; }

@@ -223,8 +223,9 @@ TEST(MergedChild, TerminateEndsTheWholeTree) {
 
 // Nothing started for a job runs on after the program: not when its window
 // closes, nor when a signal ends it. A program killed outright cannot end
-// them, so they keep its folder locked until they are gone, and no second
-// run can mix with them.
+// them itself: on Linux its child is killed with it, but a wrapper's own
+// child (and anywhere else, the child too) keeps its folder locked until it
+// is gone, so that no second run can mix with it.
 TEST(MergedChild, NothingOutlivesTheProgramUnlocked) {
   struct Case {
     const char* how;
@@ -243,6 +244,9 @@ TEST(MergedChild, NothingOutlivesTheProgramUnlocked) {
     ASSERT_TRUE(status.ok()) << c.how;
     EXPECT_EQ(status.value(), -c.signal) << c.how;
     if (c.signal == SIGKILL) {
+#ifdef CHILDREN_BOUND
+      EXPECT_TRUE(ends(child)) << c.how;
+#endif
       EXPECT_TRUE(FolderLock::take(dir.path()).busy) << c.how;
       EXPECT_EQ(::kill(grandchild, 0), 0) << c.how;
       ::kill(-child, SIGKILL);
