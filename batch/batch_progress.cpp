@@ -39,7 +39,7 @@ std::string failed_list(const std::vector<std::string>& names) {
 
 }  // namespace
 
-double batch_share(const std::vector<FileWeight>& files, std::size_t ended, double running) {
+double batch_share(const std::vector<FileWeight>& files, const std::vector<double>& done) {
   if (files.empty()) return 0;
   double known_bytes = 0, sized = 0;
   for (const FileWeight& f : files) {
@@ -58,21 +58,19 @@ double batch_share(const std::vector<FileWeight>& files, std::size_t ended, doub
   const auto weight = [&](const FileWeight& f) {
     return f.seconds && *f.seconds > 0 ? *f.seconds : bytes(f) * seconds_per_byte;
   };
-  double total = 0, done = 0;
+  double total = 0, reached = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const double w = weight(files[i]);
     total += w;
-    if (i < ended) done += w;
-    if (i == ended) done += w * std::clamp(running, 0.0, 1.0);
+    if (i < done.size()) reached += w * std::clamp(done[i], 0.0, 1.0);
   }
-  return std::min(1.0, done / total);
+  return std::min(1.0, reached / total);
 }
 
 void BatchProgress::begin(const std::vector<SliceTask>& tasks) {
   std::vector<std::string> names;
   names.reserve(tasks.size());
   for (const SliceTask& task : tasks) names.push_back(valid_utf8(file_name_bytes(task.input_path)));
-  std::vector<FileWeight> weights(tasks.size());
   std::lock_guard lock(mutex_);
   view_ = ProgressView{};
   view_.phase = ProgressView::Phase::running;
@@ -81,7 +79,8 @@ void BatchProgress::begin(const std::vector<SliceTask>& tasks) {
   view_.preparing = true;
   if (!names.empty()) view_.file_name = names.front();
   names_ = std::move(names);
-  weights_ = std::move(weights);
+  weights_.assign(tasks.size(), FileWeight{});
+  files_.assign(tasks.size(), File{});
   started_ = Clock::now();
 }
 
@@ -95,39 +94,53 @@ void BatchProgress::weigh_by_size(const std::vector<SliceTask>& tasks) {
   }
   std::lock_guard lock(mutex_);
   for (std::size_t i = 0; i < sizes.size() && i < weights_.size(); ++i) weights_[i].bytes = sizes[i];
-  set_batch_fraction();
+  show();
 }
 
 void BatchProgress::begin_file(int file) {
   std::lock_guard lock(mutex_);
-  view_.file = file;
-  view_.file_fraction = 0.0;
-  view_.preparing = true;
   const auto index = static_cast<std::size_t>(file - 1);
-  view_.file_name = index < names_.size() ? names_[index] : std::string();
-  set_batch_fraction();
+  if (index >= files_.size()) return;
+  files_[index] = {FileState::preparing, 0.0};
+  show();
 }
 
-void BatchProgress::update_file(std::optional<double> fraction, std::optional<double> duration) {
+void BatchProgress::update_file(int file, std::optional<double> fraction, std::optional<double> duration) {
   std::lock_guard lock(mutex_);
-  view_.file_fraction = fraction ? std::optional(std::max(*fraction, view_.file_fraction.value_or(0.0))) : fraction;
-  view_.preparing = false;
-  if (const auto index = static_cast<std::size_t>(view_.file - 1); duration && index < weights_.size())
-    weights_[index].seconds = duration;
-  set_batch_fraction();
+  const auto index = static_cast<std::size_t>(file - 1);
+  if (index >= files_.size() || files_[index].state == FileState::ended) return;
+  File& f = files_[index];
+  f.state = FileState::running;
+  f.fraction = fraction ? std::optional(std::max(*fraction, f.fraction.value_or(0.0))) : fraction;
+  if (duration) weights_[index].seconds = duration;
+  show();
 }
 
-void BatchProgress::end_file(bool ok, const std::string& name) {
-  std::lock_guard lock(mutex_);
-  if (view_.succeeded + view_.failed >= view_.file) return;  // no file running
+void BatchProgress::end_one(std::size_t index, bool ok, const std::string& name) {
+  File& f = files_[index];
+  if (f.state == FileState::waiting || f.state == FileState::ended) return;
+  f = {FileState::ended, 1.0};
   ++(ok ? view_.succeeded : view_.failed);
   if (!ok && !name.empty()) view_.failed_names.push_back(name);
-  view_.file_fraction = 1.0;
-  set_batch_fraction();
 }
 
-void BatchProgress::stop_file(std::string reach) {
+void BatchProgress::end_file(int file, bool ok, const std::string& name) {
   std::lock_guard lock(mutex_);
+  const auto index = static_cast<std::size_t>(file - 1);
+  if (index >= files_.size()) return;
+  end_one(index, ok, name);
+  show();
+}
+
+void BatchProgress::fail_running() {
+  std::lock_guard lock(mutex_);
+  for (std::size_t i = 0; i < files_.size(); ++i) end_one(i, false, {});
+  show();
+}
+
+void BatchProgress::stop_file(int file, std::string reach) {
+  std::lock_guard lock(mutex_);
+  view_.file = file;
   view_.stopped_reach = std::move(reach);
 }
 
@@ -149,15 +162,33 @@ void BatchProgress::clear_ended() {
     view_ = ProgressView{};
     names_.clear();
     weights_.clear();
+    files_.clear();
   }
 }
 
-void BatchProgress::set_batch_fraction() {
-  if (weights_.empty()) return;
-  const int ended = view_.succeeded + view_.failed;
-  const double running = ended < view_.file ? view_.file_fraction.value_or(0.0) : 0.0;
-  view_.batch_fraction =
-      std::max(view_.batch_fraction, batch_share(weights_, static_cast<std::size_t>(ended), running));
+void BatchProgress::show() {
+  if (files_.empty()) return;
+  // The lowest running file, else the last one begun.
+  std::size_t shown = files_.size();
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    const FileState state = files_[i].state;
+    if (state == FileState::preparing || state == FileState::running) {
+      shown = i;
+      break;
+    }
+    if (state == FileState::ended) shown = i;
+  }
+  // A stopped file stays the one named.
+  if (shown < files_.size() && view_.stopped_reach.empty()) {
+    view_.file = static_cast<int>(shown) + 1;
+    view_.file_name = names_[shown];
+    view_.file_fraction = files_[shown].fraction;
+    view_.preparing = files_[shown].state == FileState::preparing;
+  }
+  std::vector<double> done;
+  done.reserve(files_.size());
+  for (const File& f : files_) done.push_back(f.state == FileState::waiting ? 0.0 : f.fraction.value_or(0.0));
+  view_.batch_fraction = std::max(view_.batch_fraction, batch_share(weights_, done));
 }
 
 ProgressView BatchProgress::view() const {

@@ -37,13 +37,14 @@ struct FileWeight {
   std::optional<double> seconds;
 };
 
-// The batch's share done when the files before `ended` are done and that
-// one is `running` done. Each file weighs its duration where known, else its
-// size times the seconds per byte of the files whose duration is known (its
-// size alone while none is); an unknown size counts as the average known one.
-double batch_share(const std::vector<FileWeight>& files, std::size_t ended, double running);
+// The batch's share done when each file is `done` (0 to 1) of the way.
+// Each file weighs its duration where known, else its size times the
+// seconds per byte of the files whose duration is known (its size alone
+// while none is); an unknown size counts as the average known one.
+double batch_share(const std::vector<FileWeight>& files, const std::vector<double>& done);
 
-// Written by the worker, read by the window at its pump tick.
+// Written by the workers (one file or several running at once), read by
+// the window at its pump tick. The view shows the lowest running file.
 class BatchProgress {
  public:
   // The batch's files by name, all weighing the same until weigh_by_size.
@@ -51,14 +52,16 @@ class BatchProgress {
   // Reads the inputs' sizes (the worker does, not the window's thread).
   void weigh_by_size(const std::vector<SliceTask>& tasks);
   void begin_file(int file);
-  // ffmpeg's progress on the running file, and the input's duration once
+  // ffmpeg's progress on a running file, and its input's duration once
   // known.
-  void update_file(std::optional<double> fraction, std::optional<double> duration = std::nullopt);
-  // The running file's end; nothing when none runs. A failed file's name is
-  // kept for the closing text.
-  void end_file(bool ok, const std::string& name = {});
-  // Stop ended the running file this far ("124.5 / 7200 秒").
-  void stop_file(std::string reach);
+  void update_file(int file, std::optional<double> fraction, std::optional<double> duration = std::nullopt);
+  // A running file's end; nothing when it is not running. A failed file's
+  // name is kept for the closing text.
+  void end_file(int file, bool ok, const std::string& name = {});
+  // Every running file ends as failed (the batch could not go on).
+  void fail_running();
+  // Stop ended a file this far ("124.5 / 7200 秒").
+  void stop_file(int file, std::string reach);
   // What the log warned of, said at the end.
   void set_warnings(std::string line);
   void end(bool stopped);
@@ -67,12 +70,20 @@ class BatchProgress {
   ProgressView view() const;
 
  private:
-  void set_batch_fraction();  // with the lock held
+  enum class FileState { waiting, preparing, running, ended };
+  struct File {
+    FileState state = FileState::waiting;
+    std::optional<double> fraction = 0.0;  // none while the duration is unknown
+  };
+  // With the lock held: the shown file and the batch's share.
+  void show();
+  void end_one(std::size_t index, bool ok, const std::string& name);
 
   mutable std::mutex mutex_;
   ProgressView view_;
   std::vector<std::string> names_;
   std::vector<FileWeight> weights_;
+  std::vector<File> files_;
   std::chrono::steady_clock::time_point started_{};
   std::chrono::steady_clock::time_point ended_{};
 };

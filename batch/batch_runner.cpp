@@ -1,7 +1,12 @@
 #include "batch/batch_runner.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -130,18 +135,70 @@ std::optional<std::string> input_refusal(const SliceTask& task, const RunSetting
   return std::nullopt;
 }
 
-// One run at a time in every folder the job cleans or writes, from clean-up
+// One run at a time in every folder a job cleans or writes, from clean-up
 // to the last rename: the shared out_slices above a per-input folder first,
-// then the output folder. The locks, or why they cannot be had.
-Result<std::vector<FolderLock>> lock_folders(const SliceTask& task) {
-  std::vector<FolderLock> locks;
-  for (const std::filesystem::path& folder : folders_to_lock(task)) {
+// then the output folder. The batch's own jobs running at once share the
+// lock of a shared out_slices; an output folder is one job's alone.
+class BatchLocks {
+ public:
+  // The task's locks, or why they cannot be had.
+  Result<std::vector<std::shared_ptr<FolderLock>>> lock(const SliceTask& task) {
+    std::vector<std::shared_ptr<FolderLock>> locks;
+    const std::vector<std::filesystem::path> folders = folders_to_lock(task);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+      const bool shared = i + 1 < folders.size();
+      auto taken = shared ? take_shared(folders[i]) : take(folders[i]);
+      if (!taken) return Error{taken.error()};
+      locks.push_back(std::move(taken.value()));
+    }
+    return locks;
+  }
+
+ private:
+  static Result<std::shared_ptr<FolderLock>> take(const std::filesystem::path& folder) {
     FolderLock::Attempt locked = FolderLock::take(folder);
     if (!locked.lock) return Error{locked.busy ? texts::folder_busy(folder) : texts::folder_not_locked(locked.error)};
-    locks.push_back(std::move(*locked.lock));
+    return std::make_shared<FolderLock>(std::move(*locked.lock));
   }
-  return locks;
-}
+
+  Result<std::shared_ptr<FolderLock>> take_shared(const std::filesystem::path& folder) {
+    const std::lock_guard guard(mutex_);
+    std::weak_ptr<FolderLock>& held = held_[case_free_key(folder)];
+    if (auto lock = held.lock()) return lock;
+    auto taken = take(folder);
+    if (taken) held = taken.value();
+    return taken;
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::weak_ptr<FolderLock>> held_;
+};
+
+// The batch's events, told one at a time by jobs running at once.
+class SerialEvents final : public BatchEvents {
+ public:
+  explicit SerialEvents(BatchEvents& events) : events_(events) {}
+  void task_started(std::size_t index, const SliceTask& task, const std::vector<std::string>& command) override {
+    const std::lock_guard guard(mutex_);
+    events_.task_started(index, task, command);
+  }
+  void task_ended(std::size_t index, const SliceTask& task, const JobEnd& end) override {
+    const std::lock_guard guard(mutex_);
+    events_.task_ended(index, task, end);
+  }
+  void batch_ended(const BatchEnd& end) override { events_.batch_ended(end); }
+
+ private:
+  BatchEvents& events_;
+  std::mutex mutex_;
+};
+
+// What became of one task, for the batch's tallies.
+struct TaskOutcome {
+  enum class Result { not_run, ok, failed, stopped };
+  Result result = Result::not_run;
+  std::vector<JobWarning> warnings;  // of a finished file
+};
 
 // The kinds of warning the finished files had, in the order first seen.
 std::vector<std::string> warning_kinds(const std::vector<FileWarnings>& warned) {
@@ -180,76 +237,135 @@ void finish(SharedState& state, BatchEnd& end) {
   state.log_queue.put_all(lines);
 }
 
-// An error here is a failure outside any single job; it ends the batch.
-Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools, BatchEvents& events, BatchEnd& end) {
-  const std::filesystem::path ffprobe = tools.find_ffprobe(p.ffmpeg);
-  const BatchInputs inputs(p.tasks);
-  const RunSettings& settings = p.settings;
-  const std::size_t total = p.tasks.size();
+// What every task of a batch shares.
+struct BatchRun {
+  SharedState& state;
+  const Payload& payload;
+  const BatchTools& tools;
+  SerialEvents events;
+  const std::filesystem::path ffprobe;
+  const BatchInputs inputs;
+  BatchLocks locks;
+};
 
-  for (std::size_t index = 1; index <= total; ++index) {
-    if (state.stop_flag) break;
-    const SliceTask& task = p.tasks[index - 1];
-    const std::string name = valid_utf8(file_name_bytes(task.input_path));
-    state.progress.begin_file(static_cast<int>(index));
-    std::vector<std::string> header = texts::task_header(index, total, task, settings);
-    const auto fail_task = [&](const std::string& reason) {
-      header.push_back(texts::task_failed(reason));
-      state.log_queue.put_all(header);
-      end.failed_names.push_back(name);
-      state.progress.end_file(false, name);
-      events.task_ended(index, task, {JobResult::failed, header.back(), {}, {}});
-    };
+// Runs the task at `index` (from 1) into `log`. An error is a failure
+// outside any single job; it ends the batch.
+Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& outcome) {
+  SharedState& state = run.state;
+  const RunSettings& settings = run.payload.settings;
+  const SliceTask& task = run.payload.tasks[index - 1];
+  const int file = static_cast<int>(index);
+  const std::string name = valid_utf8(file_name_bytes(task.input_path));
+  state.progress.begin_file(file);
+  std::vector<std::string> header = texts::task_header(index, run.payload.tasks.size(), task, settings);
+  const auto fail_task = [&](const std::string& reason) {
+    header.push_back(texts::task_failed(reason));
+    log.put_all(header);
+    outcome.result = TaskOutcome::Result::failed;
+    state.progress.end_file(file, false, name);
+    run.events.task_ended(index, task, {JobResult::failed, header.back(), {}, {}});
+    return Done{};
+  };
 
-    if (const auto refusal = input_refusal(task, settings, inputs)) {
-      fail_task(*refusal);
-      continue;
-    }
-    const std::vector<std::filesystem::path> created = missing_folders(task.outdir);
-    if (auto made = make_output_folder(task); !made) return Error{made.error()};
-    auto locks = lock_folders(task);
-    if (!locks) {
-      fail_task(locks.error());
-      continue;
-    }
-    const auto cleaned = cleanup_previous_outputs(task, settings, inputs.keys);
-    if (!cleaned) return Error{cleaned.error()};
-    auto command = build_command(task, settings, p.ffmpeg, ffprobe,
-                                 [&](const std::filesystem::path& program, const std::filesystem::path& input) {
-                                   return tools.probe(program, input, state.stop_flag);
-                                 });
-    if (!command) return Error{command.error()};
-    std::vector<JobWarning> warnings;
-    for (const std::string& note : *cleaned) warnings.push_back({texts::playlist_deleted_kind(), note});
-    if (auto refusal = refuse_before_running(task, settings, warnings)) {
-      fail_task(*refusal);
-      continue;
-    }
+  if (const auto refusal = input_refusal(task, settings, run.inputs)) return fail_task(*refusal);
+  const std::vector<std::filesystem::path> created = missing_folders(task.outdir);
+  if (auto made = make_output_folder(task); !made) return Error{made.error()};
+  auto locks = run.locks.lock(task);
+  if (!locks) return fail_task(locks.error());
+  const auto cleaned = cleanup_previous_outputs(task, settings, run.inputs.keys);
+  if (!cleaned) return Error{cleaned.error()};
+  auto command = build_command(task, settings, run.payload.ffmpeg, run.ffprobe,
+                               [&](const std::filesystem::path& program, const std::filesystem::path& input) {
+                                 return run.tools.probe(program, input, state.stop_flag);
+                               });
+  if (!command) return Error{command.error()};
+  std::vector<JobWarning> warnings;
+  for (const std::string& note : *cleaned) warnings.push_back({texts::playlist_deleted_kind(), note});
+  if (auto refusal = refuse_before_running(task, settings, warnings)) return fail_task(*refusal);
 
-    for (const JobWarning& warning : warnings) header.push_back(warning.line);
-    if (!command->conversions.empty()) header.push_back(texts::strict_conversions(command->conversions));
-    header.push_back(texts::command_heading());
-    header.push_back(valid_utf8(display_command(*command, task)));
-    state.log_queue.put_all(header);
-    events.task_started(index, task, command->args);
+  for (const JobWarning& warning : warnings) header.push_back(warning.line);
+  if (!command->conversions.empty()) header.push_back(texts::strict_conversions(command->conversions));
+  header.push_back(texts::command_heading());
+  header.push_back(valid_utf8(display_command(*command, task)));
+  log.put_all(header);
+  run.events.task_started(index, task, command->args);
 
-    JobEnd job = run_single_job(state, command->args, task, settings, command->playlist_path, inputs.keys,
-                                locks->back().native_handle());
-    job.warnings.insert(job.warnings.begin(), warnings.begin(), warnings.end());
-    const JobResult result = job.result;
-    if (result == JobResult::ok && !job.warnings.empty()) end.warnings.push_back({task.input_path, job.warnings});
-    events.task_ended(index, task, job);
-    if (result == JobResult::stopped) break;
-    if (result == JobResult::ok) {
-      ++end.succeeded;
-    } else {
-      end.failed_names.push_back(name);
-      // A failed first run leaves no empty folders behind.
-      locks->clear();
-      remove_if_empty(created);
-    }
-    state.progress.end_file(result == JobResult::ok, name);
+  JobEnd job = run_single_job({state, log, file}, command->args, task, settings, command->playlist_path,
+                              run.inputs.keys, locks->back()->native_handle());
+  job.warnings.insert(job.warnings.begin(), warnings.begin(), warnings.end());
+  const JobResult result = job.result;
+  if (result == JobResult::ok) outcome.warnings = job.warnings;
+  run.events.task_ended(index, task, job);
+  if (result == JobResult::stopped) {
+    outcome.result = TaskOutcome::Result::stopped;
+    return Done{};
   }
+  outcome.result = result == JobResult::ok ? TaskOutcome::Result::ok : TaskOutcome::Result::failed;
+  if (result != JobResult::ok) {
+    // A failed first run leaves no empty folders behind.
+    locks->clear();
+    remove_if_empty(created);
+  }
+  state.progress.end_file(file, result == JobResult::ok, name);
+  return Done{};
+}
+
+// Runs the tasks, up to payload.jobs at once, and tallies them in their
+// order. With several at once each task's lines go to the log as one block
+// when it ends, so that every block reads as it would alone.
+Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools, BatchEvents& events, BatchEnd& end) {
+  BatchRun run{state, p, tools, SerialEvents(events), tools.find_ffprobe(p.ffmpeg), BatchInputs(p.tasks), {}};
+  const std::size_t total = p.tasks.size();
+  std::vector<TaskOutcome> outcomes(total);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> leave{false};  // a stopped job or a batch error: no more tasks
+  std::mutex failure_mutex;
+  std::optional<std::string> failure;
+  const bool blocks = p.jobs > 1;
+  const auto work = [&] {
+    for (;;) {
+      if (state.stop_flag || leave) return;
+      const std::size_t i = next++;
+      if (i >= total) return;
+      LogQueue block;
+      LogQueue& log = blocks ? block : state.log_queue;
+      Status ran = Done{};
+      try {
+        ran = run_task(run, i + 1, log, outcomes[i]);
+      } catch (const std::exception& e) {
+        ran = Error{e.what()};
+      }
+      if (blocks) {
+        std::vector<std::string> lines;
+        block.take().for_each([&](std::string_view line) { lines.emplace_back(line); });
+        state.log_queue.put_all(lines);
+      }
+      if (outcomes[i].result == TaskOutcome::Result::stopped) leave = true;
+      if (!ran) {
+        const std::lock_guard guard(failure_mutex);
+        if (!failure) failure = ran.error();
+        leave = true;
+      }
+    }
+  };
+  const std::size_t workers = std::min(std::max<std::size_t>(p.jobs, 1), total);
+  if (workers <= 1) {
+    work();
+  } else {
+    std::vector<std::jthread> threads;
+    threads.reserve(workers);
+    for (std::size_t w = 0; w < workers; ++w) threads.emplace_back(work);
+  }
+  for (std::size_t i = 0; i < total; ++i) {
+    const TaskOutcome& outcome = outcomes[i];
+    if (outcome.result == TaskOutcome::Result::ok) {
+      ++end.succeeded;
+      if (!outcome.warnings.empty()) end.warnings.push_back({p.tasks[i].input_path, outcome.warnings});
+    } else if (outcome.result == TaskOutcome::Result::failed) {
+      end.failed_names.push_back(valid_utf8(file_name_bytes(p.tasks[i].input_path)));
+    }
+  }
+  if (failure) return Error{*failure};
   return Done{};
 }
 
@@ -280,7 +396,7 @@ void run_batch(SharedState& state, const Payload& payload, BatchEvents& events, 
   } catch (const std::exception& e) {
     failure = e.what();
   }
-  state.progress.end_file(false);
+  state.progress.fail_running();
   state.progress.end(false);
   std::string line(1, '\n');  // appended: GCC 12 misreads "\n" + a temporary (-Wrestrict)
   state.log_queue.put(line.append(texts::exception(failure)));

@@ -45,32 +45,31 @@ void BatchSession::start(Payload payload, BatchEvents& events) {
 
 void BatchSession::request_stop(bool again) {
   state_.stop_flag = true;
-  const auto child = state_.proc.get();
-  const bool running = child && !child->has_exited();
+  const auto running = state_.children.running();
   if (again) {
-    if (running) state_.log_queue.put(texts::stopping_now());
+    if (!running.empty()) state_.log_queue.put(texts::stopping_now());
     end_now();
     return;
   }
-  if (running) {
+  if (!running.empty()) {
     state_.log_queue.put(texts::stopping_ffmpeg());
-    child->terminate();
+    for (const auto& child : running) child->terminate();
   }
   // A stop request may come from another thread (a signal's) while the
   // session starts or ends a batch.
   const std::lock_guard guard(grace_mutex_);
   if (grace_.joinable()) return;
-  // The child is looked up when the grace ends: one the worker started just
-  // as the flag went up is covered too.
+  // The children are looked up when the grace ends: one a worker started
+  // just as the flag went up is covered too.
   grace_ = std::jthread([this](const std::stop_token& cancelled) {
     std::mutex waiting;
     std::unique_lock lock(waiting);
     std::condition_variable_any().wait_for(lock, cancelled, STOP_GRACE, [] { return false; });
     if (cancelled.stop_requested()) return;
-    const auto still = state_.proc.get();
-    if (!still || still->has_exited()) return;
+    const auto still = state_.children.running();
+    if (still.empty()) return;
     state_.log_queue.put(texts::stop_forced(static_cast<int>(STOP_GRACE.count())));
-    still->kill();
+    for (const auto& child : still) child->kill();
   });
 }
 
@@ -90,7 +89,7 @@ void BatchSession::cancel_grace() {
 
 void BatchSession::end_now() {
   state_.stop_flag = true;
-  if (const auto child = state_.proc.get(); child && !child->has_exited()) child->kill();
+  for (const auto& child : state_.children.running()) child->kill();
 }
 
 }  // namespace quillmar

@@ -32,29 +32,26 @@ namespace {
 constexpr std::size_t PENDING_LOG_LIMIT = 16u << 20;
 
 // A failure whose reason the log has in these lines.
-JobEnd failed_with(SharedState& state, const std::vector<std::string>& lines) {
-  state.log_queue.put_all(lines);
+JobEnd failed_with(const JobPlace& place, const std::vector<std::string>& lines) {
+  place.log.put_all(lines);
   JobEnd end;
   for (const std::string& line : lines) end.reason.append(end.reason.empty() ? "" : "\n").append(line);
   return end;
 }
 
-JobEnd failed(SharedState& state, const std::string& error) {
-  state.proc.clear();
-  return failed_with(state, {texts::exception(error)});
-}
+JobEnd failed(const JobPlace& place, const std::string& error) { return failed_with(place, {texts::exception(error)}); }
 
-JobEnd stopped(SharedState& state) {
-  state.log_queue.put(texts::task_stopped());
+JobEnd stopped(const JobPlace& place) {
+  place.log.put(texts::task_stopped());
   return {JobResult::stopped, texts::task_stopped(), {}, {}};
 }
 
 // ffmpeg ends a stopped HLS run cleanly, so its playlist would pass for the
 // whole video: it goes, and the log and the progress row say how far the
 // segments reach.
-JobEnd stopped_partway(SharedState& state, const JobProgress& progress, const fs::path& playlist_path,
+JobEnd stopped_partway(const JobPlace& place, const JobProgress& progress, const fs::path& playlist_path,
                        const std::unordered_set<std::string>& inputs) {
-  stopped(state);
+  stopped(place);
   const std::string reach = reach_text(progress.done_seconds(), progress.duration());
   std::optional<std::string> deleted;
   if (!playlist_path.empty()) {
@@ -62,8 +59,8 @@ JobEnd stopped_partway(SharedState& state, const JobProgress& progress, const fs
     deleted = file_name_bytes(playlist_path);
   }
   const std::string line = texts::stopped_partway(reach, deleted);
-  state.log_queue.put(line);
-  state.progress.stop_file(reach);
+  place.log.put(line);
+  place.state.progress.stop_file(place.file, reach);
   return {JobResult::stopped, texts::task_stopped() + "\n" + line, {}, {}};
 }
 
@@ -128,13 +125,31 @@ std::optional<std::string> long_segments_line(const JobOutput& output, double se
   return texts::long_segments(reach_text(longest, std::nullopt), seconds);
 }
 
-JobEnd run(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task, const RunSettings& settings,
-           const fs::path& playlist_path, const std::unordered_set<std::string>& inputs, std::intptr_t folder_lock) {
-  if (state.stop_flag) return stopped(state);
+// A child Stop can reach while it runs.
+class Registered {
+ public:
+  Registered(RunningChildren& children, std::shared_ptr<MergedChild> child)
+      : children_(children), child_(std::move(child)) {
+    children_.add(child_);
+  }
+  ~Registered() { children_.remove(child_); }
+  Registered(const Registered&) = delete;
+  Registered& operator=(const Registered&) = delete;
+
+ private:
+  RunningChildren& children_;
+  std::shared_ptr<MergedChild> child_;
+};
+
+JobEnd run(const JobPlace& place, const std::vector<std::string>& cmd, const SliceTask& task,
+           const RunSettings& settings, const fs::path& playlist_path, const std::unordered_set<std::string>& inputs,
+           std::intptr_t folder_lock) {
+  SharedState& state = place.state;
+  if (state.stop_flag) return stopped(place);
   auto started = start_merged({cmd, task.outdir, folder_lock});
-  if (!started) return failed(state, started.error());
+  if (!started) return failed(place, started.error());
   std::shared_ptr<MergedChild> child = std::move(started.value());
-  state.proc.set(child);
+  const Registered registered(state.children, child);
   // A Stop that came before the handle was visible has no child to end.
   if (state.stop_flag) child->terminate();
 
@@ -149,7 +164,7 @@ JobEnd run(SharedState& state, const std::vector<std::string>& cmd, const SliceT
   LastLines last_lines;
   std::vector<JobWarning> warnings;
   const auto warn = [&](std::string kind, std::string line) {
-    state.log_queue.put(line);
+    place.log.put(line);
     warnings.push_back({std::move(kind), std::move(line)});
   };
   bool rotation_told = false;
@@ -174,46 +189,47 @@ JobEnd run(SharedState& state, const std::vector<std::string>& cmd, const SliceT
   const auto measure = [&] {
     bool changed = false;
     for (const std::string& line : lines) changed = progress.feed(line) || changed;
-    if (changed) state.progress.update_file(progress.fraction(), progress.duration());
+    if (changed) state.progress.update_file(place.file, progress.fraction(), progress.duration());
   };
   std::array<char, 65536> buffer{};
   for (;;) {
+    // Room in the batch's log, which the front end drains (a job's own
+    // block is drained when the job ends).
     state.log_queue.wait_for_room(PENDING_LOG_LIMIT, state.stop_flag);
     auto n = child->read(buffer.data(), buffer.size());
-    if (!n) return failed(state, n.error());
+    if (!n) return failed(place, n.error());
     if (n.value() == 0) break;
     splitter.feed(std::string_view(buffer.data(), n.value()), lines);
     watch();
     measure();
-    if (!state.stop_flag) state.log_queue.put_all(lines);
+    if (!state.stop_flag) place.log.put_all(lines);
     lines.clear();
   }
   splitter.finish(lines);
   watch();
   measure();
-  if (!state.stop_flag) state.log_queue.put_all(lines);
+  if (!state.stop_flag) place.log.put_all(lines);
 
   const Result<ExitStatus> waited = child->wait();
-  state.proc.clear();
-  if (state.stop_flag) return stopped_partway(state, progress, playlist_path, inputs);
-  if (!waited) return failed(state, waited.error());
+  if (state.stop_flag) return stopped_partway(place, progress, playlist_path, inputs);
+  if (!waited) return failed(place, waited.error());
   const ExitStatus status = waited.value();
   if (const auto& codec = facts.uncarried_codec()) {
     remove_job_outputs(task, settings, playlist_path, inputs);
-    return failed_with(state, {texts::copy_cannot_carry(*codec)});
+    return failed_with(place, {texts::copy_cannot_carry(*codec)});
   }
   if (status != 0) {
     std::vector<std::string> said{texts::exit_code(status)};
     if (const std::string reason = failure_reason(last_lines.get()); !reason.empty())
       said.push_back(valid_utf8(reason));
-    return failed_with(state, said);
+    return failed_with(place, said);
   }
   // Exit status 0 is not proof: the files must be there, whole.
   JobOutput output = JobOutput::read(task, settings, settings.make_m3u8 ? playlist_path : fs::path());
   if (auto proven = output.prove(); !proven)
-    return failed_with(state, {texts::task_failed(valid_utf8(proven.error()))});
+    return failed_with(place, {texts::task_failed(valid_utf8(proven.error()))});
   if (const std::size_t corrected = output.correct_durations(); corrected > 0)
-    state.log_queue.put(texts::durations_corrected(corrected));
+    place.log.put(texts::durations_corrected(corrected));
   // ffmpeg reads a cut-off file as far as it goes and exits 0: what the
   // segments cover must be the source's whole duration, where it is known.
   const double covered = output.listed_duration().value_or(progress.done_seconds());
@@ -223,20 +239,20 @@ JobEnd run(SharedState& state, const std::vector<std::string>& cmd, const SliceT
       remove_playlist_files(playlist_path, inputs);
       said.push_back(texts::incomplete_playlist_deleted(file_name_bytes(playlist_path)));
     }
-    return failed_with(state, said);
+    return failed_with(place, said);
   }
   const auto merged = output.merge_lone_last_segment();
-  if (!merged) return failed(state, merged.error());
-  if (*merged) state.log_queue.put(texts::lone_segment_merged(**merged));
+  if (!merged) return failed(place, merged.error());
+  if (*merged) place.log.put(texts::lone_segment_merged(**merged));
   if (settings.make_m3u8 && !settings.strict) {
     const std::string codec = mapped_video_codec(facts);
     if (!starts_segments_decodable(codec) && output.drop_independence_claim())
-      state.log_queue.put(valid_utf8(texts::independence_not_claimed(codec)));
+      place.log.put(valid_utf8(texts::independence_not_claimed(codec)));
   }
   if (auto checked = output.check_rules(); !checked)
-    return failed_with(state, {texts::task_failed(valid_utf8(checked.error()))});
-  if (auto named = settings.random_mode ? output.randomize(state.log_queue) : output.write_playlist(); !named)
-    return failed(state, named.error());
+    return failed_with(place, {texts::task_failed(valid_utf8(checked.error()))});
+  if (auto named = settings.random_mode ? output.randomize(place.log) : output.write_playlist(); !named)
+    return failed(place, named.error());
   if (output.has_encoded_entries()) warn(texts::encoded_entries_kind(), texts::encoded_entries());
   if (!settings.strict && settings.make_m3u8) {
     const std::vector<InputStream> mapped = facts.mapped();
@@ -246,14 +262,14 @@ JobEnd run(SharedState& state, const std::vector<std::string>& cmd, const SliceT
   }
   if (const std::string line = texts::left_out_line(facts.left_out()); !line.empty())
     warn(texts::left_out_kind(), valid_utf8(line));
-  state.log_queue.put(texts::saved_to(task.outdir));
+  place.log.put(texts::saved_to(task.outdir));
   JobEnd end{JobResult::ok, {}, {}, std::move(warnings)};
   std::vector<std::string> names = output.segment_names();
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) end.outputs.push_back(task.outdir / path_from_bytes(name));
   std::error_code ec;
   if (settings.make_m3u8 && !playlist_path.empty() && fs::exists(playlist_path, ec)) {
-    state.log_queue.put(texts::playlist_written(file_name_bytes(playlist_path)));
+    place.log.put(texts::playlist_written(file_name_bytes(playlist_path)));
     end.outputs.push_back(playlist_path);
   }
   return end;
@@ -261,13 +277,13 @@ JobEnd run(SharedState& state, const std::vector<std::string>& cmd, const SliceT
 
 }  // namespace
 
-JobEnd run_single_job(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
+JobEnd run_single_job(const JobPlace& place, const std::vector<std::string>& cmd, const SliceTask& task,
                       const RunSettings& settings, const fs::path& playlist_path,
                       const std::unordered_set<std::string>& inputs, std::intptr_t folder_lock) {
   try {
-    return run(state, cmd, task, settings, playlist_path, inputs, folder_lock);
+    return run(place, cmd, task, settings, playlist_path, inputs, folder_lock);
   } catch (const std::exception& e) {
-    return failed(state, e.what());
+    return failed(place, e.what());
   }
 }
 

@@ -31,11 +31,20 @@ struct JobEnd {
   std::vector<JobWarning> warnings;
 };
 
-// Runs ffmpeg once for a task, streaming its output lines into the log queue.
+// Where a job reports: the batch it belongs to, the log its lines go to
+// (the batch's, or a block of its own written when it ends) and its place
+// in the batch, from 1, for the progress.
+struct JobPlace {
+  SharedState& state;
+  LogQueue& log;
+  int file = 1;
+};
+
+// Runs ffmpeg once for a task, streaming its output lines into the log.
 // Never throws: every failure becomes JobResult::failed with a log line.
 // Files whose case-free key is in `inputs` are never deleted. The child's
 // tree keeps `folder_lock` (a FolderLock's native handle) open.
-JobEnd run_single_job(SharedState& state, const std::vector<std::string>& cmd, const SliceTask& task,
+JobEnd run_single_job(const JobPlace& place, const std::vector<std::string>& cmd, const SliceTask& task,
                       const RunSettings& settings, const std::filesystem::path& playlist_path,
                       const std::unordered_set<std::string>& inputs = {}, std::intptr_t folder_lock = -1);
 

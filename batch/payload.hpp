@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct Payload {
   std::vector<SliceTask> tasks;
   std::filesystem::path ffmpeg;
   RunSettings settings;
+  // Tasks run at once, each its own ffmpeg; the window runs one.
+  std::size_t jobs = 1;
 };
 
 }  // namespace quillmar

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/os/process.hpp"
 #include "batch/batch_progress.hpp"
@@ -11,22 +12,30 @@
 
 namespace quillmar {
 
-// The running ffmpeg child, written by the worker and read by Stop.
-class ProcSlot {
+// The running ffmpeg children (one per job running at once), written by the
+// workers and read by Stop.
+class RunningChildren {
  public:
-  void set(std::shared_ptr<MergedChild> child) {
+  void add(std::shared_ptr<MergedChild> child) {
     std::lock_guard lock(mutex_);
-    child_ = std::move(child);
+    children_.push_back(std::move(child));
   }
-  void clear() { set(nullptr); }
-  std::shared_ptr<MergedChild> get() {
+  void remove(const std::shared_ptr<MergedChild>& child) {
     std::lock_guard lock(mutex_);
-    return child_;
+    std::erase(children_, child);
+  }
+  // Those that have not exited yet.
+  std::vector<std::shared_ptr<MergedChild>> running() {
+    std::vector<std::shared_ptr<MergedChild>> found;
+    std::lock_guard lock(mutex_);
+    for (const auto& child : children_)
+      if (!child->has_exited()) found.push_back(child);
+    return found;
   }
 
  private:
   std::mutex mutex_;
-  std::shared_ptr<MergedChild> child_;
+  std::vector<std::shared_ptr<MergedChild>> children_;
 };
 
 // Everything a front end shares with a batch's worker.
@@ -34,7 +43,7 @@ class SharedState {
  public:
   std::atomic<bool> stop_flag{false};
   LogQueue log_queue;
-  ProcSlot proc;
+  RunningChildren children;
   BatchProgress progress;
 };
 

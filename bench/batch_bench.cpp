@@ -63,9 +63,9 @@ int stop_latency(const fs::path& clip) {
   Payload p = payload_for({clip});
   Ended ended;
   std::thread worker([&] { run_batch(*state, p, ended); });
-  while (!state->proc.get()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  while (state->children.running().empty()) std::this_thread::sleep_for(std::chrono::microseconds(100));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const auto child = state->proc.get();
+  const auto child = state->children.running().front();
   const auto pressed = std::chrono::steady_clock::now();
   state->stop_flag = true;
   child->terminate();

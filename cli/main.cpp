@@ -91,8 +91,10 @@ int run(int argc, char* argv[]) {
     return 2;
   }
 
-  report->batch_started(*payload);
-  session->start(*payload, *report);
+  Payload batch = *payload;
+  batch.jobs = options->jobs;
+  report->batch_started(batch);
+  session->start(std::move(batch), *report);
   while (!session->wait_for(TICK)) report->tick(state->progress.view());
   session->end();
   return report->exit_status();

@@ -1,7 +1,9 @@
 #include "cli/options.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "cli/texts.hpp"
 
@@ -17,6 +19,16 @@ std::string* value_field(std::string_view name, SettingsFields& fields) {
   if (name == "--playlist") return &fields.playlist_name;
   if (name == "--ffmpeg") return &fields.ffmpeg;
   return nullptr;
+}
+
+// --jobs: a count in ASCII digits; 0 is one per core.
+std::optional<std::size_t> read_jobs(std::string_view value) {
+  if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  std::size_t jobs = 0;
+  for (const char digit : value) jobs = jobs * 10 + static_cast<std::size_t>(digit - '0');
+  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  return jobs;
 }
 
 }  // namespace
@@ -48,6 +60,20 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
       }
       // A playlist named is a playlist wanted, whatever came before.
       if (name == "--playlist") fields.make_m3u8 = true;
+      continue;
+    }
+    if (name == "--jobs") {
+      std::string value;
+      if (equals != std::string::npos) {
+        value = arg.substr(equals + 1);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        return Error{texts::missing_value(name)};
+      }
+      const auto jobs = read_jobs(value);
+      if (!jobs) return Error{texts::bad_jobs(value)};
+      options.jobs = *jobs;
       continue;
     }
     if (equals != std::string::npos) return Error{texts::unknown_option(arg)};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct Options {
   std::vector<std::string> inputs;
   SettingsFields fields;  // without inputs: the folders are scanned later
   bool json = false;
+  // Files sliced at once (--jobs; 0 there: one per core).
+  std::size_t jobs = 1;
 };
 
 // Reads the arguments after the program's name: `--name VALUE` or

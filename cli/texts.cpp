@@ -18,6 +18,8 @@ std::string help() {
   --strict            严格按秒切片（每片精准时长+关键帧对齐+重编码）
   --random            随机文件名（每片随机 8 位）
   --ffmpeg 路径       ffmpeg 程序，找不到时不切片；默认先在 PATH 中查找，再找本程序所在的目录
+  --jobs N            同时切片的文件数，默认 1；0 为处理器核数。同时切片时，
+                      每个文件的日志在它结束时整段输出
   --json              每行输出一个 JSON 事件，而不是日志
   --check 播放列表... 按苹果的 HLS 规范检查已有的播放列表，不切片；
                       退出码 0 符合，1 有不符之处，2 无法读取
@@ -41,6 +43,8 @@ directly in it); each file's segments go into out_slices beside it.
   --random            random segment names (8 letters or digits)
   --ffmpeg PATH       the ffmpeg program, nothing sliced when it is not there;
                       default: on PATH, then beside this program
+  --jobs N            files sliced at once (default 1; 0: one per core); each
+                      file's log is written as one block when it ends
   --json              one JSON event per line instead of the log
   --check PLAYLIST... check existing playlists against Apple's HLS rules,
                       slicing nothing; exit 0 clean, 1 findings, 2 unreadable
@@ -78,6 +82,11 @@ std::string unknown_option(std::string_view option) {
 std::string missing_value(std::string_view option) {
   return "quillmar-cli：选项 " + std::string(option) + " 需要一个值。\nquillmar-cli: option " + std::string(option) +
          " needs a value.";
+}
+
+std::string bad_jobs(std::string_view value) {
+  return "quillmar-cli：--jobs 需要 0 到 9999 的整数，而不是“" + valid_utf8(value) +
+         "”。\nquillmar-cli: --jobs needs a whole number from 0 to 9999, not \"" + valid_utf8(value) + "\".";
 }
 
 }  // namespace quillmar::cli::texts

@@ -13,6 +13,7 @@ std::string help();     // in Chinese, then in English
 std::string version();  // "quillmar-cli 0.1"
 std::string unknown_option(std::string_view option);
 std::string missing_value(std::string_view option);
+std::string bad_jobs(std::string_view value);
 // --ffmpeg named a program that is not there.
 std::string named_ffmpeg_missing(std::string_view path);
 // --check's lines.

@@ -38,6 +38,7 @@ TEST(CliOptions, ReadsWhatTheWindowHolds) {
   EXPECT_TRUE(defaults->fields.make_m3u8);
   EXPECT_FALSE(defaults->fields.strict || defaults->fields.random_mode || defaults->json);
   EXPECT_EQ(defaults->fields.ffmpeg, "");
+  EXPECT_EQ(defaults->jobs, 1u);
 
   const auto all = cli::parse_options({"--seconds", "2.5", "--ext=.mp4", "--prefix", "", "--strict", "--random",
                                        "--json", "--ffmpeg=/opt/ff mpeg", "--no-playlist", "a", "--", "-b", "--c"});
@@ -61,6 +62,8 @@ TEST(CliOptions, ReadsWhatTheWindowHolds) {
   const auto check = cli::parse_options({"--check", "--json", "p.m3u8", "q.m3u8"});
   EXPECT_EQ(check->action, cli::Options::Action::check);
   EXPECT_EQ(check->inputs, (Strings{"p.m3u8", "q.m3u8"}));
+  EXPECT_EQ(cli::parse_options({"--jobs", "4", "a"})->jobs, 4u);
+  EXPECT_EQ(cli::parse_options({"--jobs=0", "a"})->jobs, std::max(1u, std::thread::hardware_concurrency()));
 
   struct Refused {
     Strings args;
@@ -71,6 +74,10 @@ TEST(CliOptions, ReadsWhatTheWindowHolds) {
       {{"--strict=yes"}, "quillmar-cli：未知选项 --strict=yes。用 --help 查看用法。"},
       {{"-x"}, "quillmar-cli：未知选项 -x。用 --help 查看用法。"},
       {{"a", "--seconds"}, "quillmar-cli：选项 --seconds 需要一个值。"},
+      {{"--jobs"}, "quillmar-cli：选项 --jobs 需要一个值。"},
+      {{"--jobs", "-1"}, "quillmar-cli：--jobs 需要 0 到 9999 的整数，而不是“-1”。"},
+      {{"--jobs=２"}, "quillmar-cli：--jobs 需要 0 到 9999 的整数，而不是“２”。"},
+      {{"--jobs", "10000"}, "quillmar-cli：--jobs 需要 0 到 9999 的整数，而不是“10000”。"},
   };
   for (const Refused& r : refused) {
     const auto parsed = cli::parse_options(r.args);

@@ -33,22 +33,22 @@ TEST(BatchProgress, CountsFilesAndTheRunningShare) {
   progress.begin_file(1);
   EXPECT_EQ(progress.view().file_name, "f1.mp4");
   EXPECT_TRUE(progress.view().preparing);
-  progress.update_file(0.5);
+  progress.update_file(1, 0.5);
   EXPECT_FALSE(progress.view().preparing);
   EXPECT_DOUBLE_EQ(progress.view().batch_fraction, 0.5 / 3);
-  progress.update_file(0.25);  // an earlier time seen late
+  progress.update_file(1, 0.25);  // an earlier time seen late
   EXPECT_DOUBLE_EQ(progress.view().file_fraction.value(), 0.5);
-  progress.end_file(true);
+  progress.end_file(1, true);
   EXPECT_DOUBLE_EQ(progress.view().batch_fraction, 1.0 / 3);
   progress.begin_file(2);
   EXPECT_EQ(progress.view().file_name, "f2.mp4");
   EXPECT_TRUE(progress.view().preparing);  // again, until ffmpeg's first progress
-  progress.update_file(std::nullopt);      // no duration: busy, the batch keeps its share
+  progress.update_file(2, std::nullopt);   // no duration: busy, the batch keeps its share
   EXPECT_EQ(progress.view().file_fraction, std::nullopt);
   EXPECT_DOUBLE_EQ(progress.view().batch_fraction, 1.0 / 3);
-  progress.end_file(false);
+  progress.end_file(2, false);
   EXPECT_DOUBLE_EQ(progress.view().batch_fraction, 2.0 / 3);
-  progress.end_file(false);  // no file running: nothing
+  progress.end_file(2, false);  // not running: nothing
   progress.begin_file(3);
   progress.end(false);
   const ProgressView done = progress.view();
@@ -60,10 +60,30 @@ TEST(BatchProgress, CountsFilesAndTheRunningShare) {
   progress.begin(tasks(2));  // the next Start begins again
   EXPECT_EQ(progress.view().batch_fraction, 0.0);
   progress.begin_file(1);
-  progress.update_file(0.4);
+  progress.update_file(1, 0.4);
   progress.end(true);
   EXPECT_EQ(progress.view().phase, Phase::stopped);
   EXPECT_DOUBLE_EQ(progress.view().batch_fraction, 0.2);
+}
+
+// Files running at once: the view shows the lowest running one, and the
+// batch's share counts each one's part.
+TEST(BatchProgress, FilesRunningAtOnce) {
+  BatchProgress progress;
+  progress.begin(tasks(4));
+  progress.begin_file(1);
+  progress.begin_file(2);
+  progress.update_file(2, 0.5);
+  EXPECT_EQ(progress.view().file, 1);
+  EXPECT_TRUE(progress.view().preparing);
+  EXPECT_DOUBLE_EQ(progress.view().batch_fraction, 0.5 / 4);
+  progress.update_file(1, 0.5);
+  EXPECT_DOUBLE_EQ(progress.view().batch_fraction, 1.0 / 4);
+  progress.end_file(1, true);
+  EXPECT_EQ(progress.view().file, 2);
+  EXPECT_EQ(progress.view().file_name, "f2.mp4");
+  EXPECT_DOUBLE_EQ(progress.view().file_fraction.value(), 0.5);
+  EXPECT_DOUBLE_EQ(progress.view().batch_fraction, 1.5 / 4);
 }
 
 // One long file among short ones: the share follows the bytes (and the
@@ -74,23 +94,24 @@ TEST(BatchProgress, FilesWeighTheirSizeThenTheirDuration) {
   struct Case {
     const char* what;
     W files;
-    std::size_t ended;
-    double running;
+    std::vector<double> done;
     double share;
   };
   const Case cases[] = {
-      {"equal sizes: the count", {{MB, {}}, {MB, {}}, {MB, {}}, {MB, {}}}, 1, 0.5, 1.5 / 4},
-      {"three short done before a long one", {{MB, {}}, {MB, {}}, {MB, {}}, {97 * MB, {}}}, 3, 0, 0.03},
-      {"the long one first, half done", {{97 * MB, {}}, {MB, {}}, {MB, {}}, {MB, {}}}, 0, 0.5, 0.485},
-      {"an unknown size weighs the average", {{MB, {}}, {0, {}}, {3 * MB, {}}}, 2, 0, 0.5},
-      {"no size known: the count", {{0, {}}, {0, {}}}, 1, 0, 0.5},
+      {"equal sizes: the count", {{MB, {}}, {MB, {}}, {MB, {}}, {MB, {}}}, {1, 0.5}, 1.5 / 4},
+      {"three short done before a long one", {{MB, {}}, {MB, {}}, {MB, {}}, {97 * MB, {}}}, {1, 1, 1, 0}, 0.03},
+      {"the long one first, half done", {{97 * MB, {}}, {MB, {}}, {MB, {}}, {MB, {}}}, {0.5}, 0.485},
+      {"an unknown size weighs the average", {{MB, {}}, {0, {}}, {3 * MB, {}}}, {1, 1, 0}, 0.5},
+      {"no size known: the count", {{0, {}}, {0, {}}}, {1}, 0.5},
       // A small file that is long (a low bit rate) outweighs a big short one
       // once its duration is known; the rest are sized at the known rate.
-      {"durations where known", {{MB, 600.0}, {10 * MB, 60.0}, {MB, {}}}, 1, 0, 600.0 / (600 + 60 + 660.0 / 11)},
-      {"all done", {{MB, 1.0}, {MB, {}}}, 2, 0, 1},
-      {"nothing", {}, 0, 0, 0},
+      {"durations where known", {{MB, 600.0}, {10 * MB, 60.0}, {MB, {}}}, {1}, 600.0 / (600 + 60 + 660.0 / 11)},
+      {"all done", {{MB, 1.0}, {MB, {}}}, {1, 1}, 1},
+      // Several at once: the first and third half done, the second done.
+      {"files running at once", {{MB, {}}, {MB, {}}, {MB, {}}, {MB, {}}}, {0.5, 1, 0.5}, 2.0 / 4},
+      {"nothing", {}, {}, 0},
   };
-  for (const Case& c : cases) EXPECT_NEAR(batch_share(c.files, c.ended, c.running), c.share, 1e-12) << c.what;
+  for (const Case& c : cases) EXPECT_NEAR(batch_share(c.files, c.done), c.share, 1e-12) << c.what;
 }
 
 TEST(BatchProgress, WeighsTheInputsBySize) {
@@ -102,7 +123,7 @@ TEST(BatchProgress, WeighsTheInputsBySize) {
   progress.begin(files);
   progress.weigh_by_size(files);
   progress.begin_file(1);
-  progress.end_file(true);
+  progress.end_file(1, true);
   EXPECT_DOUBLE_EQ(progress.view().batch_fraction, 0.25);
 }
 

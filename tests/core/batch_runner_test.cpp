@@ -94,6 +94,35 @@ TEST(RunBatch, OneFailureIsCountedAndNamed) {
   EXPECT_TRUE(has(log, "[3/3] 开始处理：three.mp4"));
 }
 
+// Several jobs at once: they really overlap (each child waits to meet the
+// others), share the out_slices above their folders, are counted in the
+// batch's order, and each writes its lines as one block.
+TEST(RunBatch, JobsRunTogetherAndLogABlockEach) {
+  Batch b;
+  set_environment("FAKE_CHILD_STEPS", "meet:3 mimic");
+  b.payload.jobs = 3;
+  b.add("one.mp4", "one");
+  b.add("exit:1", "two");
+  b.add("three.mp4", "three");
+  const Lines log = b.run();
+  EXPECT_EQ(b.completion.end.outcome, BatchEnd::Outcome::failed);
+  EXPECT_EQ(b.completion.end.succeeded, 2u);
+  EXPECT_EQ(b.completion.end.failed_names, Lines{"exit:1"});
+  EXPECT_EQ(log.back(), "失败文件：exit:1");
+  const std::vector<std::pair<std::string, std::string>> blocks = {
+      {"[1/3] 开始处理：one.mp4", "完成：切片已保存到 " + (b.dir / "out_slices" / "one").string()},
+      {"[2/3] 开始处理：exit:1", "失败：ffmpeg 退出码 1"},
+      {"[3/3] 开始处理：three.mp4", "完成：切片已保存到 " + (b.dir / "out_slices" / "three").string()}};
+  for (const auto& [first, last] : blocks) {
+    const auto begins = std::find(log.begin(), log.end(), first);
+    const auto ends = std::find(begins, log.end(), last);
+    ASSERT_NE(ends, log.end()) << first;
+    EXPECT_TRUE(std::none_of(begins + 1, ends, [](const std::string& line) {
+      return line.find("开始处理") != std::string::npos;
+    })) << first;
+  }
+}
+
 // An input deleted after Start: the task says so, and the batch goes on.
 TEST(RunBatch, AnInputGoneSinceStartIsSaidToBeGone) {
   Batch b;

@@ -26,21 +26,27 @@ BatchTools no_probe() {
   return tools;
 }
 
-// One file sliced by the fake child, which follows `steps`.
+// Files sliced by the fake child, which follows `steps`, `jobs` at once:
+// one file into out_slices, several each into a folder of its own there.
 struct SessionRun {
   TempDir dir;
   Lines log;
   RecordedEnd ended;
   std::optional<BatchSession> session{std::in_place, no_probe()};
 
-  explicit SessionRun(const std::string& steps) {
+  explicit SessionRun(const std::string& steps, int files = 1, std::size_t jobs = 1) {
     set_environment("FAKE_CHILD_STEPS", steps.c_str());
-    std::ofstream(dir / "a.mp4") << "x";
     Payload payload;
     payload.settings.seconds = 10;
     payload.settings.ext = "ts";
     payload.ffmpeg = FAKE_CHILD;
-    payload.tasks.push_back({dir / "a.mp4", dir / "out_slices", "a", ""});
+    payload.jobs = jobs;
+    for (int i = 0; i < files; ++i) {
+      const std::string stem(1, static_cast<char>('a' + i));
+      std::ofstream(dir / (stem + ".mp4")) << "x";
+      payload.tasks.push_back(
+          {dir / (stem + ".mp4"), files == 1 ? dir / "out_slices" : dir / "out_slices" / stem, stem, ""});
+    }
     session->start(std::move(payload), ended);
   }
   ~SessionRun() { set_environment("FAKE_CHILD_STEPS", ""); }
@@ -105,4 +111,27 @@ TEST(BatchSession, GoingAwayEndsTheBatchAndItsWorker) {
   run.wait_until_started();
   run.session.reset();
   EXPECT_EQ(run.ended.summary, STOPPED);
+}
+
+// Jobs running at once: one request stops them all, a child that ignores it
+// after the grace; none is left running.
+TEST(BatchSession, StopEndsEveryRunningJob) {
+  std::vector<std::string> rows = {"meet:3 sleep:60000"};
+#ifndef _WIN32
+  rows.emplace_back("ignore-term meet:3 sleep:60000");
+#endif
+  for (const std::string& steps : rows) {
+    SCOPED_TRACE(steps);
+    SessionRun run(steps, 3, 3);
+    std::vector<std::shared_ptr<MergedChild>> children;
+    while ((children = run.session->state().children.running()).size() < 3)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    run.session->request_stop();
+    while (!run.session->wait_for(std::chrono::milliseconds(50))) run.read_log();
+    run.read_log();
+    EXPECT_EQ(run.ended.summary, "任务已停止，已完成 0 / 3 个文件。");
+    EXPECT_EQ(run.ended.end.outcome, BatchEnd::Outcome::stopped);
+    EXPECT_EQ(run.logged(texts::stop_forced(3)), steps.rfind("ignore-term", 0) == 0);
+    for (const auto& child : children) EXPECT_TRUE(child->has_exited());
+  }
 }

@@ -26,7 +26,7 @@ struct Job {
 
   JobEnd end(std::vector<std::string> steps, bool make_m3u8 = false, bool random_mode = false) {
     steps.insert(steps.begin(), FAKE_CHILD);
-    return run_single_job(state, steps, task,
+    return run_single_job({state, state.log_queue}, steps, task,
                           {.seconds = 10, .ext = "ts", .make_m3u8 = make_m3u8, .random_mode = random_mode},
                           make_m3u8 ? dir / "p.m3u8" : std::filesystem::path());
   }
@@ -49,7 +49,7 @@ TEST(RunSingleJob, StreamsLinesAndReportsSuccess) {
             JobResult::ok);
   EXPECT_EQ(take_all(job.state.log_queue),
             (Lines{"progress", "done", "bad \uFFFD", "完成：切片已保存到 " + job.dir.path().string(), "m3u8：p.m3u8"}));
-  EXPECT_EQ(job.state.proc.get(), nullptr);
+  EXPECT_TRUE(job.state.children.running().empty());
 }
 
 // What a finished job made, as finally named, and a failed job's reason in
@@ -89,8 +89,9 @@ TEST(RunSingleJob, ExitCodeAndStartFailures) {
   EXPECT_EQ(job.run({"kill:9"}), JobResult::failed);
   EXPECT_EQ(take_all(job.state.log_queue), (Lines{"失败：ffmpeg 退出码 -9"}));
 
-  EXPECT_EQ(run_single_job(job.state, {job.dir.path().string()}, job.task, {.ext = "ts"}, {}).result,
-            JobResult::failed);
+  EXPECT_EQ(
+      run_single_job({job.state, job.state.log_queue}, {job.dir.path().string()}, job.task, {.ext = "ts"}, {}).result,
+      JobResult::failed);
   const Lines lines = take_all(job.state.log_queue);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("异常：", 0), 0u) << lines[0];
@@ -167,9 +168,9 @@ TEST(RunSingleJob, StopEndsTheChildAndNoMoreOutputIsLogged) {
       for (std::string& line : take_all(job.state.log_queue)) lines.push_back(std::move(line));
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    while (!job.state.proc.get()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (job.state.children.running().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     job.state.stop_flag = true;
-    job.state.proc.get()->terminate();
+    job.state.children.running().front()->terminate();
   });
   EXPECT_EQ(job.run({"ignore-term", "out:first\\n", "sleep:300", "lines:200000", "exit:0"}), JobResult::stopped);
   stopper.join();

@@ -28,7 +28,8 @@ std::map<std::string, std::string> files_under(const fs::path& folder) {
 }  // namespace
 
 // For the same settings and inputs, the command line and the window make the
-// same files: the same names, playlists and, in copy mode, the same bytes.
+// same files: the same names, playlists and, in copy mode, the same bytes,
+// with the command line's files sliced one at a time or at once.
 // Strict mode's segments are compared by name only: x264 itself gives other
 // bytes from run to run of the same command line (its threads' timing).
 class CliMatchesWindowTest : public QObject {
@@ -92,6 +93,19 @@ class CliMatchesWindowTest : public QObject {
     cli.start(QStringLiteral(QUILLMAR_CLI), args);
     QVERIFY(cli.waitForFinished(300000));
     QCOMPARE(cli.exitCode(), 0);
+    // Files sliced at once make the same files as one at a time.
+    TempDir by_jobs;
+    if (!strict) {
+      fs::copy_file(clip, by_jobs / "第一集.mp4");
+      fs::copy_file(other, by_jobs / "b.mp4");
+      args.replace(args.size() - 2, q(by_jobs / "第一集.mp4"));
+      args.replace(args.size() - 1, q(by_jobs / "b.mp4"));
+      QProcess jobs;
+      jobs.start(QStringLiteral(QUILLMAR_CLI), QStringList{QStringLiteral("--jobs"), QStringLiteral("2")} + args);
+      QVERIFY(jobs.waitForFinished(300000));
+      QCOMPARE(jobs.exitCode(), 0);
+      QVERIFY(files_under(by_jobs / "out_slices") == files_under(by_cli / "out_slices"));
+    }
 
     const auto window_files = files_under(by_window / "out_slices");
     const auto cli_files = files_under(by_cli / "out_slices");

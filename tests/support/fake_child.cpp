@@ -9,6 +9,8 @@
 //   grandchild:MS  start a copy of itself that sleeps MS, write
 //               "grandchild PID" and a newline, and wait for it (a wrapper)
 //   sleep:MS    sleep
+//   meet:N      wait until N children have met beside the working folder, or
+//               exit with 9 after 20 s
 //   ignore-term ignore SIGTERM from now on
 //   cwd         write the working folder and a newline
 //   args        write every argument after "args" followed by NUL, then stop
@@ -163,6 +165,8 @@ int main(int argc, char** argv) {
       int status = 0;
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
+    } else if (starts(arg, "meet:", &rest)) {
+      if (!meet(std::atol(rest), std::to_string(::getpid()))) return 9;
     } else if (starts(arg, "sleep:", &rest)) {
       ::usleep(static_cast<useconds_t>(std::atol(rest)) * 1000);
     } else if (std::strcmp(arg, "ignore-term") == 0) {

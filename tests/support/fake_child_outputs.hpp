@@ -1,8 +1,13 @@
 #pragma once
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
-// What the fake child's "mimic" step writes, the same on every platform.
+// What the fake child's "mimic" and "meet" steps do, the same on every
+// platform.
 
 // A segment's bytes: not empty, as a real one never is.
 inline constexpr const char* SEGMENT_CONTENT = "segment";
@@ -22,4 +27,22 @@ inline std::string playlist_of(const std::string& segment_name) {
   return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n"
          "#EXTINF:1.000000,\n" +
          segment_name + "\n#EXT-X-ENDLIST\n";
+}
+
+// meet:N: leaves a file named "met-ID" beside the working folder, then waits
+// until N such files are there: N children running at once all meet; one at
+// a time, the first gives up after 20 s. False when it gave up.
+inline bool meet(long count, const std::string& id) {
+  namespace fs = std::filesystem;
+  const fs::path beside = fs::current_path().parent_path();
+  std::ofstream(beside / ("met-" + id)).put('x');
+  for (int tries = 0; tries < 2000; ++tries) {
+    long met = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(beside, ec))
+      met += entry.path().filename().string().rfind("met-", 0) == 0;
+    if (met >= count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }

@@ -8,6 +8,8 @@
 //   grandchild:MS  start a copy of itself that sleeps MS, write
 //               "grandchild PID" and a newline, and wait for it (a wrapper)
 //   sleep:MS    sleep
+//   meet:N      wait until N children have met beside the working folder, or
+//               exit with 9 after 20 s
 //   touch:NAME  create an empty file in the working folder
 //   mimic       write what ffmpeg's arguments ask for: the first segment and,
 //               for the HLS muxer, a playlist naming it
@@ -135,6 +137,8 @@ int wmain(int argc, wchar_t** argv) {
       create(arg.substr(6), "");
     } else if (arg == "mimic") {
       mimic(args);
+    } else if (arg.rfind("meet:", 0) == 0) {
+      if (!meet(std::stol(arg.substr(5)), std::to_string(GetCurrentProcessId()))) return 9;
     } else if (arg.rfind("sleep:", 0) == 0) {
       Sleep(static_cast<DWORD>(std::stoul(arg.substr(6))));
     } else if (arg == "cwd") {
