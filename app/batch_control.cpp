@@ -5,6 +5,7 @@
 #include "app/path_qt.hpp"
 #include "app/progress_row.hpp"
 #include "app/simple_slicer_gui.hpp"
+#include "app/texts.hpp"
 
 void SimpleSlicerGUI::start() {
   auto payload = _validate();
@@ -38,7 +39,7 @@ void SimpleSlicerGUI::_complete(bool ok, const QString& summary) {
   if (!isActiveWindow()) progress_row->ask_attention();
   emit batch_finished(ok, summary);
   if (ok)
-    desktop_->information(this, QStringLiteral("完成"), summary);
+    desktop_->information(this, window_texts::done_title(), summary);
   else
-    desktop_->warning(this, QStringLiteral("结束"), summary + QStringLiteral("\n请查看日志。"));
+    desktop_->warning(this, window_texts::ended_title(), summary + window_texts::read_the_log());
 }

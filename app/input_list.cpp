@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "app/path_qt.hpp"
+#include "app/texts.hpp"
 
 namespace {
 
@@ -18,7 +19,7 @@ InputList::InputList(QWidget* parent) : QListWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setUniformItemSizes(true);
-  setAccessibleName(QStringLiteral("输入文件"));
+  setAccessibleName(window_texts::inputs());
   // The view's own row height, measured on a stand-in row.
   addItem(QStringLiteral("X"));
   const int row_height = sizeHintForRow(0) + spacing() * 2;

@@ -4,6 +4,7 @@
 #include "app/path_qt.hpp"
 #include "app/progress_row.hpp"
 #include "app/simple_slicer_gui.hpp"
+#include "app/texts.hpp"
 #include "app/video_filetypes.hpp"
 #include "batch/chosen_folder.hpp"
 #include "batch/texts.hpp"
@@ -13,13 +14,13 @@
 namespace fs = std::filesystem;
 
 void SimpleSlicerGUI::pick_input() {
-  const auto chosen = desktop_->open_file(this, QStringLiteral("选择视频文件"), video_filetypes());
+  const auto chosen = desktop_->open_file(this, window_texts::pick_video_title(), video_filetypes());
   if (!chosen) return;
   _set_inputs({path_from_qt(*chosen)});
 }
 
 void SimpleSlicerGUI::pick_inputs() {
-  const QStringList chosen = desktop_->open_files(this, QStringLiteral("选择多个视频文件"), video_filetypes());
+  const QStringList chosen = desktop_->open_files(this, window_texts::pick_videos_title(), video_filetypes());
   if (chosen.isEmpty()) return;
   std::vector<fs::path> paths;
   for (const QString& c : chosen) paths.push_back(path_from_qt(c));
@@ -27,13 +28,13 @@ void SimpleSlicerGUI::pick_inputs() {
 }
 
 void SimpleSlicerGUI::pick_input_dir() {
-  const auto folder = desktop_->open_folder(this, QStringLiteral("选择视频目录"));
+  const auto folder = desktop_->open_folder(this, window_texts::pick_folder_title());
   if (!folder) return;
   // A folder that cannot be examined leaves the selection as it is.
   const auto chosen = quillmar::read_chosen_folder(path_from_qt(*folder));
   if (!chosen) return;
   if (chosen->videos.empty()) {
-    desktop_->information(this, QStringLiteral("提示"), utf8_to_qt(quillmar::texts::folder_empty()));
+    desktop_->information(this, window_texts::notice_title(), utf8_to_qt(quillmar::texts::folder_empty()));
     return;
   }
   _set_inputs(chosen->videos);
@@ -55,11 +56,11 @@ void SimpleSlicerGUI::_refresh_inputs_view() {
 
   const auto count = selected_inputs.size();
   if (count == 0)
-    var_input_summary.set(no_inputs_summary());
+    var_input_summary.set(window_texts::no_inputs());
   else if (count == 1)
     var_input_summary.set(path_to_qt(selected_inputs.front()));
   else
-    var_input_summary.set(QStringLiteral("已选择 %1 个文件").arg(count));
-  lbl_input_count->setText(QStringLiteral("已选 %1 个文件").arg(count));
+    var_input_summary.set(window_texts::chosen_files(static_cast<int>(count)));
+  lbl_input_count->setText(window_texts::chosen_count(static_cast<int>(count)));
   var_outdir.set(utf8_to_qt(quillmar::build_outdir_preview(selected_inputs)));
 }

@@ -1,4 +1,5 @@
 #include "app/log_view.hpp"
+#include "app/texts.hpp"
 
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -62,7 +63,7 @@ LogView::LogView(quillmar::LogQueue& queue, QWidget* parent) : QPlainTextEdit(pa
   setUndoRedoEnabled(false);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setAccessibleName(QStringLiteral("日志"));
+  setAccessibleName(window_texts::log());
 }
 
 void LogView::add_line(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "app/path_qt.hpp"
 #include "app/simple_slicer_gui.hpp"
+#include "app/texts.hpp"
 #include "base/os/file_ops.hpp"
 #include "base/os/system_error.hpp"
 #include "base/path_text.hpp"
@@ -12,14 +13,13 @@ namespace fs = std::filesystem;
 
 void SimpleSlicerGUI::open_outdir() {
   if (selected_inputs.empty()) {
-    desktop_->information(this, QStringLiteral("提示"), QStringLiteral("请先选择要切片的文件。"));
+    desktop_->information(this, window_texts::notice_title(), window_texts::choose_files_first());
     return;
   }
   const auto folders = quillmar::distinct_folders(quillmar::build_output_dirs(selected_inputs));
   _open_path(folders.front());
   if (folders.size() > 1)
-    _log(QStringLiteral("已打开第一个输出目录：%1。其余文件会输出到各自的文件名子目录中。")
-             .arg(path_to_qt(folders.front())));
+    _log(window_texts::first_folder_opened(path_to_qt(folders.front())));
 }
 
 void SimpleSlicerGUI::_open_path(const fs::path& path) {
@@ -27,5 +27,5 @@ void SimpleSlicerGUI::_open_path(const fs::path& path) {
   quillmar::Status opened = ec ? quillmar::Status(quillmar::Error{quillmar::describe(ec, quillmar::path_display(path))})
                                : desktop_->show_folder(path);
   if (!opened)
-    desktop_->error(this, QStringLiteral("错误"), QStringLiteral("无法打开目录：") + utf8_to_qt(opened.error()));
+    desktop_->error(this, window_texts::error_title(), window_texts::cannot_open_folder(utf8_to_qt(opened.error())));
 }

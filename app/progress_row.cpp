@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/path_qt.hpp"
+#include "app/texts.hpp"
 
 namespace {
 
@@ -26,8 +27,8 @@ ProgressRow::ProgressRow(QWidget& window, std::unique_ptr<Taskbar> taskbar)
   bar_->setRange(0, 1000);
   bar_->setValue(0);
   bar_->setFixedWidth(240);
-  bar_->setAccessibleName(QStringLiteral("批量进度"));
-  text_->setAccessibleName(QStringLiteral("进度"));
+  bar_->setAccessibleName(window_texts::batch_progress());
+  text_->setAccessibleName(window_texts::progress());
   text_->setTextFormat(Qt::PlainText);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -47,7 +48,7 @@ void ProgressRow::show_view(const quillmar::ProgressView& view) {
       bar_->setRange(0, 1000);
       bar_->setValue(0);
       text_->clear();
-      text_->setAccessibleName(QStringLiteral("进度"));
+      text_->setAccessibleName(window_texts::progress());
     }
     return;
   }

@@ -17,6 +17,7 @@
 #include "app/program_icon.hpp"
 #include "app/progress_row.hpp"
 #include "app/settings_area.hpp"
+#include "app/texts.hpp"
 #include "app/window_size.hpp"
 #include "batch/settings_check.hpp"
 #include "planning/output_plan.hpp"
@@ -95,7 +96,7 @@ SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::Bat
                                  std::unique_ptr<Taskbar> taskbar)
     : QMainWindow(parent),
       session_(std::move(batch_tools)),
-      var_input_summary(no_inputs_summary()),
+      var_input_summary(window_texts::no_inputs()),
       var_outdir(utf8_to_qt(quillmar::build_outdir_preview({}))),
       var_seconds(utf8_to_qt(defaults().seconds)),
       var_ext(utf8_to_qt(defaults().ext)),
@@ -158,16 +159,16 @@ void SimpleSlicerGUI::_build_ui(std::unique_ptr<Taskbar> taskbar) {
 }
 
 QGroupBox* SimpleSlicerGUI::_build_inputs() {
-  auto* inputs = group(QStringLiteral("输入文件"));
+  auto* inputs = group(window_texts::inputs());
   auto* row = layout::add_row(body(inputs), PAD, PAD, 4);
   auto* summary = named(entry(0, true), "ent_input_summary");
   var_input_summary.bind(summary);
-  layout::add(row, label_for(fixed_label(QStringLiteral("输入来源"), 10), summary));
+  layout::add(row, label_for(fixed_label(window_texts::input_source(), 10), summary));
   layout::add(row, summary, 0, 0, 1);
-  auto* single = named(button(QStringLiteral("单文件")), "btn_pick_input");
-  auto* several = named(button(QStringLiteral("多选文件")), "btn_pick_inputs");
-  auto* folder = named(button(QStringLiteral("选目录")), "btn_pick_input_dir");
-  auto* clear = named(button(QStringLiteral("清空")), "btn_clear_inputs");
+  auto* single = named(button(window_texts::pick_one()), "btn_pick_input");
+  auto* several = named(button(window_texts::pick_several()), "btn_pick_inputs");
+  auto* folder = named(button(window_texts::pick_folder()), "btn_pick_input_dir");
+  auto* clear = named(button(window_texts::clear_inputs()), "btn_clear_inputs");
   for (QPushButton* b : {single, several, folder, clear}) layout::add(row, b, 6, 6);
   connect(single, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_input);
   connect(several, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_inputs);
@@ -175,9 +176,9 @@ QGroupBox* SimpleSlicerGUI::_build_inputs() {
   connect(clear, &QPushButton::clicked, this, &SimpleSlicerGUI::clear_inputs);
 
   auto* counts = layout::add_row(body(inputs), PAD, 0, 6);
-  lbl_input_count = named(new QLabel(QStringLiteral("已选 0 个文件")), "lbl_input_count");
+  lbl_input_count = named(new QLabel(window_texts::chosen_count(0)), "lbl_input_count");
   layout::add(counts, lbl_input_count);
-  layout::add(counts, new QLabel(QStringLiteral("目录选择默认只扫描当前目录中的视频文件")), 12, 12);
+  layout::add(counts, new QLabel(window_texts::folder_scan_note()), 12, 12);
   counts->addStretch(1);
 
   lst_inputs = new InputList;
@@ -186,13 +187,13 @@ QGroupBox* SimpleSlicerGUI::_build_inputs() {
 }
 
 QGroupBox* SimpleSlicerGUI::_build_settings() {
-  auto* basic = group(QStringLiteral("基本设置"));
+  auto* basic = group(window_texts::basic_settings());
   auto* outdir_row = layout::add_row(body(basic), PAD, 4, 4);
   auto* outdir = named(entry(0, true), "ent_outdir");
   var_outdir.bind(outdir);
-  layout::add(outdir_row, label_for(fixed_label(QStringLiteral("输出目录"), 10), outdir));
+  layout::add(outdir_row, label_for(fixed_label(window_texts::output_folder(), 10), outdir));
   layout::add(outdir_row, outdir, 0, 0, 1);
-  auto* open = named(button(QStringLiteral("打开")), "btn_open");
+  auto* open = named(button(window_texts::open()), "btn_open");
   layout::add(outdir_row, open, 6, 6);
   connect(open, &QPushButton::clicked, this, &SimpleSlicerGUI::open_outdir);
 
@@ -201,44 +202,44 @@ QGroupBox* SimpleSlicerGUI::_build_settings() {
   var_seconds.bind(seconds);
   auto* ext = named(entry(10), "ent_ext");
   var_ext.bind(ext);
-  layout::add(duration_row, label_for(fixed_label(QStringLiteral("时长(秒)"), 10), seconds));
+  layout::add(duration_row, label_for(fixed_label(window_texts::seconds(), 10), seconds));
   layout::add(duration_row, seconds);
-  layout::add(duration_row, label_for(new QLabel(QStringLiteral("扩展名")), ext), 16);
+  layout::add(duration_row, label_for(new QLabel(window_texts::extension()), ext), 16);
   layout::add(duration_row, ext);
-  layout::add(duration_row, new QLabel(QStringLiteral("默认时长 10 秒，网页播放建议保留 ts")), 8, 8);
+  layout::add(duration_row, new QLabel(window_texts::duration_note()), 8, 8);
   duration_row->addStretch(1);
 
   auto* prefix_row = layout::add_row(body(basic), PAD, 4, 4);
   ent_prefix = named(entry(), "ent_prefix");
   var_prefix.bind(ent_prefix);
-  layout::add(prefix_row, label_for(fixed_label(QStringLiteral("输出前缀"), 10), ent_prefix));
+  layout::add(prefix_row, label_for(fixed_label(window_texts::prefix(), 10), ent_prefix));
   layout::add(prefix_row, ent_prefix, 0, 0, 1);
-  layout::add(prefix_row, new QLabel(QStringLiteral("留空时：单文件用原文件名，批量时每个文件自动用自己的文件名")), 8,
+  layout::add(prefix_row, new QLabel(window_texts::prefix_note()), 8,
               8);
-  auto* random = named(check(QStringLiteral("随机文件名（每片随机 8 位）")), "chk_random");
+  auto* random = named(check(window_texts::random_names()), "chk_random");
   var_random.bind(random);
   layout::add(prefix_row, random, 12);
   connect(random, &QCheckBox::toggled, this, &SimpleSlicerGUI::_on_toggle_random);
 
-  auto* m3u8 = group(QStringLiteral("可选：生成 m3u8"));
+  auto* m3u8 = group(window_texts::playlist_group());
   {
     auto* row = layout::add_row(body(m3u8), PAD, 4, 4);
-    auto* make = named(check(QStringLiteral("生成 m3u8 播放列表")), "chk_make_m3u8");
+    auto* make = named(check(window_texts::make_playlist()), "chk_make_m3u8");
     var_make_m3u8.bind(make);
     layout::add(row, make);
     connect(make, &QCheckBox::toggled, this, &SimpleSlicerGUI::_on_toggle_m3u8);
     ent_playlist = named(entry(24), "ent_playlist");
     var_playlist_name.bind(ent_playlist);
-    layout::add(row, label_for(new QLabel(QStringLiteral("文件名")), ent_playlist), 18);
+    layout::add(row, label_for(new QLabel(window_texts::playlist_name()), ent_playlist), 18);
     layout::add(row, ent_playlist);
-    layout::add(row, new QLabel(QStringLiteral("不填写时默认使用 playlist.m3u8")), 8, 8);
+    layout::add(row, new QLabel(window_texts::playlist_note()), 8, 8);
     row->addStretch(1);
   }
   layout::add_block(body(basic), m3u8, PAD, PAD, 6);
 
   auto* strict_row = layout::add_row(body(basic), PAD, 4, 4);
   auto* strict =
-      named(check(QStringLiteral("严格按秒切片（每片精准时长+关键帧对齐+重编码，切片速度较慢，更适合网页HLS）")),
+      named(check(window_texts::strict()),
             "chk_strict");
   var_strict.bind(strict);
   layout::add(strict_row, strict);
@@ -253,18 +254,18 @@ QGroupBox* SimpleSlicerGUI::_build_ffmpeg() {
   var_ffmpeg.bind(path);
   layout::add(row, label_for(fixed_label(QStringLiteral("ffmpeg"), 10), path));
   layout::add(row, path, 0, 0, 1);
-  auto* choose = named(button(QStringLiteral("选择")), "btn_pick_ffmpeg");
+  auto* choose = named(button(window_texts::pick_ffmpeg()), "btn_pick_ffmpeg");
   layout::add(row, choose, 6, 6);
   connect(choose, &QPushButton::clicked, this, &SimpleSlicerGUI::pick_ffmpeg);
   return tools;
 }
 
 void SimpleSlicerGUI::_build_buttons(QHBoxLayout* row) {
-  btn_start = named(button(QStringLiteral("开始切片")), "btn_start");
-  btn_stop = named(button(QStringLiteral("停止")), "btn_stop");
+  btn_start = named(button(window_texts::start()), "btn_start");
+  btn_stop = named(button(window_texts::stop()), "btn_stop");
   btn_stop->setEnabled(false);
-  auto* open = named(button(QStringLiteral("打开输出目录")), "btn_open_outdir");
-  auto* clear = named(button(QStringLiteral("清空日志")), "btn_clear_log");
+  auto* open = named(button(window_texts::open_output_folder()), "btn_open_outdir");
+  auto* clear = named(button(window_texts::clear_log()), "btn_clear_log");
   layout::add(row, btn_start);
   layout::add(row, btn_stop, 10, 10);
   layout::add(row, open, 10, 10);
@@ -277,7 +278,7 @@ void SimpleSlicerGUI::_build_buttons(QHBoxLayout* row) {
 }
 
 QGroupBox* SimpleSlicerGUI::_build_log() {
-  auto* log_group = group(QStringLiteral("日志"));
+  auto* log_group = group(window_texts::log());
   txt = new LogView(session_.state().log_queue);
   layout::add_block(body(log_group), txt, 6, 6, 6, 1);
   return log_group;

@@ -91,8 +91,6 @@ class SimpleSlicerGUI : public QMainWindow, private quillmar::BatchEvents {
   // Worker side: hands the completion step to the UI thread and returns.
   void batch_ended(const quillmar::BatchEnd& end) override;
 
-  // The input summary while no file is chosen.
-  static QString no_inputs_summary() { return QStringLiteral("未选择文件"); }
   void _build_ui(std::unique_ptr<Taskbar> taskbar);
   // One builder per part of the window.
   QGroupBox* _build_inputs();

@@ -1,5 +1,6 @@
 #include "app/path_qt.hpp"
 #include "app/simple_slicer_gui.hpp"
+#include "app/texts.hpp"
 #include "app/video_filetypes.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
@@ -12,10 +13,10 @@ void SimpleSlicerGUI::_autodetect_ffmpeg() {
     var_ffmpeg.set(path_to_qt(found));
     return;
   }
-  _log(QStringLiteral("未检测到 ffmpeg，请把 ffmpeg.exe 放到脚本同目录、加入 PATH，或手动选择路径。"));
+  _log(window_texts::no_ffmpeg_found());
 }
 
 void SimpleSlicerGUI::pick_ffmpeg() {
-  const auto chosen = desktop_->open_file(this, QStringLiteral("选择 ffmpeg"), ffmpeg_filetypes());
+  const auto chosen = desktop_->open_file(this, window_texts::pick_ffmpeg_title(), ffmpeg_filetypes());
   if (chosen) var_ffmpeg.set(*chosen);
 }

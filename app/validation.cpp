@@ -1,5 +1,6 @@
 #include "app/path_qt.hpp"
 #include "app/simple_slicer_gui.hpp"
+#include "app/texts.hpp"
 #include "batch/settings_check.hpp"
 
 std::optional<quillmar::Payload> SimpleSlicerGUI::_validate() {
@@ -15,7 +16,7 @@ std::optional<quillmar::Payload> SimpleSlicerGUI::_validate() {
   fields.random_mode = var_random.get();
   auto payload = quillmar::check_settings(fields);
   if (!payload) {
-    desktop_->error(this, QStringLiteral("错误"), utf8_to_qt(payload.error()));
+    desktop_->error(this, window_texts::error_title(), utf8_to_qt(payload.error()));
     return std::nullopt;
   }
   // The field shows the playlist name as it will be written.
