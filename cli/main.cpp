@@ -50,8 +50,8 @@ int run(int argc, char* argv[]) {
   }
   if (options->action == cli::Options::Action::check) return cli::check_playlists(options->inputs, options->json);
 
-  auto report = std::make_shared<cli::Report>(options->json, !options->json && console::error_is_terminal(),
-                                              state->log_queue, *stop_status);
+  auto report =
+      cli::make_report(options->json, !options->json && console::error_is_terminal(), state->log_queue, *stop_status);
   // A folder is read as the window reads a chosen one. Paths are made
   // absolute, as the dialogs give them: ffmpeg runs in the output folder.
   std::vector<fs::path> inputs;
