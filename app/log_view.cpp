@@ -1,11 +1,12 @@
 #include "app/log_view.hpp"
-#include "app/texts.hpp"
 
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <optional>
+
+#include "app/texts.hpp"
 
 namespace {
 

@@ -18,8 +18,7 @@ void SimpleSlicerGUI::open_outdir() {
   }
   const auto folders = quillmar::distinct_folders(quillmar::build_output_dirs(selected_inputs));
   _open_path(folders.front());
-  if (folders.size() > 1)
-    _log(window_texts::first_folder_opened(path_to_qt(folders.front())));
+  if (folders.size() > 1) _log(window_texts::first_folder_opened(path_to_qt(folders.front())));
 }
 
 void SimpleSlicerGUI::_open_path(const fs::path& path) {

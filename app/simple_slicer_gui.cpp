@@ -214,8 +214,7 @@ QGroupBox* SimpleSlicerGUI::_build_settings() {
   var_prefix.bind(ent_prefix);
   layout::add(prefix_row, label_for(fixed_label(window_texts::prefix(), 10), ent_prefix));
   layout::add(prefix_row, ent_prefix, 0, 0, 1);
-  layout::add(prefix_row, new QLabel(window_texts::prefix_note()), 8,
-              8);
+  layout::add(prefix_row, new QLabel(window_texts::prefix_note()), 8, 8);
   auto* random = named(check(window_texts::random_names()), "chk_random");
   var_random.bind(random);
   layout::add(prefix_row, random, 12);
@@ -238,9 +237,7 @@ QGroupBox* SimpleSlicerGUI::_build_settings() {
   layout::add_block(body(basic), m3u8, PAD, PAD, 6);
 
   auto* strict_row = layout::add_row(body(basic), PAD, 4, 4);
-  auto* strict =
-      named(check(window_texts::strict()),
-            "chk_strict");
+  auto* strict = named(check(window_texts::strict()), "chk_strict");
   var_strict.bind(strict);
   layout::add(strict_row, strict);
   strict_row->addStretch(1);
