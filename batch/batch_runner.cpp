@@ -321,7 +321,9 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools, 
   std::atomic<bool> leave{false};  // a stopped job or a batch error: no more tasks
   std::mutex failure_mutex;
   std::optional<std::string> failure;
-  const bool blocks = p.jobs > 1;
+  // One task at a time (one job, or one file) streams its lines as it goes.
+  const std::size_t workers = std::min(std::max<std::size_t>(p.jobs, 1), total);
+  const bool blocks = workers > 1;
   const auto work = [&] {
     for (;;) {
       if (state.stop_flag || leave) return;
@@ -348,8 +350,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools, 
       }
     }
   };
-  const std::size_t workers = std::min(std::max<std::size_t>(p.jobs, 1), total);
-  if (workers <= 1) {
+  if (!blocks) {
     work();
   } else {
     std::vector<std::jthread> threads;
