@@ -123,9 +123,17 @@ TEST(BatchSession, StopEndsEveryRunningJob) {
   for (const std::string& steps : rows) {
     SCOPED_TRACE(steps);
     SessionRun run(steps, 3, 3);
-    std::vector<std::shared_ptr<MergedChild>> children;
-    while ((children = run.session->state().children.running()).size() < 3)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // All three past their first steps: they have met beside their folders.
+    const auto met = [&] {
+      std::error_code ec;
+      long count = 0;
+      for (const auto& entry : fs::directory_iterator(run.dir / "out_slices", ec))
+        count += entry.path().filename().string().rfind("met-", 0) == 0;
+      return count;
+    };
+    while (met() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::vector<std::shared_ptr<MergedChild>> children = run.session->state().children.running();
+    ASSERT_EQ(children.size(), 3u);
     run.session->request_stop();
     while (!run.session->wait_for(std::chrono::milliseconds(50))) run.read_log();
     run.read_log();
