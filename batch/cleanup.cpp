@@ -44,10 +44,10 @@ using Listing = Result<std::vector<native::FolderEntry>>;
 // A folder's entries, listed once for all of a clean-up's patterns; what one
 // pattern removed is simply gone for the next.
 void remove_matching(const fs::path& folder, const Listing& listing, const NamePattern& pattern,
-                     const std::unordered_set<std::string>& inputs, Platform platform) {
+                     const std::unordered_set<std::string>& inputs, NameCase names) {
   if (!listing) return;
   for (const native::FolderEntry& listed : *listing) {
-    if (!pattern.matches(listed.name, platform)) continue;
+    if (!pattern.matches(listed.name, names)) continue;
     const fs::path entry = folder / path_from_bytes(listed.name);
     remove_unless_spared(entry, inputs);
   }
@@ -69,7 +69,7 @@ bool really_inside(const fs::path& folder, const fs::path& parent) {
 // the new one a run that was killed while renaming left under its temporary
 // name, list them. Only regular files of the random shape are deleted.
 void remove_listed_random_segments(const SliceTask& task, const RunSettings& settings, const Listing& listing,
-                                   const std::unordered_set<std::string>& inputs, Platform platform) {
+                                   const std::unordered_set<std::string>& inputs, NameCase names) {
   const fs::path temporary = task.outdir / path_from_bytes(playlist_temp_name(task.playlist_name));
   std::vector<fs::path> playlists;
   for (const fs::path& playlist : {temporary, task.outdir / path_from_bytes(task.playlist_name)}) {
@@ -80,7 +80,7 @@ void remove_listed_random_segments(const SliceTask& task, const RunSettings& set
   // The listing (which may be long) is indexed only when there is a
   // playlist to read.
   if (playlists.empty()) return;
-  const FolderFiles files = FolderFiles::of(listing, platform);
+  const FolderFiles files = FolderFiles::of(listing, names);
   for (const fs::path& playlist : playlists) {
     const auto content = read_file_contents(playlist);
     if (!content) continue;
@@ -89,7 +89,7 @@ void remove_listed_random_segments(const SliceTask& task, const RunSettings& set
     for (const PlaylistLine& line : parsed.lines)
       if (line.kind == PlaylistLine::Kind::entry) listed.push_back(line.text);
     for (const std::string& name : listed) {
-      if (!has_random_name_shape(name, settings.ext, platform)) continue;
+      if (!has_random_name_shape(name, settings.ext, names)) continue;
       const fs::path entry = task.outdir / path_from_bytes(name);
       remove_unless_spared(entry, inputs);
     }
@@ -114,12 +114,12 @@ bool through_a_link(const SliceTask& task) {
 // This task's own segments: by the prefix's pattern, or through a link only
 // the numbered ones and the init segment.
 void remove_own_segments(const SliceTask& task, const RunSettings& settings, const Listing& listing,
-                         const std::unordered_set<std::string>& inputs, Platform platform) {
+                         const std::unordered_set<std::string>& inputs, NameCase names) {
   if (!through_a_link(task)) {
-    remove_matching(task.outdir, listing, NamePattern::segment(task.prefix, settings.ext), inputs, platform);
+    remove_matching(task.outdir, listing, NamePattern::segment(task.prefix, settings.ext), inputs, names);
     return;
   }
-  remove_matching(task.outdir, listing, NamePattern::numbered_segment(task.prefix, settings.ext), inputs, platform);
+  remove_matching(task.outdir, listing, NamePattern::numbered_segment(task.prefix, settings.ext), inputs, names);
   if (is_fmp4(settings)) {
     const fs::path init = task.outdir / path_from_bytes(init_segment_name(task, settings.ext));
     remove_unless_spared(init, inputs);
@@ -133,12 +133,12 @@ struct DeletedPlaylist {
 };
 
 std::optional<DeletedPlaylist> read_before_deleting(const fs::path& playlist, const Listing& listing,
-                                                    const std::unordered_set<std::string>& inputs, Platform platform) {
+                                                    const std::unordered_set<std::string>& inputs, NameCase names) {
   std::error_code ec;
   if (spared(playlist, inputs) || !fs::is_regular_file(fs::symlink_status(playlist, ec))) return std::nullopt;
   const auto content = read_file_contents(playlist);
   if (!content) return std::nullopt;
-  const FolderFiles files = FolderFiles::of(listing, platform);
+  const FolderFiles files = FolderFiles::of(listing, names);
   DeletedPlaylist deleted{playlist, {}};
   for (const PlaylistLine& line : parse_playlist(content.value(), files).lines)
     if (line.kind == PlaylistLine::Kind::entry) deleted.listed.push_back(line.text);
@@ -164,8 +164,9 @@ void tell_what_stays(const std::optional<DeletedPlaylist>& deleted, bool another
 
 }  // namespace
 
-Platform names_rule(const fs::path& folder, Platform platform) {
-  if (platform == Platform::windows || HOST_PLATFORM == Platform::windows) return platform;
+NameCase names_rule(const fs::path& folder, Platform platform) {
+  const NameCase own = name_case(platform);
+  if (own == NameCase::folded || HOST_NAME_CASE == NameCase::folded) return own;
   // Inode numbers cannot tell (FUSE drivers give each spelling its own), so
   // the other spelling's existence does: no one names a file so by hand.
   for (const fs::path& entry : {folder / FolderLock::FILE_NAME, folder}) {
@@ -176,10 +177,9 @@ Platform names_rule(const fs::path& folder, Platform platform) {
     }
     std::error_code ec;
     if (other == file_name_bytes(entry) || !fs::exists(fs::symlink_status(entry, ec))) continue;
-    return fs::exists(fs::symlink_status(entry.parent_path() / path_from_bytes(other), ec)) ? Platform::windows
-                                                                                            : platform;
+    return fs::exists(fs::symlink_status(entry.parent_path() / path_from_bytes(other), ec)) ? NameCase::folded : own;
   }
-  return platform;
+  return own;
 }
 
 Status make_output_folder(const SliceTask& task) {
@@ -195,7 +195,7 @@ Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task,
   std::vector<std::string> notes;
   // Names are matched as the folder's file system resolves them: on a
   // case-insensitive disk "Clip_00000.ts" is the file "clip_00000.ts" is.
-  const Platform platform = names_rule(task.outdir, host);
+  const NameCase names = names_rule(task.outdir, host);
   const fs::path parent = task.outdir.parent_path();
   const bool linked = through_a_link(task);
   const bool dedicated = !linked && file_name_bytes(parent) == OUTDIR_NAME && really_inside(task.outdir, parent);
@@ -204,26 +204,26 @@ Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task,
   const auto playlists = NamePattern::wildcard("*.m3u8");
 
   const Listing here = native::list_folder(task.outdir);
-  if (!linked && !task.playlist_name.empty()) remove_listed_random_segments(task, settings, here, inputs, platform);
+  if (!linked && !task.playlist_name.empty()) remove_listed_random_segments(task, settings, here, inputs, names);
   if (dedicated) {
-    remove_matching(task.outdir, here, NamePattern::wildcard("*." + settings.ext), inputs, platform);
-    remove_matching(task.outdir, here, playlists, inputs, platform);
+    remove_matching(task.outdir, here, NamePattern::wildcard("*." + settings.ext), inputs, names);
+    remove_matching(task.outdir, here, playlists, inputs, names);
     const Listing shared = native::list_folder(legacy_outdir);
     std::vector<std::optional<DeletedPlaylist>> earlier;
     if (shared)
       for (const native::FolderEntry& entry : *shared)
-        if (playlists.matches(entry.name, platform))
+        if (playlists.matches(entry.name, names))
           earlier.push_back(
-              read_before_deleting(legacy_outdir / path_from_bytes(entry.name), shared, inputs, platform));
-    remove_matching(legacy_outdir, shared, own_segments, inputs, platform);
-    remove_matching(legacy_outdir, shared, playlists, inputs, platform);
+              read_before_deleting(legacy_outdir / path_from_bytes(entry.name), shared, inputs, names));
+    remove_matching(legacy_outdir, shared, own_segments, inputs, names);
+    remove_matching(legacy_outdir, shared, playlists, inputs, names);
     for (const auto& deleted : earlier) tell_what_stays(deleted, false, notes);
   } else {
     std::optional<DeletedPlaylist> replaced;
     const fs::path playlist = task.outdir / path_from_bytes(task.playlist_name);
     const bool replacing = settings.make_m3u8 && !task.playlist_name.empty();
-    if (replacing && !linked) replaced = read_before_deleting(playlist, here, inputs, platform);
-    remove_own_segments(task, settings, here, inputs, platform);
+    if (replacing && !linked) replaced = read_before_deleting(playlist, here, inputs, names);
+    remove_own_segments(task, settings, here, inputs, names);
     if (replacing) remove_unless_spared(playlist, inputs);
     tell_what_stays(replaced, true, notes);
   }
@@ -231,8 +231,8 @@ Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task,
 }
 
 void remove_job_outputs(const SliceTask& task, const RunSettings& settings, const std::filesystem::path& playlist_path,
-                        const std::unordered_set<std::string>& inputs, Platform platform) {
-  remove_own_segments(task, settings, native::list_folder(task.outdir), inputs, names_rule(task.outdir, platform));
+                        const std::unordered_set<std::string>& inputs, Platform host) {
+  remove_own_segments(task, settings, native::list_folder(task.outdir), inputs, names_rule(task.outdir, host));
   if (!playlist_path.empty()) remove_playlist_files(playlist_path, inputs);
 }
 

@@ -12,11 +12,11 @@
 
 namespace quillmar {
 
-// How names in `folder` compare: as on `platform`, or without regard to case
-// (as on Windows) where the folder's file system resolves them so (macOS's
-// default disk, FAT and exFAT sticks): its lock file, or its own name, under
-// another spelling is the same entry there.
-Platform names_rule(const std::filesystem::path& folder, Platform platform = HOST_PLATFORM);
+// How names in `folder` compare: as on `platform`, or folded where the
+// folder's file system resolves them so (macOS's default disk, FAT and exFAT
+// sticks): its lock file, or its own name, under another spelling is the
+// same entry there.
+NameCase names_rule(const std::filesystem::path& folder, Platform platform = HOST_PLATFORM);
 
 // Creates the task's output folder with its parents; an existing one is fine.
 Status make_output_folder(const SliceTask& task);

@@ -16,14 +16,14 @@ bool holds_line_end(std::string_view name) { return name.find_first_of("\r\n") !
 
 }  // namespace
 
-FolderFiles FolderFiles::list(const fs::path& folder, Platform platform) {
-  return of(native::list_folder(folder), platform);
+FolderFiles FolderFiles::list(const fs::path& folder, NameCase names) {
+  return of(native::list_folder(folder), names);
 }
 
-FolderFiles FolderFiles::of(const Result<std::vector<native::FolderEntry>>& entries, Platform platform) {
-  FolderFiles files(platform);
+FolderFiles FolderFiles::of(const Result<std::vector<native::FolderEntry>>& entries, NameCase names) {
+  FolderFiles files(names);
   if (entries) {
-    files.names_.reserve(entries->size());
+    files.file_names_.reserve(entries->size());
     files.sizes_.reserve(entries->size());
     for (const native::FolderEntry& entry : *entries) {
       if (entry.regular_file)
@@ -37,10 +37,10 @@ FolderFiles FolderFiles::of(const Result<std::vector<native::FolderEntry>>& entr
 }
 
 void FolderFiles::add_file(std::string name, std::uintmax_t size) {
-  if (platform_ == Platform::windows) taken_.insert(taken_key(name));
+  if (names_ == NameCase::folded) taken_.insert(taken_key(name));
   if (holds_line_end(name)) with_breaks_.push_back(name);
   sizes_.emplace(name, size);
-  names_.push_back(std::move(name));
+  file_names_.push_back(std::move(name));
 }
 
 void FolderFiles::sort_breaks() {
@@ -54,7 +54,7 @@ std::uintmax_t FolderFiles::size_of(std::string_view name) const {
 }
 
 std::string FolderFiles::taken_key(std::string_view name) const {
-  return platform_ == Platform::windows ? to_lower(name) : std::string(name);
+  return names_ == NameCase::folded ? to_lower(name) : std::string(name);
 }
 
 std::string_view FolderFiles::longest_with_break_at(std::string_view text) const {

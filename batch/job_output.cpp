@@ -70,12 +70,12 @@ std::optional<MediaSpan> read_fmp4_span(const fs::path& path, std::uint64_t size
 
 }  // namespace
 
-bool has_random_name_shape(std::string_view name, std::string_view ext, Platform platform) {
+bool has_random_name_shape(std::string_view name, std::string_view ext, NameCase names) {
   if (name.size() != 9 + ext.size() || name[8] != '.') return false;
   if (!std::all_of(name.begin(), name.begin() + 8, [](char c) { return ALPHABET.find(c) != std::string_view::npos; }))
     return false;
   const std::string_view tail = name.substr(9);
-  return platform == Platform::windows ? to_lower(tail) == to_lower(ext) : tail == ext;
+  return names == NameCase::folded ? to_lower(tail) == to_lower(ext) : tail == ext;
 }
 
 JobOutput JobOutput::read(const SliceTask& task, const RunSettings& settings, const fs::path& playlist_path,
@@ -85,10 +85,10 @@ JobOutput JobOutput::read(const SliceTask& task, const RunSettings& settings, co
   out.settings_ = settings;
   out.playlist_path_ = playlist_path;
   out.platform_ = platform;
-  out.files_ = FolderFiles::list(task.outdir, platform);
+  out.files_ = FolderFiles::list(task.outdir, name_case(platform));
   const NamePattern pattern = NamePattern::segment(task.prefix, settings.ext);
   for (const std::string& name : out.files_->names())
-    if (pattern.matches(name, platform)) out.segments_.push_back(name);
+    if (pattern.matches(name, name_case(platform))) out.segments_.push_back(name);
   if (playlist_path.empty()) return out;
 
   std::error_code ec;
@@ -255,16 +255,15 @@ Status JobOutput::randomize(LogQueue& log) {
   std::vector<std::string> chosen;
   const NamePattern numbered = NamePattern::numbered_segment(task_.prefix, settings_.ext);
   for (const std::string& name : segments_)
-    if (numbered.matches(name, platform_)) chosen.push_back(name);
+    if (numbered.matches(name, name_case(platform_))) chosen.push_back(name);
   if (chosen.empty()) chosen = segments_;
   // fMP4's init segment is renamed with the segments, all or nothing.
   if (settings_.make_m3u8 && playlist_)
     for (const std::string& init : playlist_->init_segments(*files_))
       if (files_->contains(init) && std::find(chosen.begin(), chosen.end(), init) == chosen.end())
         chosen.push_back(init);
-  // Renamed in name order: without regard to case on Windows, byte by byte
-  // elsewhere.
-  if (platform_ == Platform::windows)
+  // Renamed in name order, as the platform compares names.
+  if (name_case(platform_) == NameCase::folded)
     std::stable_sort(chosen.begin(), chosen.end(),
                      [](const std::string& a, const std::string& b) { return to_lower(a) < to_lower(b); });
   else

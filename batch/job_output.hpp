@@ -17,9 +17,9 @@
 
 namespace quillmar {
 
-// Eight letters or digits, ".", and the extension (without regard to case on
-// Windows): a name the random renaming gives.
-bool has_random_name_shape(std::string_view name, std::string_view ext, Platform platform = HOST_PLATFORM);
+// Eight letters or digits, ".", and the extension: a name the random
+// renaming gives.
+bool has_random_name_shape(std::string_view name, std::string_view ext, NameCase names = HOST_NAME_CASE);
 
 // What one job left in its output folder, read from one listing.
 class JobOutput {

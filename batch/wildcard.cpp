@@ -38,8 +38,8 @@ NamePattern NamePattern::numbered_segment(std::string_view prefix, std::string_v
   return p;
 }
 
-bool NamePattern::matches(std::string_view raw_name, Platform platform) const {
-  const bool fold = platform == Platform::windows;
+bool NamePattern::matches(std::string_view raw_name, NameCase names) const {
+  const bool fold = names == NameCase::folded;
   const std::string name = fold ? to_lower(raw_name) : std::string(raw_name);
   // reachable[i]: the pieces so far can consume exactly the first i bytes.
   std::vector<char> reachable(name.size() + 1, 0), next(name.size() + 1, 0);

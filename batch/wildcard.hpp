@@ -19,8 +19,7 @@ class NamePattern {
   // {prefix}_{five or more digits}.{ext}; "*" in prefix or ext stays a wildcard.
   static NamePattern numbered_segment(std::string_view prefix, std::string_view ext);
 
-  // Without regard to case on Windows, byte for byte elsewhere.
-  bool matches(std::string_view name, Platform platform = HOST_PLATFORM) const;
+  bool matches(std::string_view name, NameCase names = HOST_NAME_CASE) const;
 
  private:
   enum class Kind { literal, star, digits };

@@ -28,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (split == std::string_view::npos) return 0;
   const std::string_view pattern = input.substr(0, split).substr(0, 24);
   const std::string_view name = input.substr(split + 1).substr(0, 64);
-  if (quillmar::NamePattern::wildcard(pattern).matches(name, quillmar::Platform::posix) != reference(pattern, name))
+  if (quillmar::NamePattern::wildcard(pattern).matches(name, quillmar::NameCase::exact) != reference(pattern, name))
     std::abort();
-  if (quillmar::NamePattern::wildcard(pattern).matches(name, quillmar::Platform::windows) !=
+  if (quillmar::NamePattern::wildcard(pattern).matches(name, quillmar::NameCase::folded) !=
       quillmar::NamePattern::wildcard(quillmar::to_lower(pattern))
-          .matches(quillmar::to_lower(name), quillmar::Platform::posix))
+          .matches(quillmar::to_lower(name), quillmar::NameCase::exact))
     std::abort();
   return 0;
 }

@@ -19,8 +19,8 @@ TEST(Wildcard, StarIsTheOnlyWildcard) {
         Case{"[a]_*.ts", "a_1.ts", false, false}, Case{"a?_*.ts", "ab_1.ts", false, false},
         Case{"*.*", "x.ts", true, true}, Case{"**a", "ba", true, true}, Case{"a*b*c", "abxbc", true, true},
         Case{"视频_*.ts", "视频_1.ts", true, true}, Case{"Ä_*", "ä_1", false, true}})
-    EXPECT_EQ(std::make_pair(NamePattern::wildcard(c.pattern).matches(c.name, Platform::posix),
-                             NamePattern::wildcard(c.pattern).matches(c.name, Platform::windows)),
+    EXPECT_EQ(std::make_pair(NamePattern::wildcard(c.pattern).matches(c.name, NameCase::exact),
+                             NamePattern::wildcard(c.pattern).matches(c.name, NameCase::folded)),
               std::make_pair(c.posix, c.windows))
         << c.pattern << " " << c.name;
 }
@@ -33,5 +33,5 @@ TEST(Wildcard, NumberedSegmentsNeedFiveOrMoreDigits) {
   EXPECT_FALSE(pattern.matches("a_0000x.ts"));
   EXPECT_FALSE(pattern.matches("a_b_00000.ts"));
   EXPECT_TRUE(NamePattern::numbered_segment("a*", "ts").matches("a_b_00000.ts"));
-  EXPECT_TRUE(NamePattern::numbered_segment("a", "TS").matches("A_00001.ts", Platform::windows));
+  EXPECT_TRUE(NamePattern::numbered_segment("a", "TS").matches("A_00001.ts", NameCase::folded));
 }
