@@ -13,13 +13,15 @@ std::string path_display(const fs::path& p) { return valid_utf8(path_bytes(p)); 
 
 std::string file_name_bytes(const fs::path& p) { return path_bytes(p.filename()); }
 
-std::string case_free_key(const fs::path& p) {
+fs::path real_path(const fs::path& p) {
   std::error_code ec;
   fs::path absolute = fs::absolute(p, ec);
   if (ec) absolute = p;
   fs::path canonical = fs::weakly_canonical(absolute, ec);
-  if (ec) canonical = absolute.lexically_normal();
-  return to_lower(path_bytes(canonical));
+  if (ec) return absolute.lexically_normal();
+  return canonical;
 }
+
+std::string case_free_key(const fs::path& p) { return to_lower(path_bytes(real_path(p))); }
 
 }  // namespace quillmar

@@ -20,7 +20,10 @@ std::string path_display(const std::filesystem::path& p);
 std::string file_name_bytes(const std::filesystem::path& p);
 
 // Canonical absolute form with links resolved as far as they exist, else the
-// plain absolute form, lower-cased. Never fails.
+// plain absolute form. Never fails.
+std::filesystem::path real_path(const std::filesystem::path& p);
+
+// real_path's string form, lower-cased.
 std::string case_free_key(const std::filesystem::path& p);
 
 }  // namespace quillmar

@@ -20,10 +20,11 @@
 #include "batch/cleanup.hpp"
 #include "batch/job_runner.hpp"
 #include "batch/texts.hpp"
-#include "batch/wildcard.hpp"
+#include "planning/wildcard.hpp"
 #include "ffmpeg/command.hpp"
 #include "ffmpeg/tool_location.hpp"
 #include "planning/name_rules.hpp"
+#include "planning/task_files.hpp"
 
 namespace quillmar {
 
@@ -40,7 +41,8 @@ std::optional<std::string> refuse_before_running(const SliceTask& task, const Ru
   if (!settings.make_m3u8) return std::nullopt;
   if (const auto placeholder = hls_placeholder(task, settings.ext)) return texts::hls_placeholder(*placeholder);
   // The init segment's name stands in a quoted attribute on one line.
-  if (is_fmp4(settings) && task.prefix.find_first_of("\"\r\n") != std::string::npos) return texts::fmp4_init_name();
+  if (TaskFiles::of(task, settings).fmp4() && task.prefix.find_first_of("\"\r\n") != std::string::npos)
+    return texts::fmp4_init_name();
   return std::nullopt;
 }
 
@@ -52,14 +54,14 @@ std::optional<std::filesystem::path> input_in_the_way(
     const std::unordered_map<std::string, std::vector<std::filesystem::path>>& inputs_by_folder) {
   const auto found = inputs_by_folder.find(case_free_key(task.outdir));
   if (found == inputs_by_folder.end()) return std::nullopt;
-  const NamePattern segment = NamePattern::numbered_segment(task.prefix, settings.ext);
-  const NamePattern playlist = NamePattern::wildcard(task.playlist_name);
-  const NamePattern muxer_temporary = NamePattern::wildcard(task.playlist_name + ".tmp");
-  const NamePattern init_segment = NamePattern::wildcard(init_segment_name(task, settings.ext));
+  const TaskFiles files = TaskFiles::of(task, settings);
+  const NamePattern playlist = NamePattern::wildcard(files.playlist());
+  const NamePattern muxer_temporary = NamePattern::wildcard(files.muxer_temporary());
+  const NamePattern init_segment = NamePattern::wildcard(files.init_segment());
   for (const std::filesystem::path& input : found->second) {
     const std::string name = file_name_bytes(input);
-    if (segment.matches(name) || (is_fmp4(settings) && init_segment.matches(name)) ||
-        (settings.make_m3u8 && !task.playlist_name.empty() &&
+    if (files.numbered_segments().matches(name) || (files.fmp4() && init_segment.matches(name)) ||
+        (settings.make_m3u8 && !files.playlist().empty() &&
          (playlist.matches(name) || muxer_temporary.matches(name))))
       return input;
   }
@@ -111,13 +113,9 @@ struct BatchInputs {
       // One key for "the same file" and "the same folder": a link is where
       // it leads, so an input that is a link into an output folder is the
       // file there.
-      const std::string key = case_free_key(task.input_path);
-      keys.insert(key);
-      std::error_code ec;
-      std::filesystem::path real =
-          std::filesystem::weakly_canonical(std::filesystem::absolute(task.input_path, ec), ec);
-      if (ec) real = task.input_path;
-      by_folder[path_bytes(path_from_bytes(key).parent_path())].push_back(real);
+      std::filesystem::path real = real_path(task.input_path);
+      keys.insert(to_lower(path_bytes(real)));
+      by_folder[to_lower(path_bytes(real.parent_path()))].push_back(std::move(real));
     }
   }
 };

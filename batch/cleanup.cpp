@@ -14,9 +14,9 @@
 #include "batch/job_output.hpp"
 #include "batch/text_file.hpp"
 #include "batch/texts.hpp"
-#include "batch/wildcard.hpp"
-#include "ffmpeg/command.hpp"
+#include "planning/wildcard.hpp"
 #include "planning/name_rules.hpp"
+#include "planning/task_files.hpp"
 
 namespace quillmar {
 
@@ -70,9 +70,10 @@ bool really_inside(const fs::path& folder, const fs::path& parent) {
 // name, list them. Only regular files of the random shape are deleted.
 void remove_listed_random_segments(const SliceTask& task, const RunSettings& settings, const Listing& listing,
                                    const std::unordered_set<std::string>& inputs, NameCase names) {
-  const fs::path temporary = task.outdir / path_from_bytes(playlist_temp_name(task.playlist_name));
+  const TaskFiles files = TaskFiles::of(task, settings);
+  const fs::path temporary = task.outdir / path_from_bytes(files.own_temporary());
   std::vector<fs::path> playlists;
-  for (const fs::path& playlist : {temporary, task.outdir / path_from_bytes(task.playlist_name)}) {
+  for (const fs::path& playlist : {temporary, task.outdir / path_from_bytes(files.playlist())}) {
     std::error_code ec;
     if ((playlist == temporary || settings.make_m3u8) && fs::is_regular_file(fs::symlink_status(playlist, ec)))
       playlists.push_back(playlist);
@@ -80,12 +81,12 @@ void remove_listed_random_segments(const SliceTask& task, const RunSettings& set
   // The listing (which may be long) is indexed only when there is a
   // playlist to read.
   if (playlists.empty()) return;
-  const FolderFiles files = FolderFiles::of(listing, names);
+  const FolderFiles listed_files = FolderFiles::of(listing, names);
   for (const fs::path& playlist : playlists) {
     const auto content = read_file_contents(playlist);
     if (!content) continue;
-    const Playlist parsed = parse_playlist(content.value(), files);
-    std::vector<std::string> listed = parsed.init_segments(files);
+    const Playlist parsed = parse_playlist(content.value(), listed_files);
+    std::vector<std::string> listed = parsed.init_segments(listed_files);
     for (const PlaylistLine& line : parsed.lines)
       if (line.kind == PlaylistLine::Kind::entry) listed.push_back(line.text);
     for (const std::string& name : listed) {
@@ -113,17 +114,14 @@ bool through_a_link(const SliceTask& task) {
 
 // This task's own segments: by the prefix's pattern, or through a link only
 // the numbered ones and the init segment.
-void remove_own_segments(const SliceTask& task, const RunSettings& settings, const Listing& listing,
+void remove_own_segments(const SliceTask& task, const TaskFiles& files, const Listing& listing,
                          const std::unordered_set<std::string>& inputs, NameCase names) {
   if (!through_a_link(task)) {
-    remove_matching(task.outdir, listing, NamePattern::segment(task.prefix, settings.ext), inputs, names);
+    remove_matching(task.outdir, listing, files.segments(), inputs, names);
     return;
   }
-  remove_matching(task.outdir, listing, NamePattern::numbered_segment(task.prefix, settings.ext), inputs, names);
-  if (is_fmp4(settings)) {
-    const fs::path init = task.outdir / path_from_bytes(init_segment_name(task, settings.ext));
-    remove_unless_spared(init, inputs);
-  }
+  remove_matching(task.outdir, listing, files.numbered_segments(), inputs, names);
+  if (files.fmp4()) remove_unless_spared(task.outdir / path_from_bytes(files.init_segment()), inputs);
 }
 
 // A playlist about to be deleted, and the segments it lists.
@@ -200,11 +198,11 @@ Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task,
   const bool linked = through_a_link(task);
   const bool dedicated = !linked && file_name_bytes(parent) == OUTDIR_NAME && really_inside(task.outdir, parent);
   const fs::path legacy_outdir = dedicated ? parent : task.outdir;
-  const auto own_segments = NamePattern::segment(task.prefix, settings.ext);
+  const TaskFiles files = TaskFiles::of(task, settings);
   const auto playlists = NamePattern::wildcard("*.m3u8");
 
   const Listing here = native::list_folder(task.outdir);
-  if (!linked && !task.playlist_name.empty()) remove_listed_random_segments(task, settings, here, inputs, names);
+  if (!linked && !files.playlist().empty()) remove_listed_random_segments(task, settings, here, inputs, names);
   if (dedicated) {
     remove_matching(task.outdir, here, NamePattern::wildcard("*." + settings.ext), inputs, names);
     remove_matching(task.outdir, here, playlists, inputs, names);
@@ -215,15 +213,15 @@ Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task,
         if (playlists.matches(entry.name, names))
           earlier.push_back(
               read_before_deleting(legacy_outdir / path_from_bytes(entry.name), shared, inputs, names));
-    remove_matching(legacy_outdir, shared, own_segments, inputs, names);
+    remove_matching(legacy_outdir, shared, files.segments(), inputs, names);
     remove_matching(legacy_outdir, shared, playlists, inputs, names);
     for (const auto& deleted : earlier) tell_what_stays(deleted, false, notes);
   } else {
     std::optional<DeletedPlaylist> replaced;
-    const fs::path playlist = task.outdir / path_from_bytes(task.playlist_name);
-    const bool replacing = settings.make_m3u8 && !task.playlist_name.empty();
+    const fs::path playlist = task.outdir / path_from_bytes(files.playlist());
+    const bool replacing = settings.make_m3u8 && !files.playlist().empty();
     if (replacing && !linked) replaced = read_before_deleting(playlist, here, inputs, names);
-    remove_own_segments(task, settings, here, inputs, names);
+    remove_own_segments(task, files, here, inputs, names);
     if (replacing) remove_unless_spared(playlist, inputs);
     tell_what_stays(replaced, true, notes);
   }
@@ -232,13 +230,13 @@ Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task,
 
 void remove_job_outputs(const SliceTask& task, const RunSettings& settings, const std::filesystem::path& playlist_path,
                         const std::unordered_set<std::string>& inputs, Platform host) {
-  remove_own_segments(task, settings, native::list_folder(task.outdir), inputs, names_rule(task.outdir, host));
+  remove_own_segments(task, TaskFiles::of(task, settings), native::list_folder(task.outdir), inputs,
+                      names_rule(task.outdir, host));
   if (!playlist_path.empty()) remove_playlist_files(playlist_path, inputs);
 }
 
 void remove_playlist_files(const std::filesystem::path& playlist_path, const std::unordered_set<std::string>& inputs) {
-  fs::path muxer_temporary = playlist_path;
-  muxer_temporary += ".tmp";
+  const fs::path muxer_temporary = playlist_path.parent_path() / path_from_bytes(muxer_temp_name(file_name_bytes(playlist_path)));
   for (const fs::path& file : {playlist_path, muxer_temporary}) remove_unless_spared(file, inputs);
 }
 

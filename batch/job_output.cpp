@@ -17,7 +17,7 @@
 #include "batch/rand_token.hpp"
 #include "batch/text_file.hpp"
 #include "batch/texts.hpp"
-#include "batch/wildcard.hpp"
+#include "planning/wildcard.hpp"
 #include "ffmpeg/command.hpp"
 #include "ffmpeg/segment_times.hpp"
 
@@ -83,12 +83,12 @@ JobOutput JobOutput::read(const SliceTask& task, const RunSettings& settings, co
   JobOutput out;
   out.task_ = task;
   out.settings_ = settings;
+  out.task_files_ = TaskFiles::of(task, settings);
   out.playlist_path_ = playlist_path;
   out.platform_ = platform;
   out.files_ = FolderFiles::list(task.outdir, name_case(platform));
-  const NamePattern pattern = NamePattern::segment(task.prefix, settings.ext);
   for (const std::string& name : out.files_->names())
-    if (pattern.matches(name, name_case(platform))) out.segments_.push_back(name);
+    if (out.task_files_.segments().matches(name, name_case(platform))) out.segments_.push_back(name);
   if (playlist_path.empty()) return out;
 
   std::error_code ec;
@@ -119,7 +119,7 @@ std::vector<std::string> JobOutput::segment_names() const {
 Status JobOutput::prove() const {
   const auto empty_file = [&](const std::string& name) { return files_->size_of(name) == 0; };
   if (segments_.empty())
-    return Error{texts::no_segments(task_.outdir / path_from_bytes(task_.prefix + "_00000." + settings_.ext))};
+    return Error{texts::no_segments(task_.outdir / path_from_bytes(task_files_.first_segment()))};
   if (playlist_path_.empty()) {
     for (const std::string& name : segments_)
       if (empty_file(name)) return Error{texts::empty_segment(task_.outdir / path_from_bytes(name))};
@@ -158,7 +158,7 @@ std::optional<double> JobOutput::listed_duration() const {
 }
 
 std::size_t JobOutput::correct_durations() {
-  const SegmentFormat format = segment_format(settings_);
+  const SegmentFormat format = task_files_.format();
   if (!playlist_ || (format != SegmentFormat::mpegts && format != SegmentFormat::fmp4)) return 0;
   std::vector<TrackClock> tracks;
   if (format == SegmentFormat::fmp4) {
@@ -185,7 +185,7 @@ std::size_t JobOutput::correct_durations() {
 }
 
 Result<std::optional<double>> JobOutput::merge_lone_last_segment() {
-  const SegmentFormat format = segment_format(settings_);
+  const SegmentFormat format = task_files_.format();
   if (!playlist_ || (format != SegmentFormat::mpegts && format != SegmentFormat::fmp4)) return std::optional<double>();
   std::vector<double> durations = playlist_->entry_durations();
   if (durations.size() < 2) return std::optional<double>();
@@ -236,7 +236,7 @@ Status JobOutput::check_rules() const {
 
 Status JobOutput::replace_playlist(const std::unordered_map<std::string, std::string>& renamed,
                                    std::string_view line_end) {
-  const fs::path temporary = task_.outdir / path_from_bytes(playlist_temp_name(task_.playlist_name));
+  const fs::path temporary = task_.outdir / path_from_bytes(task_files_.own_temporary());
   if (auto written = write_new_file(temporary, playlist_->render(renamed, line_end, *files_)); !written) return written;
   const std::error_code ec = file_ops::rename(temporary, playlist_path_);
   if (!ec) return Done{};
@@ -253,9 +253,8 @@ Status JobOutput::write_playlist() {
 Status JobOutput::randomize(LogQueue& log) {
   log.put(texts::renaming_started());
   std::vector<std::string> chosen;
-  const NamePattern numbered = NamePattern::numbered_segment(task_.prefix, settings_.ext);
   for (const std::string& name : segments_)
-    if (numbered.matches(name, name_case(platform_))) chosen.push_back(name);
+    if (task_files_.numbered_segments().matches(name, name_case(platform_))) chosen.push_back(name);
   if (chosen.empty()) chosen = segments_;
   // fMP4's init segment is renamed with the segments, all or nothing.
   if (settings_.make_m3u8 && playlist_)
@@ -286,7 +285,7 @@ Status JobOutput::randomize(LogQueue& log) {
   }
 
   const bool rewrite = settings_.make_m3u8 && playlist_.has_value();
-  const fs::path temporary = task_.outdir / path_from_bytes(playlist_temp_name(task_.playlist_name));
+  const fs::path temporary = task_.outdir / path_from_bytes(task_files_.own_temporary());
   if (rewrite) {
     const std::string_view line_end = platform_ == Platform::windows ? "\r\n" : "\n";
     if (auto written = write_new_file(temporary, playlist_->render(renamed, line_end, *files_)); !written)

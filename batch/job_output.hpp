@@ -14,6 +14,7 @@
 #include "batch/playlist.hpp"
 #include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
+#include "planning/task_files.hpp"
 
 namespace quillmar {
 
@@ -87,6 +88,7 @@ class JobOutput {
 
   SliceTask task_;
   RunSettings settings_;
+  TaskFiles task_files_;
   std::filesystem::path playlist_path_;
   Platform platform_ = HOST_PLATFORM;
   std::optional<FolderFiles> files_;

@@ -256,7 +256,7 @@ JobEnd run(const JobPlace& place, const std::vector<std::string>& cmd, const Sli
   if (output.has_encoded_entries()) warn(texts::encoded_entries_kind(), texts::encoded_entries());
   if (!settings.strict && settings.make_m3u8) {
     const std::vector<InputStream> mapped = facts.mapped();
-    if (const std::string warning = copy_playback_warning(mapped, is_fmp4(settings)); !warning.empty())
+    if (const std::string warning = copy_playback_warning(mapped, segment_format(settings) == SegmentFormat::fmp4); !warning.empty())
       warn(valid_utf8(copy_playback_kind(mapped)), valid_utf8(warning));
     if (const auto line = long_segments_line(output, settings.seconds)) warn(texts::long_segments_kind(), *line);
   }

@@ -7,7 +7,7 @@
 #include "base/duration.hpp"
 #include "base/text.hpp"
 #include "batch/playlist_uri.hpp"
-#include "batch/wildcard.hpp"
+#include "planning/wildcard.hpp"
 
 namespace quillmar {
 
@@ -199,19 +199,6 @@ Playlist parse_playlist(std::string_view content, const FolderFiles& files) {
     pos = next;
   }
   return playlist;
-}
-
-std::string playlist_temp_name(std::string_view playlist_name) {
-  // FNV-1a: the same playlist always has the same temporary name.
-  std::uint32_t hash = 2166136261u;
-  for (const char c : playlist_name) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
-  }
-  static constexpr char HEX_DIGITS[] = "0123456789abcdef";
-  std::string name = ".quillmar-";
-  for (int shift = 28; shift >= 0; shift -= 4) name += HEX_DIGITS[(hash >> shift) & 15u];
-  return name + ".tmp";
 }
 
 }  // namespace quillmar

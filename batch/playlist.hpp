@@ -60,8 +60,4 @@ struct Playlist {
 // longest name with a line break, the trimmed line, the percent-decoded line.
 Playlist parse_playlist(std::string_view content, const FolderFiles& files);
 
-// The short name, in the playlist's folder, under which a new playlist is
-// written before it replaces the old one; the next run's clean-up reads it.
-std::string playlist_temp_name(std::string_view playlist_name);
-
 }  // namespace quillmar

@@ -7,7 +7,6 @@
 #include "base/text.hpp"
 #include "batch/texts.hpp"
 #include "ffmpeg/tool_location.hpp"
-#include "planning/name_rules.hpp"
 #include "planning/output_plan.hpp"
 
 namespace quillmar {
@@ -34,8 +33,7 @@ Result<Payload> check_settings(const SettingsFields& fields) {
   payload.ffmpeg = find_ffmpeg(trim(fields.ffmpeg));
   if (payload.ffmpeg.empty()) return Error{texts::no_ffmpeg()};
 
-  const std::string playlist_name = fields.make_m3u8 ? normalize_playlist_name(fields.playlist_name) : std::string();
-  payload.tasks = build_slice_tasks(fields.inputs, fields.prefix, playlist_name, fields.make_m3u8);
+  payload.tasks = build_slice_tasks(fields.inputs, fields.prefix, fields.playlist_name, fields.make_m3u8);
   payload.settings = {*seconds, ext, fields.strict, fields.make_m3u8, fields.random_mode};
   return payload;
 }

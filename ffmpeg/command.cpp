@@ -17,15 +17,6 @@ namespace {
 constexpr double MIN_RATE = 0.000001;
 constexpr double MAX_INTERVAL = 2147483647.0;
 
-std::string escape_percent(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    out += c;
-    if (c == '%') out += '%';
-  }
-  return out;
-}
-
 std::optional<std::string> first_placeholder(std::string_view name) {
   for (std::size_t at = name.find('%'); at != std::string_view::npos; at = name.find('%', at + 1)) {
     std::size_t end = at + 1;
@@ -43,24 +34,10 @@ std::optional<std::string> hls_placeholder(const SliceTask& task, std::string_vi
   return first_placeholder(task.playlist_name);
 }
 
-SegmentFormat segment_format(const RunSettings& settings) {
-  const std::string ext = to_lower(settings.ext);
-  if (settings.make_m3u8) return ext == "mp4" || ext == "m4s" ? SegmentFormat::fmp4 : SegmentFormat::mpegts;
-  if (ext == "mp4" || ext == "m4v" || ext == "mov") return SegmentFormat::mp4;
-  if (ext == "mkv") return SegmentFormat::matroska;
-  return SegmentFormat::mpegts;
-}
-
-bool is_fmp4(const RunSettings& settings) { return segment_format(settings) == SegmentFormat::fmp4; }
-
 bool is_foreign_extension(const RunSettings& settings) {
   const std::string ext = to_lower(settings.ext);
   return segment_format(settings) == SegmentFormat::mpegts && ext != "ts" &&
          (settings.make_m3u8 || (ext != "m2ts" && ext != "mts"));
-}
-
-std::string init_segment_name(const SliceTask& task, std::string_view ext) {
-  return task.prefix + "_init." + std::string(ext);
 }
 
 Result<long long> keyframe_interval(double fps, double seconds) {
@@ -82,6 +59,7 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
                                    const VideoProbe& probe) {
   const std::string seconds_text = duration_text(settings.seconds);
   const std::string outdir = path_bytes(task.outdir / "");
+  const TaskFiles files = TaskFiles::of(task, settings);
   SliceCommand command;
   command.names_relative_to_outdir = settings.make_m3u8 && outdir.find('%') != std::string::npos;
   // ffmpeg runs in the output folder, where a bare name that starts with "-"
@@ -92,11 +70,10 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
   };
   // The segment muxer reads its pattern by ffmpeg's frame-file-name rules, in
   // which "%%" stands for a literal percent sign.
-  const std::string pattern = settings.make_m3u8 ? name_in_outdir(task.prefix + "_%05d." + settings.ext)
-                                                 : escape_percent(outdir) + escape_percent(task.prefix) + "_%05d." +
-                                                       escape_percent(settings.ext);
+  const std::string pattern = settings.make_m3u8 ? name_in_outdir(files.segment_pattern(false))
+                                                 : escape_percent(outdir) + files.segment_pattern(true);
 
-  if (settings.make_m3u8) command.playlist_path = task.outdir / path_from_bytes(task.playlist_name);
+  if (settings.make_m3u8) command.playlist_path = task.outdir / path_from_bytes(files.playlist());
 
   auto& a = command.args;
   a = {path_bytes(ffmpeg), "-y", "-i", path_bytes(task.input_path), "-map", "0:V:0", "-map", "0:a:0?", "-dn", "-sn"};
@@ -118,20 +95,17 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
     a.insert(a.end(), {"-c:v", "copy", "-c:a", "copy"});
     // Apple's players take HEVC in MP4 only as hvc1, while ffmpeg copies it
     // as hev1; the MP4 muxer ignores the tag for every other codec.
-    const SegmentFormat format = segment_format(settings);
-    if (format == SegmentFormat::fmp4 || format == SegmentFormat::mp4) a.insert(a.end(), {"-tag:v", "hvc1"});
+    if (files.fmp4() || files.format() == SegmentFormat::mp4) a.insert(a.end(), {"-tag:v", "hvc1"});
   }
   if (settings.make_m3u8) {
     a.insert(a.end(), {"-f", "hls", "-hls_time", seconds_text, "-hls_playlist_type", "vod", "-hls_flags",
                        "independent_segments"});
     // The muxer writes the init segment beside the segments.
-    if (is_fmp4(settings))
-      a.insert(a.end(),
-               {"-hls_segment_type", "fmp4", "-hls_fmp4_init_filename", init_segment_name(task, settings.ext)});
-    a.insert(a.end(), {"-hls_segment_filename", pattern, name_in_outdir(task.playlist_name)});
+    if (files.fmp4()) a.insert(a.end(), {"-hls_segment_type", "fmp4", "-hls_fmp4_init_filename", files.init_segment()});
+    a.insert(a.end(), {"-hls_segment_filename", pattern, name_in_outdir(files.playlist())});
   } else {
     a.insert(a.end(), {"-f", "segment", "-segment_time", seconds_text, "-reset_timestamps", "1"});
-    switch (segment_format(settings)) {
+    switch (files.format()) {
       case SegmentFormat::mp4:
         // Each segment a file a browser starts playing before it has all of it.
         a.insert(a.end(), {"-segment_format", "mp4", "-segment_format_options", "movflags=+faststart"});

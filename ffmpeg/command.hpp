@@ -11,6 +11,7 @@
 #include "ffmpeg/probe.hpp"
 #include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
+#include "planning/task_files.hpp"
 
 namespace quillmar {
 
@@ -25,18 +26,9 @@ struct SliceCommand {
   std::vector<std::string> conversions;
 };
 
-// What the segments hold, so that the data matches the name. With a
-// playlist, mp4 and m4s give fragmented MP4 with an init segment named
-// {prefix}_init.{ext}; without one, mp4, m4v and mov give standalone MP4
-// files and mkv Matroska. Every other extension gives MPEG-TS. Extensions
-// compare without case.
-enum class SegmentFormat { mpegts, fmp4, mp4, matroska };
-SegmentFormat segment_format(const RunSettings& settings);
-bool is_fmp4(const RunSettings& settings);
 // An extension that names no container the segments can be written as: the
 // data is MPEG-TS under another name.
 bool is_foreign_extension(const RunSettings& settings);
-std::string init_segment_name(const SliceTask& task, std::string_view ext);
 
 // Key-frame interval for strict mode: fps × seconds rounded half to even, 0
 // when no rate was found; an error when it does not fit a 32-bit integer.

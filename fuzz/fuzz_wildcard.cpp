@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/text.hpp"
-#include "batch/wildcard.hpp"
+#include "planning/wildcard.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "base/path_text.hpp"
 #include "batch/cleanup.hpp"
 #include "batch/job_output.hpp"
-#include "batch/wildcard.hpp"
+#include "planning/wildcard.hpp"
 #include "ffmpeg/command.hpp"
 #include "ffmpeg/tool_location.hpp"
 #include "planning/input_files.hpp"

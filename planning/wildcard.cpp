@@ -1,4 +1,4 @@
-#include "batch/wildcard.hpp"
+#include "planning/wildcard.hpp"
 
 #include "base/text.hpp"
 
