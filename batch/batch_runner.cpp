@@ -20,11 +20,11 @@
 #include "batch/cleanup.hpp"
 #include "batch/job_runner.hpp"
 #include "batch/texts.hpp"
-#include "planning/wildcard.hpp"
 #include "ffmpeg/command.hpp"
 #include "ffmpeg/tool_location.hpp"
 #include "planning/name_rules.hpp"
 #include "planning/task_files.hpp"
+#include "planning/wildcard.hpp"
 
 namespace quillmar {
 
@@ -61,8 +61,7 @@ std::optional<std::filesystem::path> input_in_the_way(
   for (const std::filesystem::path& input : found->second) {
     const std::string name = file_name_bytes(input);
     if (files.numbered_segments().matches(name) || (files.fmp4() && init_segment.matches(name)) ||
-        (settings.make_m3u8 && !files.playlist().empty() &&
-         (playlist.matches(name) || muxer_temporary.matches(name))))
+        (settings.make_m3u8 && !files.playlist().empty() && (playlist.matches(name) || muxer_temporary.matches(name))))
       return input;
   }
   return std::nullopt;
@@ -288,8 +287,8 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
   log.put_all(header);
   run.events.task_started(index, task, command->args);
 
-  JobEnd job = run_single_job({state, log, file}, command->args, task, settings, command->playlist_path,
-                              run.inputs.keys, locks->back()->native_handle());
+  JobEnd job = run_single_job({state, log, file}, {command->args, task, settings, command->playlist_path,
+                                                   run.inputs.keys, locks->back()->native_handle()});
   job.warnings.insert(job.warnings.begin(), warnings.begin(), warnings.end());
   const JobResult result = job.result;
   if (result == JobResult::ok) outcome.warnings = job.warnings;

@@ -141,102 +141,135 @@ class Registered {
   std::shared_ptr<MergedChild> child_;
 };
 
-JobEnd run(const JobPlace& place, const std::vector<std::string>& cmd, const SliceTask& task,
-           const RunSettings& settings, const fs::path& playlist_path, const std::unordered_set<std::string>& inputs,
-           std::intptr_t folder_lock) {
-  SharedState& state = place.state;
-  if (state.stop_flag) return stopped(place);
-  auto started = start_merged({cmd, task.outdir, folder_lock});
-  if (!started) return failed(place, started.error());
-  std::shared_ptr<MergedChild> child = std::move(started.value());
-  const Registered registered(state.children, child);
-  // A Stop that came before the handle was visible has no child to end.
-  if (state.stop_flag) child->terminate();
+// ffmpeg's lines as they come, and what they say: which streams it slices;
+// in copy mode also what it cannot carry (the child is ended at once) and
+// how the picture is turned, which re-encoding makes moot; how far the job
+// has come; its last lines, for a failure's reason.
+class OutputWatch {
+ public:
+  OutputWatch(const JobPlace& place, const RunSettings& settings, MergedChild& child)
+      : place_(place),
+        strict_(settings.strict),
+        rotation_segments_(rotation_lost_in(segment_format(settings))),
+        child_(child) {}
 
-  // After Stop the pipe is still drained to its end, so the child can never
-  // block on a full pipe, but nothing more reaches the log.
-  LineSplitter splitter;
-  std::vector<std::string> lines;
-  // ffmpeg's own lines say which streams it slices; in copy mode also what
-  // it cannot carry and how the picture is turned, which re-encoding makes
-  // moot.
-  OutputFacts facts;
-  LastLines last_lines;
-  std::vector<JobWarning> warnings;
-  const auto warn = [&](std::string kind, std::string line) {
-    place.log.put(line);
-    warnings.push_back({std::move(kind), std::move(line)});
-  };
-  bool rotation_told = false;
-  const char* const rotation_segments = rotation_lost_in(segment_format(settings));
-  const auto watch = [&] {
-    last_lines.add(lines);
+  // One read's lines; the warnings they call for are inserted after the
+  // line that calls for them.
+  void take(std::vector<std::string>& lines) {
+    last_lines_.add(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      const bool refused_before = facts.uncarried_codec().has_value();
-      facts.feed(lines[i]);
-      if (settings.strict) continue;
-      if (facts.uncarried_codec() && !refused_before) child->terminate();
-      if (!rotation_told && rotation_segments && facts.rotation() && *facts.rotation() % 360 != 0) {
-        rotation_told = true;
-        JobWarning warning{texts::rotation_lost_kind(), texts::rotation_lost(*facts.rotation(), rotation_segments)};
+      const bool refused_before = facts_.uncarried_codec().has_value();
+      facts_.feed(lines[i]);
+      if (strict_) continue;
+      if (facts_.uncarried_codec() && !refused_before) child_.terminate();
+      if (!rotation_told_ && rotation_segments_ && facts_.rotation() && *facts_.rotation() % 360 != 0) {
+        rotation_told_ = true;
+        JobWarning warning{texts::rotation_lost_kind(), texts::rotation_lost(*facts_.rotation(), rotation_segments_)};
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(++i), warning.line);
-        warnings.push_back(std::move(warning));
+        warnings_.push_back(std::move(warning));
       }
     }
-  };
-  // How far the job has come, from the same lines.
-  JobProgress progress;
-  const auto measure = [&] {
-    bool changed = false;
-    for (const std::string& line : lines) changed = progress.feed(line) || changed;
-    if (changed) state.progress.update_file(place.file, progress.fraction(), progress.duration());
+    bool moved = false;
+    for (const std::string& line : lines) moved = progress_.feed(line) || moved;
+    if (moved) place_.state.progress.update_file(place_.file, progress_.fraction(), progress_.duration());
+  }
+
+  const OutputFacts& facts() const { return facts_; }
+  const JobProgress& progress() const { return progress_; }
+  std::vector<std::string> last_lines() const { return last_lines_.get(); }
+  std::vector<JobWarning> take_warnings() { return std::move(warnings_); }
+
+ private:
+  const JobPlace& place_;
+  const bool strict_;
+  const char* const rotation_segments_;
+  MergedChild& child_;
+  OutputFacts facts_;
+  JobProgress progress_;
+  LastLines last_lines_;
+  std::vector<JobWarning> warnings_;
+  bool rotation_told_ = false;
+};
+
+// Reads the child's output to its end into the watch and the log. After
+// Stop the pipe is still drained to its end, so the child can never block on
+// a full pipe, but nothing more reaches the log.
+Status read_to_end(const JobPlace& place, MergedChild& child, OutputWatch& watch) {
+  SharedState& state = place.state;
+  LineSplitter splitter;
+  std::vector<std::string> lines;
+  const auto pass_on = [&] {
+    watch.take(lines);
+    if (!state.stop_flag) place.log.put_all(lines);
+    lines.clear();
   };
   std::array<char, 65536> buffer{};
   for (;;) {
     // Room in the batch's log, which the front end drains (a job's own
     // block is drained when the job ends).
     state.log_queue.wait_for_room(PENDING_LOG_LIMIT, state.stop_flag);
-    auto n = child->read(buffer.data(), buffer.size());
-    if (!n) return failed(place, n.error());
+    auto n = child.read(buffer.data(), buffer.size());
+    if (!n) return Error{n.error()};
     if (n.value() == 0) break;
     splitter.feed(std::string_view(buffer.data(), n.value()), lines);
-    watch();
-    measure();
-    if (!state.stop_flag) place.log.put_all(lines);
-    lines.clear();
+    pass_on();
   }
   splitter.finish(lines);
-  watch();
-  measure();
-  if (!state.stop_flag) place.log.put_all(lines);
+  pass_on();
+  return Done{};
+}
 
-  const Result<ExitStatus> waited = child->wait();
-  if (state.stop_flag) return stopped_partway(place, progress, playlist_path, inputs);
-  if (!waited) return failed(place, waited.error());
-  const ExitStatus status = waited.value();
-  if (const auto& codec = facts.uncarried_codec()) {
-    remove_job_outputs(task, settings, playlist_path, inputs);
-    return failed_with(place, {texts::copy_cannot_carry(*codec)});
+// A job proven whole: the warnings its files call for, and what it left.
+JobEnd succeeded(const JobPlace& place, const SliceJob& job, const JobOutput& output, OutputWatch& watch) {
+  const RunSettings& settings = job.settings;
+  const OutputFacts& facts = watch.facts();
+  std::vector<JobWarning> warnings = watch.take_warnings();
+  const auto warn = [&](std::string kind, std::string line) {
+    place.log.put(line);
+    warnings.push_back({std::move(kind), std::move(line)});
+  };
+  if (output.has_encoded_entries()) warn(texts::encoded_entries_kind(), texts::encoded_entries());
+  if (!settings.strict && settings.make_m3u8) {
+    const std::vector<InputStream> mapped = facts.mapped();
+    const bool fmp4 = segment_format(settings) == SegmentFormat::fmp4;
+    if (const std::string warning = copy_playback_warning(mapped, fmp4); !warning.empty())
+      warn(valid_utf8(copy_playback_kind(mapped)), valid_utf8(warning));
+    if (const auto line = long_segments_line(output, settings.seconds)) warn(texts::long_segments_kind(), *line);
   }
-  if (status != 0) {
-    std::vector<std::string> said{texts::exit_code(status)};
-    if (const std::string reason = failure_reason(last_lines.get()); !reason.empty())
-      said.push_back(valid_utf8(reason));
-    return failed_with(place, said);
+  if (const std::string line = texts::left_out_line(facts.left_out()); !line.empty())
+    warn(texts::left_out_kind(), valid_utf8(line));
+  place.log.put(texts::saved_to(job.task.outdir));
+  JobEnd end{JobResult::ok, {}, {}, std::move(warnings)};
+  std::vector<std::string> names = output.segment_names();
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) end.outputs.push_back(job.task.outdir / path_from_bytes(name));
+  std::error_code ec;
+  if (settings.make_m3u8 && !job.playlist_path.empty() && fs::exists(job.playlist_path, ec)) {
+    place.log.put(texts::playlist_written(file_name_bytes(job.playlist_path)));
+    end.outputs.push_back(job.playlist_path);
   }
+  return end;
+}
+
+// The end of a job whose ffmpeg exited 0: the proof that its files are
+// whole, the playlist's corrections, its names, and the warnings.
+JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch) {
+  const RunSettings& settings = job.settings;
+  const fs::path& playlist_path = job.playlist_path;
   // Exit status 0 is not proof: the files must be there, whole.
-  JobOutput output = JobOutput::read(task, settings, settings.make_m3u8 ? playlist_path : fs::path());
+  JobOutput output = JobOutput::read(job.task, settings, settings.make_m3u8 ? playlist_path : fs::path());
   if (auto proven = output.prove(); !proven)
     return failed_with(place, {texts::task_failed(valid_utf8(proven.error()))});
   if (const std::size_t corrected = output.correct_durations(); corrected > 0)
     place.log.put(texts::durations_corrected(corrected));
   // ffmpeg reads a cut-off file as far as it goes and exits 0: what the
   // segments cover must be the source's whole duration, where it is known.
+  const JobProgress& progress = watch.progress();
   const double covered = output.listed_duration().value_or(progress.done_seconds());
   if (const auto duration = progress.trusted_duration(); duration && !covers_source(covered, *duration)) {
     std::vector<std::string> said{texts::source_incomplete(), texts::reason_incomplete(reach_text(covered, duration))};
     if (!playlist_path.empty()) {
-      remove_playlist_files(playlist_path, inputs);
+      remove_playlist_files(playlist_path, job.inputs);
       said.push_back(texts::incomplete_playlist_deleted(file_name_bytes(playlist_path)));
     }
     return failed_with(place, said);
@@ -244,6 +277,7 @@ JobEnd run(const JobPlace& place, const std::vector<std::string>& cmd, const Sli
   const auto merged = output.merge_lone_last_segment();
   if (!merged) return failed(place, merged.error());
   if (*merged) place.log.put(texts::lone_segment_merged(**merged));
+  const OutputFacts& facts = watch.facts();
   if (settings.make_m3u8 && !settings.strict) {
     const std::string codec = mapped_video_codec(facts);
     if (!starts_segments_decodable(codec) && output.drop_independence_claim())
@@ -253,35 +287,42 @@ JobEnd run(const JobPlace& place, const std::vector<std::string>& cmd, const Sli
     return failed_with(place, {texts::task_failed(valid_utf8(checked.error()))});
   if (auto named = settings.random_mode ? output.randomize(place.log) : output.write_playlist(); !named)
     return failed(place, named.error());
-  if (output.has_encoded_entries()) warn(texts::encoded_entries_kind(), texts::encoded_entries());
-  if (!settings.strict && settings.make_m3u8) {
-    const std::vector<InputStream> mapped = facts.mapped();
-    if (const std::string warning = copy_playback_warning(mapped, segment_format(settings) == SegmentFormat::fmp4); !warning.empty())
-      warn(valid_utf8(copy_playback_kind(mapped)), valid_utf8(warning));
-    if (const auto line = long_segments_line(output, settings.seconds)) warn(texts::long_segments_kind(), *line);
+  return succeeded(place, job, output, watch);
+}
+
+JobEnd run(const JobPlace& place, const SliceJob& job) {
+  SharedState& state = place.state;
+  if (state.stop_flag) return stopped(place);
+  auto started = start_merged({job.command, job.task.outdir, job.folder_lock});
+  if (!started) return failed(place, started.error());
+  std::shared_ptr<MergedChild> child = std::move(started.value());
+  const Registered registered(state.children, child);
+  // A Stop that came before the handle was visible has no child to end.
+  if (state.stop_flag) child->terminate();
+
+  OutputWatch watch(place, job.settings, *child);
+  if (auto read = read_to_end(place, *child, watch); !read) return failed(place, read.error());
+  const Result<ExitStatus> waited = child->wait();
+  if (state.stop_flag) return stopped_partway(place, watch.progress(), job.playlist_path, job.inputs);
+  if (!waited) return failed(place, waited.error());
+  if (const auto& codec = watch.facts().uncarried_codec()) {
+    remove_job_outputs(job.task, job.settings, job.playlist_path, job.inputs);
+    return failed_with(place, {texts::copy_cannot_carry(*codec)});
   }
-  if (const std::string line = texts::left_out_line(facts.left_out()); !line.empty())
-    warn(texts::left_out_kind(), valid_utf8(line));
-  place.log.put(texts::saved_to(task.outdir));
-  JobEnd end{JobResult::ok, {}, {}, std::move(warnings)};
-  std::vector<std::string> names = output.segment_names();
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) end.outputs.push_back(task.outdir / path_from_bytes(name));
-  std::error_code ec;
-  if (settings.make_m3u8 && !playlist_path.empty() && fs::exists(playlist_path, ec)) {
-    place.log.put(texts::playlist_written(file_name_bytes(playlist_path)));
-    end.outputs.push_back(playlist_path);
+  if (const ExitStatus status = waited.value(); status != 0) {
+    std::vector<std::string> said{texts::exit_code(status)};
+    if (const std::string reason = failure_reason(watch.last_lines()); !reason.empty())
+      said.push_back(valid_utf8(reason));
+    return failed_with(place, said);
   }
-  return end;
+  return finish_ok(place, job, watch);
 }
 
 }  // namespace
 
-JobEnd run_single_job(const JobPlace& place, const std::vector<std::string>& cmd, const SliceTask& task,
-                      const RunSettings& settings, const fs::path& playlist_path,
-                      const std::unordered_set<std::string>& inputs, std::intptr_t folder_lock) {
+JobEnd run_single_job(const JobPlace& place, const SliceJob& job) {
   try {
-    return run(place, cmd, task, settings, playlist_path, inputs, folder_lock);
+    return run(place, job);
   } catch (const std::exception& e) {
     return failed(place, e.what());
   }

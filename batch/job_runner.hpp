@@ -40,12 +40,19 @@ struct JobPlace {
   int file = 1;
 };
 
-// Runs ffmpeg once for a task, streaming its output lines into the log.
-// Never throws: every failure becomes JobResult::failed with a log line.
-// Files whose case-free key is in `inputs` are never deleted. The child's
-// tree keeps `folder_lock` (a FolderLock's native handle) open.
-JobEnd run_single_job(const JobPlace& place, const std::vector<std::string>& cmd, const SliceTask& task,
-                      const RunSettings& settings, const std::filesystem::path& playlist_path,
-                      const std::unordered_set<std::string>& inputs = {}, std::intptr_t folder_lock = -1);
+// One run of ffmpeg for a task: its command line, what it makes, and what it
+// must leave alone.
+struct SliceJob {
+  const std::vector<std::string>& command;
+  const SliceTask& task;
+  const RunSettings& settings;
+  const std::filesystem::path& playlist_path;     // empty without a playlist
+  const std::unordered_set<std::string>& inputs;  // case-free keys of files never deleted
+  std::intptr_t folder_lock = -1;                 // a FolderLock's native handle the child's tree keeps open
+};
+
+// Runs the job, streaming ffmpeg's output lines into the log. Never throws:
+// every failure becomes JobResult::failed with a log line.
+JobEnd run_single_job(const JobPlace& place, const SliceJob& job);
 
 }  // namespace quillmar

@@ -26,9 +26,9 @@ struct Job {
 
   JobEnd end(std::vector<std::string> steps, bool make_m3u8 = false, bool random_mode = false) {
     steps.insert(steps.begin(), FAKE_CHILD);
-    return run_single_job({state, state.log_queue}, steps, task,
-                          {.seconds = 10, .ext = "ts", .make_m3u8 = make_m3u8, .random_mode = random_mode},
-                          make_m3u8 ? dir / "p.m3u8" : std::filesystem::path());
+    const RunSettings settings{.seconds = 10, .ext = "ts", .make_m3u8 = make_m3u8, .random_mode = random_mode};
+    const std::filesystem::path playlist = make_m3u8 ? dir / "p.m3u8" : std::filesystem::path();
+    return run_single_job({state, state.log_queue}, {steps, task, settings, playlist, {}});
   }
 };
 
@@ -90,7 +90,8 @@ TEST(RunSingleJob, ExitCodeAndStartFailures) {
   EXPECT_EQ(take_all(job.state.log_queue), (Lines{"失败：ffmpeg 退出码 -9"}));
 
   EXPECT_EQ(
-      run_single_job({job.state, job.state.log_queue}, {job.dir.path().string()}, job.task, {.ext = "ts"}, {}).result,
+      run_single_job({job.state, job.state.log_queue}, {{job.dir.path().string()}, job.task, {.ext = "ts"}, {}, {}})
+          .result,
       JobResult::failed);
   const Lines lines = take_all(job.state.log_queue);
   ASSERT_EQ(lines.size(), 1u);

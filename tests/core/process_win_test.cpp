@@ -127,17 +127,17 @@ TEST(WindowsChild, JobStoppedByTerminateIsStoppedNotFailed) {
     state.stop_flag = true;
     state.children.running().front()->terminate();
   });
-  EXPECT_EQ(run_single_job({state, state.log_queue}, {FAKE_CHILD, "sleep:30000"}, task, {.ext = "ts"}, {}).result,
+  EXPECT_EQ(run_single_job({state, state.log_queue}, {{FAKE_CHILD, "sleep:30000"}, task, {.ext = "ts"}, {}, {}}).result,
             JobResult::stopped);
   stopper.join();
   EXPECT_EQ(take_all(state.log_queue),
             (std::vector<std::string>{"当前任务已停止。", "已停止的文件只切到 0 秒，切片不完整。"}));
 
   state.stop_flag = false;
-  EXPECT_EQ(
-      run_single_job({state, state.log_queue}, {FAKE_CHILD, "out:x\\r\\n", "exit:3221225477"}, task, {.ext = "ts"}, {})
-          .result,
-      JobResult::failed);
+  EXPECT_EQ(run_single_job({state, state.log_queue},
+                           {{FAKE_CHILD, "out:x\\r\\n", "exit:3221225477"}, task, {.ext = "ts"}, {}, {}})
+                .result,
+            JobResult::failed);
 }
 
 // The shell's default action on a folder; Wine answers with its explorer.
