@@ -17,9 +17,9 @@
 #include "batch/rand_token.hpp"
 #include "batch/text_file.hpp"
 #include "batch/texts.hpp"
-#include "planning/wildcard.hpp"
 #include "ffmpeg/command.hpp"
 #include "ffmpeg/segment_times.hpp"
+#include "planning/wildcard.hpp"
 
 namespace quillmar {
 
@@ -118,8 +118,7 @@ std::vector<std::string> JobOutput::segment_names() const {
 
 Status JobOutput::prove() const {
   const auto empty_file = [&](const std::string& name) { return files_->size_of(name) == 0; };
-  if (segments_.empty())
-    return Error{texts::no_segments(task_.outdir / path_from_bytes(task_files_.first_segment()))};
+  if (segments_.empty()) return Error{texts::no_segments(task_.outdir / path_from_bytes(task_files_.first_segment()))};
   if (playlist_path_.empty()) {
     for (const std::string& name : segments_)
       if (empty_file(name)) return Error{texts::empty_segment(task_.outdir / path_from_bytes(name))};
@@ -250,11 +249,11 @@ Status JobOutput::write_playlist() {
   return replace_playlist({}, "\n");
 }
 
-Status JobOutput::randomize(LogQueue& log) {
-  log.put(texts::renaming_started());
+Result<JobOutput::Renames> JobOutput::choose_names() const {
   std::vector<std::string> chosen;
+  const NameCase names = name_case(platform_);
   for (const std::string& name : segments_)
-    if (task_files_.numbered_segments().matches(name, name_case(platform_))) chosen.push_back(name);
+    if (task_files_.numbered_segments().matches(name, names)) chosen.push_back(name);
   if (chosen.empty()) chosen = segments_;
   // fMP4's init segment is renamed with the segments, all or nothing.
   if (settings_.make_m3u8 && playlist_)
@@ -262,17 +261,16 @@ Status JobOutput::randomize(LogQueue& log) {
       if (files_->contains(init) && std::find(chosen.begin(), chosen.end(), init) == chosen.end())
         chosen.push_back(init);
   // Renamed in name order, as the platform compares names.
-  if (name_case(platform_) == NameCase::folded)
+  if (names == NameCase::folded)
     std::stable_sort(chosen.begin(), chosen.end(),
                      [](const std::string& a, const std::string& b) { return to_lower(a) < to_lower(b); });
   else
     std::sort(chosen.begin(), chosen.end());
 
-  // Every new name first: distinct, and none a name the folder holds.
-  std::unordered_map<std::string, std::string> renamed;
+  Renames renames;
+  renames.reserve(chosen.size());
   std::unordered_set<std::string> used;
-  std::vector<std::pair<fs::path, fs::path>> moves;
-  for (const std::string& old_name : chosen) {
+  for (std::string& old_name : chosen) {
     std::string new_name;
     do {
       const auto token = rand_token(8);
@@ -280,45 +278,59 @@ Status JobOutput::randomize(LogQueue& log) {
       new_name = token.value() + "." + settings_.ext;
     } while (used.count(files_->taken_key(new_name)) || files_->is_taken(new_name));
     used.insert(files_->taken_key(new_name));
-    renamed[old_name] = new_name;
-    moves.emplace_back(task_.outdir / path_from_bytes(old_name), task_.outdir / path_from_bytes(new_name));
+    renames.emplace_back(std::move(old_name), std::move(new_name));
   }
+  return renames;
+}
 
+Status JobOutput::rename_all_or_nothing(const Renames& renames, LogQueue& log) {
+  const auto path_of = [&](const std::string& name) { return task_.outdir / path_from_bytes(name); };
   const bool rewrite = settings_.make_m3u8 && playlist_.has_value();
-  const fs::path temporary = task_.outdir / path_from_bytes(task_files_.own_temporary());
+  const fs::path temporary = path_of(task_files_.own_temporary());
   if (rewrite) {
+    const std::unordered_map<std::string, std::string> renamed(renames.begin(), renames.end());
     const std::string_view line_end = platform_ == Platform::windows ? "\r\n" : "\n";
     if (auto written = write_new_file(temporary, playlist_->render(renamed, line_end, *files_)); !written)
       return written;
   }
   const auto undo = [&](std::size_t done) {
-    std::error_code ignored;
     while (done > 0) {
       --done;
-      file_ops::rename(moves[done].second, moves[done].first);
+      file_ops::rename(path_of(renames[done].second), path_of(renames[done].first));
     }
+    std::error_code ignored;
     fs::remove(temporary, ignored);
   };
-  for (std::size_t i = 0; i < moves.size(); ++i) {
-    if (const std::error_code ec = file_ops::rename(moves[i].first, moves[i].second)) {
+  for (std::size_t i = 0; i < renames.size(); ++i) {
+    if (const std::error_code ec = file_ops::rename(path_of(renames[i].first), path_of(renames[i].second))) {
       undo(i);
-      return Error{reason(ec, moves[i].first)};
+      return Error{reason(ec, path_of(renames[i].first))};
     }
   }
   if (rewrite) {
     log.put(texts::playlist_rewritten());
     if (const std::error_code ec = file_ops::rename(temporary, playlist_path_)) {
-      undo(moves.size());
+      undo(renames.size());
       return Error{reason(ec, playlist_path_)};
     }
   }
-  if (rewrite) {
+  return Done{};
+}
+
+Status JobOutput::randomize(LogQueue& log) {
+  log.put(texts::renaming_started());
+  const auto renames = choose_names();
+  if (!renames) return Error{renames.error()};
+  if (auto renamed = rename_all_or_nothing(*renames, log); !renamed) return renamed;
+  // The files in memory take their new names.
+  const std::unordered_map<std::string, std::string> renamed(renames->begin(), renames->end());
+  if (settings_.make_m3u8 && playlist_) {
     for (PlaylistLine& line : playlist_->lines)
       if (const auto found = renamed.find(line.text); line.kind == PlaylistLine::Kind::entry && found != renamed.end())
         line.text = found->second;
   }
-  for (const std::string& init : chosen)
-    if (std::find(segments_.begin(), segments_.end(), init) == segments_.end()) renamed_inits_.push_back(renamed[init]);
+  for (const auto& [old_name, new_name] : *renames)
+    if (std::find(segments_.begin(), segments_.end(), old_name) == segments_.end()) renamed_inits_.push_back(new_name);
   for (std::string& name : segments_)
     if (const auto found = renamed.find(name); found != renamed.end()) name = found->second;
   log.put(texts::renaming_done());

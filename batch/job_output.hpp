@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/platform.hpp"
@@ -84,6 +85,15 @@ class JobOutput {
   Status randomize(LogQueue& log);
 
  private:
+  // Old name to new, in the order the files are renamed.
+  using Renames = std::vector<std::pair<std::string, std::string>>;
+  // The files randomize renames (the numbered segments, or every segment if
+  // none is numbered, and fMP4's init segment) in name order, each with a
+  // new name: all distinct, and none a name the folder holds.
+  Result<Renames> choose_names() const;
+  // Writes the rewritten playlist under its temporary name, renames the
+  // files and moves the playlist into place; a failure undoes what was done.
+  Status rename_all_or_nothing(const Renames& renames, LogQueue& log);
   Status replace_playlist(const std::unordered_map<std::string, std::string>& renamed, std::string_view line_end);
 
   SliceTask task_;
