@@ -14,9 +14,9 @@
 #include "batch/job_output.hpp"
 #include "batch/text_file.hpp"
 #include "batch/texts.hpp"
-#include "planning/wildcard.hpp"
 #include "planning/name_rules.hpp"
 #include "planning/task_files.hpp"
+#include "planning/wildcard.hpp"
 
 namespace quillmar {
 
@@ -211,8 +211,7 @@ Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task,
     if (shared)
       for (const native::FolderEntry& entry : *shared)
         if (playlists.matches(entry.name, names))
-          earlier.push_back(
-              read_before_deleting(legacy_outdir / path_from_bytes(entry.name), shared, inputs, names));
+          earlier.push_back(read_before_deleting(legacy_outdir / path_from_bytes(entry.name), shared, inputs, names));
     remove_matching(legacy_outdir, shared, files.segments(), inputs, names);
     remove_matching(legacy_outdir, shared, playlists, inputs, names);
     for (const auto& deleted : earlier) tell_what_stays(deleted, false, notes);
@@ -236,7 +235,8 @@ void remove_job_outputs(const SliceTask& task, const RunSettings& settings, cons
 }
 
 void remove_playlist_files(const std::filesystem::path& playlist_path, const std::unordered_set<std::string>& inputs) {
-  const fs::path muxer_temporary = playlist_path.parent_path() / path_from_bytes(muxer_temp_name(file_name_bytes(playlist_path)));
+  const fs::path muxer_temporary =
+      playlist_path.parent_path() / path_from_bytes(muxer_temp_name(file_name_bytes(playlist_path)));
   for (const fs::path& file : {playlist_path, muxer_temporary}) remove_unless_spared(file, inputs);
 }
 

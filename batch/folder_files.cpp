@@ -16,9 +16,7 @@ bool holds_line_end(std::string_view name) { return name.find_first_of("\r\n") !
 
 }  // namespace
 
-FolderFiles FolderFiles::list(const fs::path& folder, NameCase names) {
-  return of(native::list_folder(folder), names);
-}
+FolderFiles FolderFiles::list(const fs::path& folder, NameCase names) { return of(native::list_folder(folder), names); }
 
 FolderFiles FolderFiles::of(const Result<std::vector<native::FolderEntry>>& entries, NameCase names) {
   FolderFiles files(names);

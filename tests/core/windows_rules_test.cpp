@@ -10,12 +10,12 @@
 #include "base/path_text.hpp"
 #include "batch/cleanup.hpp"
 #include "batch/job_output.hpp"
-#include "planning/wildcard.hpp"
 #include "ffmpeg/command.hpp"
 #include "ffmpeg/tool_location.hpp"
 #include "planning/input_files.hpp"
 #include "planning/name_rules.hpp"
 #include "planning/output_plan.hpp"
+#include "planning/wildcard.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillmar;
