@@ -1,0 +1,48 @@
+#include "planning/task_files.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace quillmar;
+
+TEST(TaskFiles, NamesOneTaskUses) {
+  struct Case {
+    const char* prefix;
+    const char* ext;
+    const char* playlist;
+    SegmentFormat format;
+    const char* init;
+    const char* pattern;  // for the HLS muxer
+    const char* escaped;  // for the segment muxer
+  };
+  for (const Case& c : {
+           Case{"a", "ts", "p.m3u8", SegmentFormat::mpegts, "", "a_%05d.ts", "a_%05d.ts"},
+           Case{"50%", "mp4", "p.m3u8", SegmentFormat::fmp4, "50%_init.mp4", "50%_%05d.mp4", "50%%_%05d.mp4"},
+           Case{"a", "M4S", "p.m3u8", SegmentFormat::fmp4, "a_init.M4S", "a_%05d.M4S", "a_%05d.M4S"},
+           Case{"a", "MP4", "", SegmentFormat::mp4, "", "a_%05d.MP4", "a_%05d.MP4"},
+           Case{"a", "mkv", "", SegmentFormat::matroska, "", "a_%05d.mkv", "a_%05d.mkv"},
+           Case{"a", "m%v", "", SegmentFormat::mpegts, "", "a_%05d.m%v", "a_%05d.m%%v"},
+       }) {
+    const RunSettings settings{.ext = c.ext, .make_m3u8 = *c.playlist != '\0'};
+    const TaskFiles files = TaskFiles::of({"in.mp4", "out", c.prefix, c.playlist}, settings);
+    EXPECT_EQ(files.format(), c.format) << c.ext;
+    EXPECT_EQ(files.init_segment(), c.init) << c.ext;
+    EXPECT_EQ(files.segment_pattern(false), c.pattern) << c.ext;
+    EXPECT_EQ(files.segment_pattern(true), c.escaped) << c.ext;
+    EXPECT_EQ(files.first_segment(), std::string(c.prefix) + "_00000." + c.ext);
+    EXPECT_TRUE(files.segments().matches(std::string(c.prefix) + "_x." + c.ext));
+    EXPECT_FALSE(files.numbered_segments().matches(std::string(c.prefix) + "_x." + c.ext));
+    EXPECT_EQ(files.playlist(), c.playlist);
+    EXPECT_EQ(files.muxer_temporary(), *c.playlist ? std::string(c.playlist) + ".tmp" : "");
+  }
+}
+
+// The program's own temporary playlist: hidden, the same for the same
+// playlist on every run, and another for another playlist.
+TEST(TaskFiles, OwnTemporaryIsStablePerPlaylist) {
+  EXPECT_EQ(playlist_temp_name("p.m3u8"), playlist_temp_name("p.m3u8"));
+  EXPECT_NE(playlist_temp_name("p.m3u8"), playlist_temp_name("q.m3u8"));
+  EXPECT_TRUE(playlist_temp_name("p.m3u8").starts_with(".quillmar-"));
+  EXPECT_EQ(TaskFiles::of({"in.mp4", "out", "a", "p.m3u8"}, {.ext = "ts", .make_m3u8 = true}).own_temporary(),
+            playlist_temp_name("p.m3u8"));
+  EXPECT_EQ(TaskFiles::of({"in.mp4", "out", "a", ""}, {.ext = "ts"}).own_temporary(), "");
+}
