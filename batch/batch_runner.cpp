@@ -270,7 +270,7 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
   auto locks = run.locks.lock(task);
   if (!locks) return fail_task(locks.error());
   const auto cleaned = cleanup_previous_outputs(task, settings, run.inputs.keys);
-  if (!cleaned) return Error{cleaned.error()};
+  if (!cleaned) return fail_task(cleaned.error());
   auto command = build_command(task, settings, run.payload.ffmpeg, run.ffprobe,
                                [&](const std::filesystem::path& program, const std::filesystem::path& input) {
                                  return run.tools.probe(program, input, state.stop_flag);

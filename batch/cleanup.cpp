@@ -189,7 +189,8 @@ Status make_output_folder(const SliceTask& task) {
 Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
                                                           const std::unordered_set<std::string>& inputs,
                                                           Platform host) {
-  if (auto made = make_output_folder(task); !made) return Error{made.error()};
+  const Listing here = native::list_folder(task.outdir);
+  if (!here) return Error{here.error()};
   std::vector<std::string> notes;
   // Names are matched as the folder's file system resolves them: on a
   // case-insensitive disk "Clip_00000.ts" is the file "clip_00000.ts" is.
@@ -201,7 +202,6 @@ Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task,
   const TaskFiles files = TaskFiles::of(task, settings);
   const auto playlists = NamePattern::wildcard("*.m3u8");
 
-  const Listing here = native::list_folder(task.outdir);
   if (!linked && !files.playlist().empty()) remove_listed_random_segments(task, settings, here, inputs, names);
   if (dedicated) {
     remove_matching(task.outdir, here, NamePattern::wildcard("*." + settings.ext), inputs, names);

@@ -21,13 +21,14 @@ NameCase names_rule(const std::filesystem::path& folder, Platform platform = HOS
 // Creates the task's output folder with its parents; an existing one is fine.
 Status make_output_folder(const SliceTask& task);
 
-// Creates the task's output folder and deletes what earlier runs left there
-// (and, for a dedicated batch folder, in the shared out_slices above it). A
-// per-input folder that is a link, or lies elsewhere than in out_slices, is
-// not dedicated: only this task's segments and playlist are deleted there.
-// Files whose case-free key is in `inputs` are never deleted. Only a failure
-// to create the folder is an error. The lines for the log: a deleted
-// playlist of another video, or of an earlier run, whose segments stay.
+// Deletes what earlier runs left in the task's output folder, made before
+// by make_output_folder (and, for a dedicated batch folder, in the shared
+// out_slices above it). A per-input folder that is a link, or lies elsewhere
+// than in out_slices, is not dedicated: only this task's segments and
+// playlist are deleted there. Files whose case-free key is in `inputs` are
+// never deleted. Only an output folder that cannot be listed is an error.
+// The lines for the log: a deleted playlist of another video, or of an
+// earlier run, whose segments stay.
 Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
                                                           const std::unordered_set<std::string>& inputs,
                                                           Platform platform = HOST_PLATFORM);

@@ -47,11 +47,15 @@ TEST(Cleanup, BatchLayoutEmptiesTheSubFolderAndTidiesOutSlices) {
 TEST(Cleanup, CreatesTheFolderAndReportsWhenItCannot) {
   TempDir dir;
   const SliceTask task{dir / "a.mp4", dir / "deep" / "out_slices" / "a", "a", ""};
+  ASSERT_TRUE(make_output_folder(task).ok());
   ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts"}, {}).ok());
   EXPECT_TRUE(fs::is_directory(task.outdir));
 
   write_file(dir / "file");
   const SliceTask blocked{dir / "a.mp4", dir / "file" / "out_slices", "a", ""};
+  const Status made = make_output_folder(blocked);
+  ASSERT_FALSE(made.ok());
+  EXPECT_NE(made.error().find("out_slices"), std::string::npos);
   const auto result = cleanup_previous_outputs(blocked, {.ext = "ts"}, {});
   ASSERT_FALSE(result.ok());
   EXPECT_NE(result.error().find("out_slices"), std::string::npos);
@@ -65,6 +69,7 @@ TEST(Cleanup, SelectedInputsAreNeverDeleted) {
   write_file(folder / "old.m3u8");
   const fs::path input = folder / "clip_1.ts";
   const SliceTask task{input, folder / "out_slices", "clip", ""};
+  ASSERT_TRUE(make_output_folder(task).ok());
   ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts"}, {case_free_key(input)}).ok());
   EXPECT_TRUE(fs::exists(input));
   EXPECT_FALSE(fs::exists(folder / "old.m3u8"));
@@ -123,6 +128,7 @@ TEST(Cleanup, SaysWhenAnotherVideosPlaylistGoesAndItsSegmentsStay) {
     }
     write_file(out / "playlist.m3u8", playlist + "#EXT-X-ENDLIST\n");
     const SliceTask task{dir / "v.mp4", out / c.outdir, c.prefix, "playlist.m3u8"};
+    ASSERT_TRUE(make_output_folder(task).ok());
     const auto notes = cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}, Platform::posix);
     ASSERT_TRUE(notes.ok()) << c.what;
     EXPECT_EQ(*notes, c.notes) << c.what;
