@@ -47,6 +47,10 @@ int run(const fs::path& folder) {
 int commands(const fs::path& folder) {
   const Payload p = payload_for(collect_video_files(folder).value());
   for (const SliceTask& task : p.tasks) {
+    if (const Status made = make_output_folder(task); !made) {
+      std::fprintf(stderr, "%s\n", made.error().c_str());
+      return 1;
+    }
     if (const auto cleaned = cleanup_previous_outputs(task, p.settings, {}); !cleaned) {
       std::fprintf(stderr, "%s\n", cleaned.error().c_str());
       return 1;
