@@ -369,8 +369,8 @@ class WindowTest : public QObject {
                              QStringLiteral(" -y -i ")));
   }
 
-  // The task-bar button runs normal, turns to the error state once a file
-  // has failed, and is cleared at the end.
+  // The task-bar button runs from Start, turns to the error state once a
+  // file has failed, and is cleared at the end.
   void taskbarFollowsTheBatch() {
     TempDir dir;
     touch(dir / "a.mp4");
@@ -378,7 +378,7 @@ class WindowTest : public QObject {
     // Half of each file, told with a line end so it is read before the pause.
     qputenv("FAKE_CHILD_STEPS",
             "out:\\x20\\x20Duration:\\x2000:00:10.00,\\x20start:\\x200\\n "
-            "out:frame=1\\x20time=00:00:05.00\\x20speed=1x\\r\\n sleep:400 exit:3");
+            "out:frame=1\\x20time=00:00:05.00\\x20speed=1x\\r\\n sleep:800 exit:3");
     Window w;
     w.type("ent_ffmpeg", QStringLiteral(FAKE_CHILD));
     w.choose({dir / "a.mp4", dir / "b.mp4"});
@@ -391,8 +391,11 @@ class WindowTest : public QObject {
         if (w.taskbar[i].state == state && w.taskbar[i].permille == permille) return static_cast<int>(i);
       return -1;
     };
-    QVERIFY(at(State::normal, 0) == 0);
-    QVERIFY(at(State::normal, 250) > 0);
+    // Start shows the running batch at once; whether ffmpeg has told its
+    // duration by then is a race, so the first state may be either.
+    QVERIFY(!w.taskbar.empty());
+    QVERIFY(w.taskbar.front().state == State::normal || w.taskbar.front().state == State::busy);
+    QVERIFY(at(State::normal, 250) >= 0);
     QVERIFY(at(State::error, 750) > at(State::normal, 250));
     QVERIFY(w.taskbar.back().state == State::none);
     QCOMPARE(w.progress_text()->text(), QStringLiteral("已结束：成功 0/2 个文件，失败 2 个：a.mp4、b.mp4"));
