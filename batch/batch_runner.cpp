@@ -33,7 +33,7 @@ namespace {
 // Jobs that ffmpeg would "finish" without making what was asked for fail
 // before it runs, with the reason; warnings are collected for the header.
 std::optional<std::string> refuse_before_running(const SliceTask& task, const RunSettings& settings,
-                                                 std::vector<JobWarning>& warnings) {
+                                                 const TaskFiles& files, std::vector<JobWarning>& warnings) {
   if (is_foreign_extension(settings))
     warnings.push_back({texts::foreign_extension_kind(), settings.make_m3u8
                                                              ? texts::mpegts_suffix_warning(settings.ext)
@@ -41,8 +41,7 @@ std::optional<std::string> refuse_before_running(const SliceTask& task, const Ru
   if (!settings.make_m3u8) return std::nullopt;
   if (const auto placeholder = hls_placeholder(task, settings.ext)) return texts::hls_placeholder(*placeholder);
   // The init segment's name stands in a quoted attribute on one line.
-  if (TaskFiles::of(task, settings).fmp4() && task.prefix.find_first_of("\"\r\n") != std::string::npos)
-    return texts::fmp4_init_name();
+  if (files.fmp4() && task.prefix.find_first_of("\"\r\n") != std::string::npos) return texts::fmp4_init_name();
   return std::nullopt;
 }
 
@@ -50,11 +49,10 @@ std::optional<std::string> refuse_before_running(const SliceTask& task, const Ru
 // of the batch's inputs lying in the output folder under such a name would
 // be lost. The input it would overwrite, if any.
 std::optional<std::filesystem::path> input_in_the_way(
-    const SliceTask& task, const RunSettings& settings,
+    const SliceTask& task, const RunSettings& settings, const TaskFiles& files,
     const std::unordered_map<std::string, std::vector<std::filesystem::path>>& inputs_by_folder) {
   const auto found = inputs_by_folder.find(case_free_key(task.outdir));
   if (found == inputs_by_folder.end()) return std::nullopt;
-  const TaskFiles files = TaskFiles::of(task, settings);
   const NamePattern playlist = NamePattern::wildcard(files.playlist());
   const NamePattern muxer_temporary = NamePattern::wildcard(files.muxer_temporary());
   const NamePattern init_segment = NamePattern::wildcard(files.init_segment());
@@ -122,12 +120,12 @@ struct BatchInputs {
 // Why the task cannot start, if it cannot: its input is gone or no plain
 // file (a pipe or a device would block ffmpeg, and every probe, in open()),
 // or the job would overwrite another input.
-std::optional<std::string> input_refusal(const SliceTask& task, const RunSettings& settings,
+std::optional<std::string> input_refusal(const SliceTask& task, const RunSettings& settings, const TaskFiles& files,
                                          const BatchInputs& inputs) {
   std::error_code ec;
   if (!std::filesystem::exists(task.input_path, ec) && !ec) return texts::input_gone(task.input_path);
   if (!std::filesystem::is_regular_file(task.input_path, ec)) return texts::input_not_a_file(task.input_path);
-  if (const auto input = input_in_the_way(task, settings, inputs.by_folder))
+  if (const auto input = input_in_the_way(task, settings, files, inputs.by_folder))
     return texts::input_would_be_overwritten(*input);
   return std::nullopt;
 }
@@ -264,7 +262,8 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
     return Done{};
   };
 
-  if (const auto refusal = input_refusal(task, settings, run.inputs)) return fail_task(*refusal);
+  const TaskFiles files = TaskFiles::of(task, settings);
+  if (const auto refusal = input_refusal(task, settings, files, run.inputs)) return fail_task(*refusal);
   const std::vector<std::filesystem::path> created = missing_folders(task.outdir);
   if (auto made = make_output_folder(task); !made) return Error{made.error()};
   auto locks = run.locks.lock(task);
@@ -278,7 +277,7 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
   if (!command) return Error{command.error()};
   std::vector<JobWarning> warnings;
   for (const std::string& note : *cleaned) warnings.push_back({texts::playlist_deleted_kind(), note});
-  if (auto refusal = refuse_before_running(task, settings, warnings)) return fail_task(*refusal);
+  if (auto refusal = refuse_before_running(task, settings, files, warnings)) return fail_task(*refusal);
 
   for (const JobWarning& warning : warnings) header.push_back(warning.line);
   if (!command->conversions.empty()) header.push_back(texts::strict_conversions(command->conversions));

@@ -68,9 +68,9 @@ bool really_inside(const fs::path& folder, const fs::path& parent) {
 // Random renaming gives names no pattern knows; the previous playlist, and
 // the new one a run that was killed while renaming left under its temporary
 // name, list them. Only regular files of the random shape are deleted.
-void remove_listed_random_segments(const SliceTask& task, const RunSettings& settings, const Listing& listing,
-                                   const std::unordered_set<std::string>& inputs, NameCase names) {
-  const TaskFiles files = TaskFiles::of(task, settings);
+void remove_listed_random_segments(const SliceTask& task, const RunSettings& settings, const TaskFiles& files,
+                                   const Listing& listing, const std::unordered_set<std::string>& inputs,
+                                   NameCase names) {
   const fs::path temporary = task.outdir / path_from_bytes(files.own_temporary());
   std::vector<fs::path> playlists;
   for (const fs::path& playlist : {temporary, task.outdir / path_from_bytes(files.playlist())}) {
@@ -202,7 +202,7 @@ Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task,
   const TaskFiles files = TaskFiles::of(task, settings);
   const auto playlists = NamePattern::wildcard("*.m3u8");
 
-  if (!linked && !files.playlist().empty()) remove_listed_random_segments(task, settings, here, inputs, names);
+  if (!linked && !files.playlist().empty()) remove_listed_random_segments(task, settings, files, here, inputs, names);
   if (dedicated) {
     remove_matching(task.outdir, here, NamePattern::wildcard("*." + settings.ext), inputs, names);
     remove_matching(task.outdir, here, playlists, inputs, names);
