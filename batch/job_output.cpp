@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include "base/duration.hpp"
 #include "base/os/file_ops.hpp"
@@ -329,8 +331,10 @@ Status JobOutput::randomize(LogQueue& log) {
       if (const auto found = renamed.find(line.text); line.kind == PlaylistLine::Kind::entry && found != renamed.end())
         line.text = found->second;
   }
+  // A set, not a search per name: a day's output has tens of thousands.
+  const std::unordered_set<std::string_view> segments(segments_.begin(), segments_.end());
   for (const auto& [old_name, new_name] : *renames)
-    if (std::find(segments_.begin(), segments_.end(), old_name) == segments_.end()) renamed_inits_.push_back(new_name);
+    if (!segments.contains(old_name)) renamed_inits_.push_back(new_name);
   for (std::string& name : segments_)
     if (const auto found = renamed.find(name); found != renamed.end()) name = found->second;
   log.put(texts::renaming_done());
