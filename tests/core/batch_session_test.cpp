@@ -131,8 +131,12 @@ TEST(BatchSession, StopEndsEveryRunningJob) {
         count += entry.path().filename().string().rfind("met-", 0) == 0;
       return count;
     };
-    while (met() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const std::vector<std::shared_ptr<MergedChild>> children = run.session->state().children.running();
+    // A child may meet before its worker has registered it.
+    std::vector<std::shared_ptr<MergedChild>> children;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((met() < 3 || (children = run.session->state().children.running()).size() < 3) &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(children.size(), 3u);
     run.session->request_stop();
     while (!run.session->wait_for(std::chrono::milliseconds(50))) run.read_log();
