@@ -3,7 +3,7 @@
 // never deletes an input, and writes nothing outside out_slices folders.
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 #include <fstream>
 #include <map>
 

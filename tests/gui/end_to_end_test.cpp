@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 #include <csignal>
 #include <fstream>
 #include <sstream>

@@ -5,7 +5,7 @@
 // killed: it slices FILE in strict mode until it is.
 #include <QApplication>
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include <QDBusConnection>
+#include <QTest>
 #include <QVariantMap>
 #include <QWidget>
-#include <QtTest>
 
 #include "app/taskbar.hpp"
 

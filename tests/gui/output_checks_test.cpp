@@ -1,7 +1,7 @@
 // Cases where ffmpeg exits 0 without making what was asked for: the window
 // must report them as failed jobs, with a line that says why.
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
 #include <cstdio>
 #include <fstream>
 #include <map>

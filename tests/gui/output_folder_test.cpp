@@ -3,7 +3,7 @@
 // ffmpeg on generated clips, through the window.
 #include <sys/stat.h>
 
-#include <QtTest>
+#include <QTest>
 #include <cstdio>
 #include <fstream>
 

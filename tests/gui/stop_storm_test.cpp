@@ -6,8 +6,8 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
-#include <QtTest>
 #include <fstream>
 #include <random>
 #include <thread>

@@ -4,8 +4,8 @@
 // child any more.
 #include <QLabel>
 #include <QProgressBar>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 #include <csignal>
 
 #include "app/event_loop.hpp"

@@ -2,7 +2,7 @@
 // are not UTF-8, and permissions.
 #include <QFileDialog>
 #include <QListView>
-#include <QtTest>
+#include <QTest>
 
 #include "app/qt_desktop.hpp"
 #include "app/video_filetypes.hpp"

@@ -4,8 +4,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTextBlock>
-#include <QtTest>
 #include <algorithm>
 #include <functional>
 

@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 #include <fstream>
 #include <tlhelp32.h>
 
