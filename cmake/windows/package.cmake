@@ -1,6 +1,7 @@
-# The portable Windows folder that scripts/package-windows zips: the program,
-# the Qt DLLs and plugins it loads, Qt's own dialog translations, the MinGW
-# runtime, ffmpeg and ffprobe, a short guide and the licences.
+# The portable Windows folder, and the zip CPack makes of it
+# (scripts/package-windows): the program, the Qt DLLs and plugins it loads,
+# Qt's own dialog translations, the MinGW runtime, ffmpeg and ffprobe, a
+# short guide and the licences.
 install(TARGETS quillmar quillmar-cli RUNTIME DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets> DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
@@ -26,3 +27,11 @@ install(FILES ${ffmpeg}/licenses/GPL-2.txt DESTINATION licenses RENAME ffmpeg-x2
 install(FILES ${ffmpeg}/licenses/ffmpeg-LICENSE.md ${ffmpeg}/licenses/x264-COPYING.txt
               ${ffmpeg}/licenses/dav1d-COPYING.txt ${ffmpeg}/licenses/zimg-COPYING.txt DESTINATION licenses)
 install(FILES ${ffmpeg}/BUILD-INFO.txt DESTINATION licenses RENAME ffmpeg-build.txt)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME quillmar-${PROJECT_VERSION}-windows-x64)
+# Debug symbols are most of the DLLs' size and no use to a user; CPack's own
+# stripping reaches only our targets, not the DLLs and programs we bundle.
+set(CPACK_QUILLMAR_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip_debug.cmake)
+include(CPack)
