@@ -42,6 +42,16 @@ install_missing() {
   rm -f "$log"
 }
 
+# Wine speaks Chinese only in a locale the host has.
+has_chinese_locale() { locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\?8'; }
+ensure_chinese_locale() {
+  has_chinese_locale && return 0
+  install_missing locales
+  local sudo_cmd=()
+  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+}
+
 # A cross-built dependency lives in CACHE_ROOT/NAME, finished when it holds
 # .complete. Its prebuilt archive is NAME.tar.xz, holding the folder NAME
 # itself, with NAME.tar.xz.sha256 beside it in sha256sum's format.
@@ -49,15 +59,6 @@ install_missing() {
 # restore_prebuilt NAME CACHE_ROOT: when $QUILLMAR_PREBUILT names a folder
 # holding NAME's archive whose checksum matches, unpacks it into CACHE_ROOT
 # and succeeds; otherwise changes nothing and fails, so the caller builds.
-# Wine speaks Chinese only in a locale the host has.
-ensure_chinese_locale() {
-  locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\?8' && return 0
-  install_missing locales
-  local sudo_cmd=()
-  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
-}
-
 restore_prebuilt() {
   local name=$1 cache=$2 dir=${QUILLMAR_PREBUILT:-}
   [[ -n $dir && -f $dir/$name.tar.xz && -f $dir/$name.tar.xz.sha256 ]] || return 1

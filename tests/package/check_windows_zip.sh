@@ -27,7 +27,7 @@ unset WINEPATH
 cp "$window_probe" "$check/window_probe.exe"
 # The window runs on a Chinese desktop (scripts/package-windows makes the
 # locale): the system's file dialog and Qt's own buttons speak its language.
-locale -a | grep -qix 'zh_CN.utf-\?8' || fail_step "finding the zh_CN.UTF-8 locale" "run scripts/package-windows"
+has_chinese_locale || fail_step "finding the zh_CN.UTF-8 locale" "run scripts/package-windows"
 clip_folder="$check/视频 文件夹"
 mkdir -p "$clip_folder"
 ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240:rate=25:duration=12 \
