@@ -128,4 +128,25 @@ NameParts split_name(std::string_view name) {
   return {std::string(name.substr(0, dot)), std::string(name.substr(dot))};
 }
 
+std::string halfwidth_letters_and_digits(std::string_view text) {
+  std::string ascii;
+  ascii.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // U+FF10–U+FF3F are EF BC 90–BF, U+FF40–U+FF7F are EF BD 80–BF.
+    if (i + 2 < text.size() && text[i] == '\xEF' && (text[i + 1] == '\xBC' || text[i + 1] == '\xBD')) {
+      const auto cp = static_cast<char32_t>(0xFF00 + (text[i + 1] == '\xBD' ? 0x40 : 0) +
+                                            (static_cast<unsigned char>(text[i + 2]) - 0x80));
+      const bool digit = cp >= 0xFF10 && cp <= 0xFF19;
+      const bool letter = (cp >= 0xFF21 && cp <= 0xFF3A) || (cp >= 0xFF41 && cp <= 0xFF5A);
+      if (digit || letter) {
+        ascii += static_cast<char>(cp - 0xFF00 + 0x20);
+        i += 2;
+        continue;
+      }
+    }
+    ascii += text[i];
+  }
+  return ascii;
+}
+
 }  // namespace quillmar

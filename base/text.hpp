@@ -18,6 +18,11 @@ std::string trim(std::string_view text);
 // them.
 std::string to_lower(std::string_view text);
 
+// Full-width Latin letters and digits (U+FF10–U+FF19, U+FF21–U+FF3A,
+// U+FF41–U+FF5A), as an input method in full-width mode types them, read as
+// their ASCII forms; everything else stays as it is.
+std::string halfwidth_letters_and_digits(std::string_view text);
+
 struct NameParts {
   std::string stem;
   std::string suffix;  // from the last full stop, or empty

@@ -25,7 +25,7 @@ Result<Payload> check_settings(const SettingsFields& fields) {
   const auto seconds = read_typed_duration(fields.seconds);
   if (!seconds || !(*seconds > 0) || std::isinf(*seconds)) return Error{texts::bad_duration()};
 
-  std::string ext = trim(fields.ext);
+  std::string ext = trim(halfwidth_letters_and_digits(fields.ext));
   ext.erase(0, std::min(ext.find_first_not_of('.'), ext.size()));
   if (ext.empty()) return Error{texts::empty_extension()};
 

@@ -47,7 +47,7 @@ TEST(CheckSettings, DurationThenExtension) {
       {"-3", "ts", DURATION},     {"abc", "ts", DURATION},      {".", "ts", DURATION},      {"", "ts", DURATION},
       {"1e-400", "ts", DURATION}, {"1e400", "ts", DURATION},    {"inf", "ts", DURATION},    {"10", "..ts", "", 10},
       {"10", ".", EXTENSION},     {"10", " \u3000", EXTENSION}, {"x", "", DURATION},        {"１０", "ts", "", 10},
-      {"２．５", "ts", "", 2.5},  {"０", "ts", DURATION},       {"１０秒", "ts", DURATION},
+      {"２．５", "ts", "", 2.5},  {"０", "ts", DURATION},       {"１０秒", "ts", DURATION}, {"10", " ｔｓ ", "", 10},
   };
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(std::string(c.seconds) + " / " + c.ext);
@@ -63,6 +63,20 @@ TEST(CheckSettings, DurationThenExtension) {
       ASSERT_FALSE(payload.ok());
       EXPECT_EQ(payload.error(), c.error);
     }
+  }
+}
+
+// An input method in full-width mode types letters and digits full width:
+// they are read as ASCII, and nothing else is.
+TEST(CheckSettings, FullWidthExtensionIsReadAsTyped) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ｍｐ４", "mp4"}, {"ＴＳ", "TS"}, {"．ｍ３ｕ８", "．m3u8"}, {"ｍ４ｖ　", "m4v"}};
+  for (const auto& [typed, read] : cases) {
+    Fields f;
+    f.fields.ext = typed;
+    const auto payload = check_settings(f.fields);
+    ASSERT_TRUE(payload.ok()) << typed;
+    EXPECT_EQ(payload->settings.ext, read) << typed;
   }
 }
 
