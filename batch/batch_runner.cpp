@@ -275,6 +275,8 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
                                  return run.tools.probe(program, input, state.stop_flag);
                                });
   if (!command) return Error{command.error()};
+  const SourceFacts source =
+      run.tools.probe_source ? run.tools.probe_source(run.ffprobe, task.input_path, state.stop_flag) : SourceFacts{};
   std::vector<JobWarning> warnings;
   for (const std::string& note : *cleaned) warnings.push_back({texts::playlist_deleted_kind(), note});
   if (auto refusal = refuse_before_running(task, settings, files, warnings)) return fail_task(*refusal);
@@ -287,7 +289,7 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
   run.events.task_started(index, task, command->args);
 
   JobEnd job = run_single_job({state, log, file}, {command->args, task, settings, command->playlist_path,
-                                                   run.inputs.keys, locks->back()->native_handle()});
+                                                   run.inputs.keys, source, locks->back()->native_handle()});
   job.warnings.insert(job.warnings.begin(), warnings.begin(), warnings.end());
   const JobResult result = job.result;
   if (result == JobResult::ok) outcome.warnings = job.warnings;
@@ -373,6 +375,8 @@ BatchTools BatchTools::real() {
   tools.find_ffprobe = [](const std::filesystem::path& ffmpeg) { return quillmar::find_ffprobe(ffmpeg); };
   tools.probe = [](const std::filesystem::path& ffprobe, const std::filesystem::path& input,
                    const std::atomic<bool>& stop) { return probe_video(ffprobe, input, &stop); };
+  tools.probe_source = [](const std::filesystem::path& ffprobe, const std::filesystem::path& input,
+                          const std::atomic<bool>& stop) { return quillmar::probe_source(ffprobe, input, &stop); };
   return tools;
 }
 

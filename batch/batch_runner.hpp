@@ -10,6 +10,7 @@
 #include "batch/payload.hpp"
 #include "batch/shared_state.hpp"
 #include "ffmpeg/probe.hpp"
+#include "ffmpeg/source_facts.hpp"
 
 namespace quillmar {
 
@@ -18,6 +19,11 @@ struct BatchTools {
   std::function<std::filesystem::path(const std::filesystem::path&)> find_ffprobe;
   // The video probe; Stop's flag ends it.
   std::function<VideoFacts(const std::filesystem::path&, const std::filesystem::path&, const std::atomic<bool>&)> probe;
+  // What the source's container states of its streams, for the ledger; a
+  // front end's tests may leave it out, and the job is then judged by
+  // ffmpeg's stated duration.
+  std::function<SourceFacts(const std::filesystem::path&, const std::filesystem::path&, const std::atomic<bool>&)>
+      probe_source;
 
   static BatchTools real();
 };

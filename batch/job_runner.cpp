@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <optional>
@@ -16,8 +17,10 @@
 #include "ffmpeg/command.hpp"
 #include "ffmpeg/failure_reason.hpp"
 #include "ffmpeg/line_splitter.hpp"
+#include "ffmpeg/log_level.hpp"
 #include "ffmpeg/output_facts.hpp"
 #include "ffmpeg/progress.hpp"
+#include "ffmpeg/run_ledger.hpp"
 #include "ffmpeg/texts.hpp"
 #include "ffmpeg/web_video.hpp"
 
@@ -40,6 +43,37 @@ JobEnd failed_with(const JobPlace& place, const std::vector<std::string>& lines)
 }
 
 JobEnd failed(const JobPlace& place, const std::string& error) { return failed_with(place, {texts::exception(error)}); }
+
+// A failure once ffmpeg has run: whatever the cause, a playlist ffmpeg ended
+// with #EXT-X-ENDLIST would pass for the whole video, so it goes; the
+// segments made stay.
+JobEnd failed_after_run(const JobPlace& place, const SliceJob& job, std::vector<std::string> lines) {
+  std::error_code ec;
+  if (!job.playlist_path.empty() && fs::exists(fs::symlink_status(job.playlist_path, ec))) {
+    remove_playlist_files(job.playlist_path, job.inputs);
+    lines.push_back(texts::incomplete_playlist_deleted(file_name_bytes(job.playlist_path)));
+  }
+  return failed_with(place, lines);
+}
+
+// Why a run that exited 0 left no whole output: a full disk (ffmpeg's HLS
+// muxer says nothing of it), else ffmpeg's first error; empty when neither.
+std::string proof_failure_reason(const fs::path& outdir, const std::string& first_error) {
+  constexpr std::uintmax_t NEARLY_FULL = 1u << 20;
+  std::error_code ec;
+  const fs::space_info space = fs::space(outdir, ec);
+  if (!ec && space.available < NEARLY_FULL) return texts::reason(texts::DISK_FULL);
+  if (first_error.empty()) return {};
+  return valid_utf8(failure_reason({}, first_error));
+}
+
+// The input streams a run sliced, by index, from its stream mapping.
+std::vector<int> sliced_streams(const OutputFacts& facts) {
+  std::vector<int> sliced;
+  for (const InputStream& stream : facts.mapped())
+    if (stream.id.starts_with("0:")) sliced.push_back(std::atoi(stream.id.c_str() + 2));
+  return sliced;
+}
 
 JobEnd stopped(const JobPlace& place) {
   place.log.put(texts::task_stopped());
@@ -153,11 +187,25 @@ class OutputWatch {
         rotation_segments_(rotation_lost_in(segment_format(settings))),
         child_(child) {}
 
-  // One read's lines; the warnings they call for are inserted after the
-  // line that calls for them.
+  // One read's lines, as the log shows them: without ffmpeg's level tags and
+  // without what it says only at verbose level, which the ledger reads. The
+  // warnings they call for are inserted after the line that calls for them.
   void take(std::vector<std::string>& lines) {
+    std::vector<std::string> shown;
+    std::vector<bool> facts;  // whether a shown line may be read for facts
+    shown.reserve(lines.size());
+    for (const std::string& line : lines) {
+      LeveledLine leveled = read_level(line);
+      tagged_ = tagged_ || leveled.level != LogLevel::untagged;
+      ledger_.feed(leveled);
+      if (!shown_by_default(leveled.level)) continue;
+      facts.push_back(!tagged_ || leveled.level != LogLevel::untagged);
+      shown.push_back(std::move(leveled.text));
+    }
+    lines = std::move(shown);
     last_lines_.add(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!facts[i]) continue;
       const bool refused_before = facts_.uncarried_codec().has_value();
       facts_.feed(lines[i]);
       if (strict_) continue;
@@ -165,17 +213,20 @@ class OutputWatch {
       if (!rotation_told_ && rotation_segments_ && facts_.rotation() && *facts_.rotation() % 360 != 0) {
         rotation_told_ = true;
         JobWarning warning{texts::rotation_lost_kind(), texts::rotation_lost(*facts_.rotation(), rotation_segments_)};
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(++i), warning.line);
+        ++i;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), warning.line);
+        facts.insert(facts.begin() + static_cast<std::ptrdiff_t>(i), false);
         warnings_.push_back(std::move(warning));
       }
     }
     bool moved = false;
-    for (const std::string& line : lines) moved = progress_.feed(line) || moved;
+    for (std::size_t i = 0; i < lines.size(); ++i) moved = (facts[i] && progress_.feed(lines[i])) || moved;
     if (moved) place_.state.progress.update_file(place_.file, progress_.fraction(), progress_.duration());
   }
 
   const OutputFacts& facts() const { return facts_; }
   const JobProgress& progress() const { return progress_; }
+  const RunLedger& ledger() const { return ledger_; }
   std::vector<std::string> last_lines() const { return last_lines_.get(); }
   std::vector<JobWarning> take_warnings() { return std::move(warnings_); }
 
@@ -186,6 +237,8 @@ class OutputWatch {
   MergedChild& child_;
   OutputFacts facts_;
   JobProgress progress_;
+  RunLedger ledger_;
+  bool tagged_ = false;
   LastLines last_lines_;
   std::vector<JobWarning> warnings_;
   bool rotation_told_ = false;
@@ -220,7 +273,8 @@ Status read_to_end(const JobPlace& place, MergedChild& child, OutputWatch& watch
 }
 
 // A job proven whole: the warnings its files call for, and what it left.
-JobEnd succeeded(const JobPlace& place, const SliceJob& job, const JobOutput& output, OutputWatch& watch) {
+JobEnd succeeded(const JobPlace& place, const SliceJob& job, const JobOutput& output, OutputWatch& watch,
+                 const RunVerdict& verdict) {
   const RunSettings& settings = job.settings;
   const OutputFacts& facts = watch.facts();
   std::vector<JobWarning> warnings = watch.take_warnings();
@@ -228,6 +282,9 @@ JobEnd succeeded(const JobPlace& place, const SliceJob& job, const JobOutput& ou
     place.log.put(line);
     warnings.push_back({std::move(kind), std::move(line)});
   };
+  if (verdict.damaged())
+    warn(texts::source_damaged_kind(),
+         texts::source_damaged(verdict.audio_seconds_lost, verdict.video_frames_lost, verdict.corrupt_packets));
   if (output.has_encoded_entries()) warn(texts::encoded_entries_kind(), texts::encoded_entries());
   if (!settings.strict && settings.make_m3u8) {
     const std::vector<InputStream> mapped = facts.mapped();
@@ -256,26 +313,32 @@ JobEnd succeeded(const JobPlace& place, const SliceJob& job, const JobOutput& ou
 JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch) {
   const RunSettings& settings = job.settings;
   const fs::path& playlist_path = job.playlist_path;
+  const auto fail = [&](std::vector<std::string> lines) { return failed_after_run(place, job, std::move(lines)); };
   // Exit status 0 is not proof: the files must be there, whole.
   JobOutput output = JobOutput::read(job.task, settings, settings.make_m3u8 ? playlist_path : fs::path());
-  if (auto proven = output.prove(); !proven)
-    return failed_with(place, {texts::task_failed(valid_utf8(proven.error()))});
+  if (auto proven = output.prove(); !proven) {
+    std::vector<std::string> said{texts::task_failed(valid_utf8(proven.error()))};
+    if (const std::string reason = proof_failure_reason(job.task.outdir, watch.ledger().first_error()); !reason.empty())
+      said.push_back(reason);
+    return fail(said);
+  }
   if (const std::size_t corrected = output.correct_durations(); corrected > 0)
     place.log.put(texts::durations_corrected(corrected));
-  // ffmpeg reads a cut-off file as far as it goes and exits 0: what the
-  // segments cover must be the source's whole duration, where it is known.
+  // ffmpeg reads a cut-off file as far as it goes and exits 0: its own
+  // account of what it read, against what the source states, decides.
   const JobProgress& progress = watch.progress();
   const double covered = output.listed_duration().value_or(progress.done_seconds());
-  if (const auto duration = progress.trusted_duration(); duration && !covers_source(covered, *duration)) {
-    std::vector<std::string> said{texts::source_incomplete(), texts::reason_incomplete(reach_text(covered, duration))};
-    if (!playlist_path.empty()) {
-      remove_playlist_files(playlist_path, job.inputs);
-      said.push_back(texts::incomplete_playlist_deleted(file_name_bytes(playlist_path)));
-    }
-    return failed_with(place, said);
+  RunVerdict verdict;
+  if (job.source.known) {
+    verdict = judge_run(job.source, watch.ledger(), sliced_streams(watch.facts()), covered, settings.strict);
+  } else if (const auto duration = progress.trusted_duration(); duration && !covers_source(covered, *duration)) {
+    verdict.incomplete = Shortfall{covered, *duration};
   }
+  if (verdict.incomplete)
+    return fail({texts::source_incomplete(),
+                 texts::reason_incomplete(reach_text(verdict.incomplete->reached, verdict.incomplete->length))});
   const auto merged = output.merge_lone_last_segment();
-  if (!merged) return failed(place, merged.error());
+  if (!merged) return fail({texts::exception(merged.error())});
   if (*merged) place.log.put(texts::lone_segment_merged(**merged));
   const OutputFacts& facts = watch.facts();
   if (settings.make_m3u8 && !settings.strict) {
@@ -283,11 +346,10 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
     if (!starts_segments_decodable(codec) && output.drop_independence_claim())
       place.log.put(valid_utf8(texts::independence_not_claimed(codec)));
   }
-  if (auto checked = output.check_rules(); !checked)
-    return failed_with(place, {texts::task_failed(valid_utf8(checked.error()))});
+  if (auto checked = output.check_rules(); !checked) return fail({texts::task_failed(valid_utf8(checked.error()))});
   if (auto named = settings.random_mode ? output.randomize(place.log) : output.write_playlist(); !named)
-    return failed(place, named.error());
-  return succeeded(place, job, output, watch);
+    return fail({texts::exception(named.error())});
+  return succeeded(place, job, output, watch, verdict);
 }
 
 JobEnd run(const JobPlace& place, const SliceJob& job) {
@@ -311,9 +373,9 @@ JobEnd run(const JobPlace& place, const SliceJob& job) {
   }
   if (const ExitStatus status = waited.value(); status != 0) {
     std::vector<std::string> said{texts::exit_code(status)};
-    if (const std::string reason = failure_reason(watch.last_lines()); !reason.empty())
+    if (const std::string reason = failure_reason(watch.last_lines(), watch.ledger().first_error()); !reason.empty())
       said.push_back(valid_utf8(reason));
-    return failed_with(place, said);
+    return failed_after_run(place, job, said);
   }
   return finish_ok(place, job, watch);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/shared_state.hpp"
+#include "ffmpeg/source_facts.hpp"
 #include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
 
@@ -48,6 +49,7 @@ struct SliceJob {
   const RunSettings& settings;
   const std::filesystem::path& playlist_path;     // empty without a playlist
   const std::unordered_set<std::string>& inputs;  // case-free keys of files never deleted
+  const SourceFacts& source = UNKNOWN_SOURCE;     // what the source states of itself
   std::intptr_t folder_lock = -1;                 // a FolderLock's native handle the child's tree keeps open
 };
 

@@ -3,6 +3,7 @@
 #include "base/duration.hpp"
 #include "base/path_text.hpp"
 #include "base/utf8.hpp"
+#include "ffmpeg/progress.hpp"
 
 namespace quillmar::texts {
 
@@ -162,6 +163,7 @@ std::string encoded_entries_kind() { return "切片名写成 URI 编码"; }
 std::string long_segments_kind() { return "切片比设定长"; }
 std::string left_out_kind() { return "有轨道未切入"; }
 std::string foreign_extension_kind() { return "扩展名与数据格式不符"; }
+std::string source_damaged_kind() { return "源文件有损坏"; }
 std::string encoded_entries() {
   return "警告：切片名含有 %、#、? 或控制字符，播放列表中这些切片已写成 URI 编码；网页播放器（如 hls.js）可以播放，"
          "但 ffplay、mpv 等本地播放器按编码后的名字找文件，无法打开此播放列表。请换用不含这些字符的前缀。";
@@ -181,6 +183,15 @@ std::string lone_segment_merged(double seconds) {
 std::string independence_not_claimed(std::string_view codec) {
   return "播放列表未声明 EXT-X-INDEPENDENT-SEGMENTS：复制的 " +
          (codec.empty() ? std::string("视频") : valid_utf8(codec)) + " 切片不一定从可单独解码的画面开始。";
+}
+std::string source_damaged(double audio_seconds_lost, std::uint64_t video_frames_lost, std::size_t corrupt_packets) {
+  std::string lost;
+  if (audio_seconds_lost > 0) lost += "约 " + reach_text(audio_seconds_lost, std::nullopt) + "的声音缺失";
+  if (video_frames_lost > 0)
+    lost += (lost.empty() ? "画面有 " : "，画面有 ") + count(video_frames_lost) + " 帧无法解码";
+  if (!lost.empty()) return "警告：源文件有损坏：" + lost + "；切片跳过了损坏之处，其余部分完整。";
+  return "警告：源文件有损坏：ffmpeg 读到 " + count(corrupt_packets) +
+         " 个损坏的数据包，已原样复制进切片，播放到那里可能花屏或卡住；勾选“严格按秒切片”可跳过损坏之处。";
 }
 std::string source_incomplete() { return "失败：切片没有覆盖整个视频"; }
 std::string reason_incomplete(std::string_view reach) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -75,12 +76,15 @@ std::string encoded_entries_kind();
 std::string long_segments_kind();
 std::string left_out_kind();
 std::string foreign_extension_kind();
+std::string source_damaged_kind();
 std::string encoded_entries();
 std::string long_segments(std::string_view longest, double seconds);
 std::string durations_corrected(std::size_t count);
 std::string lone_segment_merged(double seconds);
 std::string independence_not_claimed(std::string_view codec);
 std::string source_incomplete();
+// "源文件有损坏：约 10.4 秒的声音缺失，画面有 259 帧无法解码。…"
+std::string source_damaged(double audio_seconds_lost, std::uint64_t video_frames_lost, std::size_t corrupt_packets);
 std::string reason_incomplete(std::string_view reach);  // "3.9 / 12 秒"
 std::string incomplete_playlist_deleted(std::string_view playlist);
 

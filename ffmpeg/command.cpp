@@ -76,7 +76,20 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
   if (settings.make_m3u8) command.playlist_path = task.outdir / path_from_bytes(files.playlist());
 
   auto& a = command.args;
-  a = {path_bytes(ffmpeg), "-y", "-i", path_bytes(task.input_path), "-map", "0:V:0", "-map", "0:a:0?", "-dn", "-sn"};
+  // Each line tagged with its level, and ffmpeg's closing account of every
+  // stream (verbose): the job is judged by what it read and wrote.
+  a = {path_bytes(ffmpeg),
+       "-y",
+       "-loglevel",
+       "level+verbose",
+       "-i",
+       path_bytes(task.input_path),
+       "-map",
+       "0:V:0",
+       "-map",
+       "0:a:0?",
+       "-dn",
+       "-sn"};
   if (settings.strict) {
     const VideoFacts facts = probe(ffprobe, task.input_path);
     WebVideo web = web_video(facts);

@@ -62,10 +62,13 @@ bool reads_as_an_error(std::string_view line) {
 
 bool is_progress_line(std::string_view line) { return read_progress_line(line).kind == ProgressLine::Kind::progress; }
 
-std::string failure_reason(const std::vector<std::string>& last_lines) {
-  for (const Cause& cause : CAUSES)
+std::string failure_reason(const std::vector<std::string>& last_lines, const std::string& first_error) {
+  for (const Cause& cause : CAUSES) {
     for (auto line = last_lines.rbegin(); line != last_lines.rend(); ++line)
       if (line->find(cause.says) != std::string::npos) return texts::reason(cause.means);
+    if (first_error.find(cause.says) != std::string::npos) return texts::reason(cause.means);
+  }
+  if (const std::string text = trim(first_error); !text.empty()) return texts::ffmpeg_reported(quoted(text));
   // The first error of ffmpeg's last words names the cause; those after it
   // are its consequences. Without one, its last message.
   std::string last;

@@ -86,8 +86,12 @@ std::optional<InputStream> read_input_stream(std::string_view line) {
   const std::vector<std::string_view> fields = top_level_fields(description);
   const std::string_view first = fields.front();
   stream.codec = std::string(first.substr(0, std::min(first.find(' '), first.size())));
-  if (stream.kind == "Video" && fields.size() > 1) {
-    const std::string format = trim(fields[1]);
+  // At verbose level "1 reference frame" stands before the pixel format.
+  std::size_t format_field = 1;
+  while (format_field < fields.size() && fields[format_field].find(" reference frame") != std::string_view::npos)
+    ++format_field;
+  if (stream.kind == "Video" && format_field < fields.size()) {
+    const std::string format = trim(fields[format_field]);
     stream.pix_fmt = format.substr(0, std::min(format.find('('), format.size()));
   }
   stream.attached_pic = description.find("(attached pic)") != std::string_view::npos;

@@ -209,7 +209,10 @@ TEST(CliRun, ExitStatusAndEvents) {
   EXPECT_NE(start.find("\"index\":1,\"files\":2,\"input\":" + cli::json_string((dir / "a.mp4").string())),
             std::string::npos)
       << start;
-  EXPECT_NE(start.find("\",\"-y\",\"-i\"," + cli::json_string((dir / "a.mp4").string())), std::string::npos) << start;
+  EXPECT_NE(
+      start.find("\",\"-y\",\"-loglevel\",\"level+verbose\",\"-i\"," + cli::json_string((dir / "a.mp4").string())),
+      std::string::npos)
+      << start;
   const std::string end = event_line(ok.out, "task_end");
   EXPECT_NE(end.find("\"result\":\"ok\",\"outputs\":[" +
                      cli::json_string((dir / "out_slices" / "a" / "a_00000.ts").string()) + "," +

@@ -147,7 +147,7 @@ TEST(RunBatch, HeaderShowsIndexPlaylistAndCommand) {
   EXPECT_EQ(*(at - 2), "");
   EXPECT_EQ(*(at + 4), "播放列表：list.m3u8");
   EXPECT_EQ(*(at + 5), "执行命令：");
-  EXPECT_EQ((at + 6)->rfind(std::string(FAKE_CHILD) + " -y -i v3.mp4 ", 0), 0u) << *(at + 6);
+  EXPECT_EQ((at + 6)->rfind(std::string(FAKE_CHILD) + " -y -loglevel level+verbose -i v3.mp4 ", 0), 0u) << *(at + 6);
 }
 
 TEST(RunBatch, FailureOutsideAJobEndsTheBatch) {

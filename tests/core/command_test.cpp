@@ -43,10 +43,11 @@ TEST(BuildCommand, DefaultsCopyIntoHlsAndDisplayAsDocumented) {
       build_command(TASK, {.seconds = 10, .ext = "ts", .make_m3u8 = true}, "/usr/bin/ffmpeg", "", fixed_rate(0));
   ASSERT_TRUE(cmd.ok());
   EXPECT_EQ(cmd->playlist_path, std::filesystem::path("/v/out_slices/playlist.m3u8"));
-  EXPECT_EQ(format_command(cmd->args, Platform::posix),
-            "/usr/bin/ffmpeg -y -i /v/a.mp4 -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls "
-            "-hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
-            "/v/out_slices/a_%05d.ts /v/out_slices/playlist.m3u8");
+  EXPECT_EQ(
+      format_command(cmd->args, Platform::posix),
+      "/usr/bin/ffmpeg -y -loglevel level+verbose -i /v/a.mp4 -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls "
+      "-hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
+      "/v/out_slices/a_%05d.ts /v/out_slices/playlist.m3u8");
 }
 
 TEST(BuildCommand, StrictWithProbedRate) {
@@ -219,23 +220,23 @@ TEST(DisplayCommand, NamesWhereTheFilesGoOnEveryPlatform) {
   };
   const Case cases[] = {
       {"/v/out_slices", "a", "playlist.m3u8", Platform::posix,
-       "ffmpeg -y -i /v/a.mp4 -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls -hls_time 10.0 "
+       "ffmpeg -y -loglevel level+verbose -i /v/a.mp4 -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls -hls_time 10.0 "
        "-hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename /v/out_slices/a_%05d.ts "
        "/v/out_slices/playlist.m3u8"},
       {"/v/第 1 季/out_slices", "a", "playlist.m3u8", Platform::posix,
-       "ffmpeg -y -i /v/a.mp4 -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls -hls_time 10.0 "
+       "ffmpeg -y -loglevel level+verbose -i /v/a.mp4 -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls -hls_time 10.0 "
        "-hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
        "'/v/第 1 季/out_slices/a_%05d.ts' '/v/第 1 季/out_slices/playlist.m3u8'"},
       {"/v/x%d y/out_slices", "-a", "-y.m3u8", Platform::posix,
-       "cd '/v/x%d y/out_slices' && ffmpeg -y -i /v/a.mp4 -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy "
+       "cd '/v/x%d y/out_slices' && ffmpeg -y -loglevel level+verbose -i /v/a.mp4 -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy "
        "-f hls -hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
        "./-a_%05d.ts ./-y.m3u8"},
       {"C:/v/第 1 季/out_slices", "a", "p.m3u8", Platform::windows,
-       "ffmpeg -y -i /v/a.mp4 -map 0:V:0 -map 0:a:0? -dn -sn -c:v copy -c:a copy -f hls -hls_time 10.0 "
+       "ffmpeg -y -loglevel level+verbose -i /v/a.mp4 -map 0:V:0 -map 0:a:0? -dn -sn -c:v copy -c:a copy -f hls -hls_time 10.0 "
        "-hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
        "\"C:/v/第 1 季/out_slices/a_%05d.ts\" \"C:/v/第 1 季/out_slices/p.m3u8\""},
       {"C:/v/100%d/out_slices", "a", "p.m3u8", Platform::windows,
-       "cd /d \"C:/v/100%d/out_slices\" && ffmpeg -y -i /v/a.mp4 -map 0:V:0 -map 0:a:0? -dn -sn -c:v copy -c:a copy "
+       "cd /d \"C:/v/100%d/out_slices\" && ffmpeg -y -loglevel level+verbose -i /v/a.mp4 -map 0:V:0 -map 0:a:0? -dn -sn -c:v copy -c:a copy "
        "-f hls -hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
        "a_%05d.ts p.m3u8"},
   };

@@ -108,13 +108,16 @@ TEST(OutputFacts, TellsTheSlicedStreamsFromTheLeftOut) {
   OutputFacts strict;
   for (const char* line :
        {"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'a.mp4':",
-        "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 320x240, 25 fps",
+        // As ffmpeg describes it at verbose level.
+        "  Stream #0:0[0x1](und): Video: h264 (High), 1 reference frame (avc1 / 0x31637661), yuv420p(progressive, "
+        "left), 320x240, 25 fps",
         "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp, 69 kb/s (default)",
         "Stream mapping:", "  Stream #0:0 -> #0:0 (h264 (native) -> h264 (libx264))",
         "  Stream #0:1 -> #0:1 (aac (native) -> aac (native))", "Press [q] to stop, [?] for help",
         "Output #0, hls, to 'p.m3u8':", "  Stream #0:2: Video: h264"})
     strict.feed(line);
-  EXPECT_EQ(strict.mapped().size(), 2u);
+  ASSERT_EQ(strict.mapped().size(), 2u);
+  EXPECT_EQ(strict.mapped()[0].pix_fmt, "yuv420p");
   EXPECT_TRUE(strict.left_out().empty());
   EXPECT_EQ(texts::left_out_line(strict.left_out()), "");
 }

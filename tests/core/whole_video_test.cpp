@@ -307,3 +307,77 @@ TEST(WholeVideo, CopiedHevcIsTaggedForApple) {
     EXPECT_EQ(video_packets(playlist ? run.outdir / "playlist.m3u8" : first), playlist ? video_packets(input) : 120);
   }
 }
+
+// A job is judged by what the source's container states and what ffmpeg
+// says it read: a cut download or a crashed recording fails however little
+// is missing, and a whole source passes exactly, whatever its start time,
+// however its tracks end, and whatever its name holds.
+TEST(WholeVideo, JudgedByWhatTheSourceHolds) {
+  Library library;
+  const std::string small = "-f lavfi -i testsrc2=size=160x90:rate=10:duration=";
+  const std::string sound = " -f lavfi -i sine=sample_rate=22050:duration=";
+  const std::string codecs = "-c:v libx264 -preset ultrafast -g 20 -c:a aac -b:a 32k ";
+  const fs::path download = library.make("download.mp4", small + "60" + sound + "60", codecs + "-movflags +faststart");
+  const fs::path recorder =
+      library.make("recorder.mp4", small + "60" + sound + "60", codecs + "-movflags frag_keyframe+empty_moov");
+  const fs::path recording = library.make("rec.ts", small + "20" + sound + "20", codecs);
+  const fs::path copyts = library.make("copyts.mp4", "-copyts -i " + quote_argument(recording.string()), "-c copy");
+  const fs::path subtitles = library.clips.root / "cue.srt";
+  std::ofstream(subtitles) << "1\n00:00:00,000 --> 00:00:20,000\nhello\n";
+  // A name that ffmpeg echoes in its "Input #0 … from '…'" line.
+  const fs::path echoed = library.clips.root / library.next_folder() / "a\n  Duration: 99:00:00.00, start: 0.mp4";
+  fs::copy_file(download, echoed);
+  struct Case {
+    fs::path input;
+    bool whole;
+    std::string ext = "ts";
+  };
+  const Case cases[] = {
+      {library.cut(download, 0.99), false},
+      {library.cut(recorder, 0.6), false},
+      {library.make("late.mp4", small + "20" + sound + "20", codecs + "-output_ts_offset 7"), true},
+      {copyts, true},
+      {library.make("long_audio.mp4", small + "20" + sound + "25", codecs), true, "mp4"},
+      {library.make("cue.mp4", small + "10 -i " + quote_argument(subtitles.string()), codecs + "-c:s mov_text"), true},
+      {echoed, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.input.empty());
+    for (const bool strict : {false, true}) {
+      for (const bool playlist : {true, false}) {
+        const std::string name =
+            c.input.filename().string() + (strict ? ", strict" : ", copy") + (playlist ? ", playlist" : ", segments");
+        fs::remove_all(c.input.parent_path() / "out_slices");
+        const Sliced run = slice(c.input, {.seconds = 4, .ext = c.ext, .strict = strict, .make_m3u8 = playlist});
+        EXPECT_EQ(run.ok, c.whole) << name << "\n" << tail(run.log);
+        if (c.whole) continue;
+        EXPECT_FALSE(fs::exists(run.outdir / "playlist.m3u8")) << name;
+        if (!has_line_starting(run.log, "失败：ffmpeg 退出码")) {
+          EXPECT_TRUE(has_line_starting(run.log, "原因：源文件不完整（下载或录制可能中断）：只切出 ")) << name;
+        }
+        if (playlist) {
+          EXPECT_TRUE(has_line_starting(run.log, "已删除播放列表 playlist.m3u8，以免被当作完整的视频")) << name;
+        }
+      }
+    }
+  }
+}
+
+// Damage inside a whole file (a megabyte of zeros): strict slicing skips it
+// and says what it cost.
+TEST(WholeVideo, DamageInsideIsReported) {
+  Library library;
+  const fs::path input =
+      library.make("zeros.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=60 -f lavfi -i sine=duration=60",
+                   "-c:v libx264 -preset ultrafast -g 50 -c:a aac");
+  ASSERT_FALSE(input.empty());
+  {
+    std::fstream file(input, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(3 << 20);
+    const std::string zeros(1 << 20, '\0');
+    file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  }
+  const Sliced run = slice(input, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true});
+  ASSERT_TRUE(run.ok) << tail(run.log);
+  EXPECT_TRUE(has_line_starting(run.log, "警告：源文件有损坏：约 ")) << tail(run.log);
+}

@@ -29,10 +29,11 @@ TEST(WindowsRules, OutputFoldersAndCommandLineUseBackslashes) {
   const auto cmd = build_command({"C:\\My Videos\\a.mp4", "C:\\My Videos\\out_slices", "a", "playlist.m3u8"},
                                  {.seconds = 10, .ext = "ts", .make_m3u8 = true}, "C:\\tools\\ffmpeg.exe", "",
                                  [](const fs::path&, const fs::path&) { return VideoFacts{}; });
-  EXPECT_EQ(format_command(cmd->args),
-            "C:\\tools\\ffmpeg.exe -y -i \"C:\\My Videos\\a.mp4\" -map 0:V:0 -map 0:a:0? -dn -sn -c:v copy -c:a copy "
-            "-f hls -hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
-            "\"C:\\My Videos\\out_slices\\a_%05d.ts\" \"C:\\My Videos\\out_slices\\playlist.m3u8\"");
+  EXPECT_EQ(
+      format_command(cmd->args),
+      "C:\\tools\\ffmpeg.exe -y -loglevel level+verbose -i \"C:\\My Videos\\a.mp4\" -map 0:V:0 -map 0:a:0? -dn -sn -c:v copy -c:a copy "
+      "-f hls -hls_time 10.0 -hls_playlist_type vod -hls_flags independent_segments -hls_segment_filename "
+      "\"C:\\My Videos\\out_slices\\a_%05d.ts\" \"C:\\My Videos\\out_slices\\playlist.m3u8\"");
   EXPECT_EQ(build_outdir_preview({"C:\\v\\a.mp4", "C:\\v\\b.mp4"}),
             "多个目录：分别输出到各自目录下的 out_slices\\文件名");
   const auto dirs = build_output_dirs({"C:\\v\\a.mp4", "C:\\v\\A.mkv"});

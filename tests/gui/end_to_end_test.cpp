@@ -123,7 +123,7 @@ class EndToEndTest : public QObject {
                            "切片时长：10.0 秒\n输出扩展名：ts\n生成 m3u8：是\n严格切片：否\n随机文件名：否\n" +
                            QString(96, '=') + "\n"));
     QVERIFY(log.contains("\n" + QString(96, '-') + "\n[1/1] 开始处理：a.mp4\n"));
-    QVERIFY(log.contains("播放列表：playlist.m3u8\n执行命令：\n" FFMPEG_PROGRAM " -y -i " +
+    QVERIFY(log.contains("播放列表：playlist.m3u8\n执行命令：\n" FFMPEG_PROGRAM " -y -loglevel level+verbose -i " +
                          QString::fromStdString((folder / "a.mp4").string()) +
                          " -map 0:V:0 -map '0:a:0?' -dn -sn -c:v copy -c:a copy -f hls -hls_time 10.0"));
     QVERIFY(log.contains("完成：切片已保存到 " + dir + "\nm3u8：playlist.m3u8\n"));

@@ -208,6 +208,8 @@ class OutputChecksTest : public QObject {
                qUtf8Printable(log.right(600)));
       QVERIFY(log.contains(QStringLiteral("严格按秒切片")));
       const std::string stem = input.stem().string();
+      // A folder the failed task made and left empty is gone.
+      if (!fs::exists(out)) continue;
       for (const auto& e : fs::directory_iterator(out)) {
         const std::string file = e.path().filename().string();
         QVERIFY2(!file.starts_with(stem + "_") && file != "playlist.m3u8", file.c_str());

@@ -367,7 +367,7 @@ class WindowTest : public QObject {
     QTRY_VERIFY(w.log().contains(box.section(QLatin1Char('\n'), 0, 0)));
     QVERIFY2(w.log().contains(line), qUtf8Printable(w.log().right(600)));
     QVERIFY(w.log().contains(QStringLiteral("执行命令：\n") + q(quillmar::path_string_form(FAKE_CHILD)) +
-                             QStringLiteral(" -y -i ")));
+                             QStringLiteral(" -y -loglevel level+verbose -i ")));
   }
 
   // The task-bar button runs from Start, turns to the error state once a

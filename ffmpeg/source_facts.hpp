@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmar {
+
+// What a source's container states of itself, read from its header by one
+// ffprobe call without reading the media: each stream's start, length and
+// frame count (MP4's sample tables, Matroska's DURATION tags), and the
+// whole file's start and length. What the container does not state is none.
+struct SourceStream {
+  int index = -1;
+  std::string kind;  // ffprobe's codec_type: video, audio, subtitle, data, attachment
+  std::string codec;
+  std::optional<double> start;
+  std::optional<double> duration;
+  std::optional<std::uint64_t> frames;
+
+  // Whether ffmpeg reads each declared frame as one packet: PCM's samples
+  // are declared one by one and read a chunk at a time.
+  bool frames_are_packets() const { return !codec.starts_with("pcm_"); }
+};
+
+struct SourceFacts {
+  bool known = false;
+  std::vector<SourceStream> streams;
+  std::optional<double> start;
+  std::optional<double> duration;
+
+  const SourceStream* stream(int index) const;
+};
+
+inline const SourceFacts UNKNOWN_SOURCE{};
+
+// ffprobe's `-of flat` output of format=start_time,duration and
+// stream=index,codec_type,codec_name,start_time,duration,nb_frames with the DURATION
+// tag.
+SourceFacts parse_source_facts(std::string_view flat);
+
+// Every failure gives facts that are not known; the probe ends when `stop`
+// is set or after PROBE_TIME_LIMIT.
+SourceFacts probe_source(const std::filesystem::path& ffprobe, const std::filesystem::path& input_path,
+                         const std::atomic<bool>* stop = nullptr);
+
+}  // namespace quillmar
