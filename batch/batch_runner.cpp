@@ -253,17 +253,23 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
   const std::string name = valid_utf8(file_name_bytes(task.input_path));
   state.progress.begin_file(file);
   std::vector<std::string> header = texts::task_header(index, run.payload.tasks.size(), task, settings);
-  const auto fail_task = [&](const std::string& reason) {
+  const auto fail_task = [&](const std::string& reason, std::optional<std::string> cause = std::nullopt) {
     header.push_back(texts::task_failed(reason));
+    if (cause) header.push_back(*cause);
     log.put_all(header);
     outcome.result = TaskOutcome::Result::failed;
     state.progress.end_file(file, false, name);
-    run.events.task_ended(index, task, {JobResult::failed, header.back(), {}, {}});
+    run.events.task_ended(
+        index, task, {JobResult::failed, cause ? header[header.size() - 2] + "\n" + *cause : header.back(), {}, {}});
     return Done{};
   };
 
   const TaskFiles files = TaskFiles::of(task, settings);
   if (const auto refusal = input_refusal(task, settings, files, run.inputs)) return fail_task(*refusal);
+  // A name the file system cannot take fails before anything is written.
+  if (const auto longest = files.longest_name(settings); longest.length > NAME_LIMIT)
+    return fail_task(texts::name_too_long(longest.name),
+                     texts::reason_name_too_long(longest.length, NAME_LIMIT, HOST_PLATFORM));
   const std::vector<std::filesystem::path> created = missing_folders(task.outdir);
   if (auto made = make_output_folder(task); !made) return Error{made.error()};
   auto locks = run.locks.lock(task);

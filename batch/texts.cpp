@@ -98,6 +98,12 @@ std::string folder_busy(const std::filesystem::path& folder) {
   return "另一个切片任务正在使用输出目录 " + path_display(folder) + "，请等它结束后再试。";
 }
 std::string folder_not_locked(std::string_view error) { return "无法锁定输出目录：" + valid_utf8(error); }
+std::string name_too_long(std::string_view name) { return "切片文件名太长：" + valid_utf8(name); }
+std::string reason_name_too_long(std::size_t length, std::size_t limit, Platform platform) {
+  const char* unit = platform == Platform::windows ? " 个字符" : " 字节";
+  return "原因：文件名太长（" + count(length) + unit + "，上限 " + count(limit) +
+         "）：请在“输出前缀”中填一个短一些的前缀";
+}
 std::string hls_placeholder(std::string_view placeholder) {
   return "名称中的“" + valid_utf8(placeholder) +
          "”会被 ffmpeg 的 HLS 封装器当作编号，切片无法按计划命名；请修改前缀或播放列表名，或关闭“生成 m3u8”。";

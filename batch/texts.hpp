@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/platform.hpp"
 #include "batch/payload.hpp"
 
 // The batch layer's user-facing lines, exactly as the window and the log
@@ -44,6 +45,9 @@ std::string input_would_be_overwritten(const std::filesystem::path& input);
 std::string folder_busy(const std::filesystem::path& folder);
 std::string folder_not_locked(std::string_view error);
 std::string hls_placeholder(std::string_view placeholder);
+// "切片文件名太长：{name}", then "原因：文件名太长（258 字节，上限 255）：…"
+std::string name_too_long(std::string_view name);
+std::string reason_name_too_long(std::size_t length, std::size_t limit, Platform platform);
 std::string fmp4_init_name();
 std::string mpegts_suffix_warning(std::string_view ext);    // with a playlist
 std::string mpegts_segments_warning(std::string_view ext);  // without one

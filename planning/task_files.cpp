@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/text.hpp"
+#include "base/utf8.hpp"
 
 namespace quillmar {
 
@@ -52,6 +53,28 @@ TaskFiles TaskFiles::of(const SliceTask& task, const RunSettings& settings) {
   files.segments_ = NamePattern::segment(task.prefix, settings.ext);
   files.numbered_segments_ = NamePattern::numbered_segment(task.prefix, settings.ext);
   return files;
+}
+
+TaskFiles::LongestName TaskFiles::longest_name(const RunSettings& settings, Platform platform) const {
+  const auto units = [&](std::string_view name) {
+    if (platform == Platform::posix) return name.size();
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < name.size();) {
+      const char32_t cp = decode_utf8(name, at);
+      count += cp != INVALID_CODE_POINT && cp > 0xFFFF ? 2 : 1;
+    }
+    return count;
+  };
+  LongestName longest{units(first_segment()), first_segment()};
+  const auto weigh = [&](const std::string& name) {
+    if (const std::size_t length = units(name); length > longest.length) longest = {length, name};
+  };
+  weigh(init_segment_);
+  if (settings.make_m3u8) {
+    weigh(playlist_);
+    weigh(muxer_temporary_);
+  }
+  return longest;
 }
 
 std::string TaskFiles::segment_pattern(bool escaped) const {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/platform.hpp"
 #include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
 #include "planning/wildcard.hpp"
@@ -16,6 +17,10 @@ namespace quillmar {
 // compare without case.
 enum class SegmentFormat { mpegts, fmp4, mp4, matroska };
 SegmentFormat segment_format(const RunSettings& settings);
+
+// The longest name a file system takes: 255 bytes on Linux and macOS, 255
+// UTF-16 units on NTFS.
+inline constexpr std::size_t NAME_LIMIT = 255;
 
 // The short name, in the playlist's folder, under which a new playlist is
 // written before it replaces the old one; the next run's clean-up reads it.
@@ -50,6 +55,16 @@ class TaskFiles {
   const std::string& playlist() const { return playlist_; }
   const std::string& muxer_temporary() const { return muxer_temporary_; }
   const std::string& own_temporary() const { return own_temporary_; }
+
+  // The longest name the job writes (a segment with its counter, the init
+  // segment, the playlist and ffmpeg's temporary one), in the units the
+  // platform's file systems limit a name by: bytes, or UTF-16 units on
+  // Windows.
+  struct LongestName {
+    std::size_t length = 0;
+    std::string name;
+  };
+  LongestName longest_name(const RunSettings& settings, Platform platform = HOST_PLATFORM) const;
 
   // {prefix}_*.{ext}: every segment of the prefix, whatever its counter.
   const NamePattern& segments() const { return segments_; }

@@ -186,3 +186,17 @@ TEST(RunBatch, BannerListsTheSettings) {
                    "默认输出目录：每个源文件目录下的 out_slices\\文件名", "切片时长：2.5 秒", "输出扩展名：ts",
                    "生成 m3u8：是", "严格切片：否", "随机文件名：否", std::string(96, '=')}));
 }
+
+// A name longer than the file system takes fails before anything is
+// written, with the length and what to do.
+TEST(RunBatch, NameTooLongFailsBeforeAnythingIsWritten) {
+  Batch b;
+  std::string stem;
+  for (int i = 0; i < 83; ++i) stem += "视";
+  b.add(stem + ".mp4", stem);
+  const Lines log = b.run();
+  EXPECT_FALSE(b.completion.ok);
+  EXPECT_TRUE(has(log, "失败：切片文件名太长：" + stem + "_00000.ts"));
+  EXPECT_TRUE(has(log, "原因：文件名太长（258 字节，上限 255）：请在“输出前缀”中填一个短一些的前缀"));
+  EXPECT_FALSE(fs::exists(b.dir / "out_slices"));
+}

@@ -46,3 +46,36 @@ TEST(TaskFiles, OwnTemporaryIsStablePerPlaylist) {
             playlist_temp_name("p.m3u8"));
   EXPECT_EQ(TaskFiles::of({"in.mp4", "out", "a", ""}, {.ext = "ts"}).own_temporary(), "");
 }
+
+// The longest name a job writes, as the platform's file systems count it:
+// 83 Chinese characters are 249 bytes but 83 UTF-16 units.
+TEST(TaskFiles, LongestNameInThePlatformsUnits) {
+  std::string chinese;
+  for (int i = 0; i < 83; ++i) chinese += "视";
+  const std::string emoji = "\xF0\x9F\x8E\xAC";  // U+1F3AC: 4 bytes, 2 UTF-16 units
+  struct Case {
+    std::string prefix;
+    const char* ext;
+    std::string playlist;
+    Platform platform;
+    std::size_t length;
+    std::string name;
+  };
+  const Case cases[] = {
+      {chinese, "ts", "", Platform::posix, 258, chinese + "_00000.ts"},
+      {chinese, "ts", "", Platform::windows, 92, chinese + "_00000.ts"},
+      {chinese, "mp4", "p.m3u8", Platform::posix, 259, chinese + "_00000.mp4"},
+      {"a", "ts", chinese + ".m3u8", Platform::posix, 258, chinese + ".m3u8.tmp"},
+      // Without a playlist its name is never written.
+      {"a", "ts", "", Platform::posix, 10, "a_00000.ts"},
+      {emoji, "ts", "", Platform::windows, 11, emoji + "_00000.ts"},
+      {emoji, "ts", "", Platform::posix, 13, emoji + "_00000.ts"},
+  };
+  for (const Case& c : cases) {
+    const RunSettings settings{.ext = c.ext, .make_m3u8 = !c.playlist.empty()};
+    const TaskFiles files = TaskFiles::of({"in.mp4", "out", c.prefix, c.playlist}, settings);
+    const auto longest = files.longest_name(settings, c.platform);
+    EXPECT_EQ(longest.length, c.length) << c.name;
+    EXPECT_EQ(longest.name, c.name);
+  }
+}
