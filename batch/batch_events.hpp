@@ -30,6 +30,10 @@ struct BatchEnd {
   std::size_t succeeded = 0;
   std::vector<std::string> failed_names;
   std::vector<FileWarnings> warnings;
+  // After a failure outside any single file: the file whose task met it,
+  // and how many files were never started.
+  std::string ended_by;
+  std::size_t not_started = 0;
   // The box's text: the summary, and what the log warned of.
   std::string summary;
 };

@@ -325,6 +325,7 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools, 
   std::atomic<bool> leave{false};  // a stopped job or a batch error: no more tasks
   std::mutex failure_mutex;
   std::optional<std::string> failure;
+  std::size_t failure_index = 0;
   // One task at a time (one job, or one file) streams its lines as it goes.
   const std::size_t workers = std::min(std::max<std::size_t>(p.jobs, 1), total);
   const bool blocks = workers > 1;
@@ -349,7 +350,10 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools, 
       if (outcomes[i].result == TaskOutcome::Result::stopped) leave = true;
       if (!ran) {
         const std::lock_guard guard(failure_mutex);
-        if (!failure) failure = ran.error();
+        if (!failure) {
+          failure = ran.error();
+          failure_index = i;
+        }
         leave = true;
       }
     }
@@ -370,8 +374,11 @@ Status run_tasks(SharedState& state, const Payload& p, const BatchTools& tools, 
       end.failed_names.push_back(valid_utf8(file_name_bytes(p.tasks[i].input_path)));
     }
   }
-  if (failure) return Error{*failure};
-  return Done{};
+  if (!failure) return Done{};
+  end.ended_by = valid_utf8(file_name_bytes(p.tasks[failure_index].input_path));
+  for (std::size_t i = 0; i < total; ++i)
+    end.not_started += i != failure_index && outcomes[i].result == TaskOutcome::Result::not_run;
+  return Error{*failure};
 }
 
 }  // namespace

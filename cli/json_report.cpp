@@ -132,6 +132,8 @@ void JsonReport::write_batch_end(const BatchEnd& end, int status) {
             .integer("succeeded", static_cast<std::int64_t>(end.succeeded))
             .integer("failed", static_cast<std::int64_t>(end.failed_names.size()))
             .texts("failed_names", end.failed_names)
+            .text_or_null("ended_by", end.ended_by.empty() ? std::nullopt : std::optional(end.ended_by))
+            .integer("not_started", static_cast<std::int64_t>(end.not_started))
             .text("summary", end.summary)
             .objects("warnings", warned)
             .integer("exit_status", status)

@@ -219,10 +219,12 @@ TEST(CliRun, ExitStatusAndEvents) {
                      cli::json_string((dir / "out_slices" / "a" / "playlist.m3u8").string()) + "],\"reason\":null"),
             std::string::npos)
       << end;
-  EXPECT_NE(event_line(ok.out, "batch_end")
-                .find("\"result\":\"ok\",\"files\":2,\"succeeded\":2,\"failed\":0,\"failed_names\":[],\"summary\":"
-                      "\"批量完成：共成功处理 2 个文件。\",\"warnings\":[],\"exit_status\":0}"),
-            std::string::npos);
+  EXPECT_NE(
+      event_line(ok.out, "batch_end")
+          .find("\"result\":\"ok\",\"files\":2,\"succeeded\":2,\"failed\":0,\"failed_names\":[],\"ended_by\":null,"
+                "\"not_started\":0,\"summary\":"
+                "\"批量完成：共成功处理 2 个文件。\",\"warnings\":[],\"exit_status\":0}"),
+      std::string::npos);
 
   // A finished file the log warned about: its task_end and batch_end carry
   // the warning, and the summary names its kind.

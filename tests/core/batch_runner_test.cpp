@@ -162,6 +162,10 @@ TEST(RunBatch, FailureOutsideAJobEndsTheBatch) {
   EXPECT_EQ(b.completion.end.outcome, BatchEnd::Outcome::error);
   EXPECT_EQ(log.back().rfind("\n异常：", 0), 0u);
   EXPECT_FALSE(has(log, "[2/2] 开始处理：two.mp4"));
+  // The end record names the file that ended it and counts those never
+  // started, so that no file is neither done nor named.
+  EXPECT_EQ(b.completion.end.ended_by, "one.mp4");
+  EXPECT_EQ(b.completion.end.not_started, 1u);
 }
 
 TEST(RunBatch, StopBeforeTheFirstTaskRunsNothing) {
