@@ -44,22 +44,32 @@ std::string read_bytes(const fs::path& path, std::uint64_t offset, std::size_t s
 // An MPEG-TS segment's span, from its first and last packets: a frame's
 // data never spans this much, so both ends hold a timestamp.
 constexpr std::size_t TS_WINDOW = std::size_t{188} * 4096;
+constexpr char TS_SYNC = 0x47;
 
-std::optional<MediaSpan> read_mpegts_span(const fs::path& path, std::uint64_t size) {
+// `whole` turns false for MPEG-TS that was cut: ffmpeg writes whole packets
+// and starts every segment with a timestamped frame.
+std::optional<MediaSpan> read_mpegts_span(const fs::path& path, std::uint64_t size, bool& whole) {
   const std::uint64_t tail_at = size > TS_WINDOW ? (size - TS_WINDOW) / 188 * 188 : 0;
   const std::string head = read_bytes(path, 0, TS_WINDOW);
   const std::string tail = tail_at == 0 ? head : read_bytes(path, tail_at, TS_WINDOW);
-  return mpegts_span(head, tail);
+  std::optional<MediaSpan> span = mpegts_span(head, tail);
+  if (head.starts_with(TS_SYNC) && (size % 188 != 0 || !span)) whole = false;
+  return span;
 }
 
 // A media segment's span: its movie fragments' boxes, read one by one and
 // stepping over the media data between them.
-std::optional<MediaSpan> read_fmp4_span(const fs::path& path, std::uint64_t size,
-                                        const std::vector<TrackClock>& tracks) {
+std::optional<MediaSpan> read_fmp4_span(const fs::path& path, std::uint64_t size, const std::vector<TrackClock>& tracks,
+                                        bool& whole) {
   std::optional<MediaSpan> span;
   for (std::uint64_t at = 0; at < size;) {
     const auto header = read_box_header(read_bytes(path, at, 16));
-    if (!header || header->size < header->header_size || at + header->size > size) break;
+    if (!header || header->size < header->header_size || at + header->size > size) {
+      // A box that runs past the end: the file was cut (bytes that hold no
+      // box at all are no MP4 to judge).
+      if (header || at > 0) whole = false;
+      break;
+    }
     if (header->type == box_type("moof")) {
       const std::string moof = read_bytes(path, at + header->header_size, header->size - header->header_size);
       if (const auto fragment = fmp4_fragment_span(moof, tracks))
@@ -120,10 +130,18 @@ std::vector<std::string> JobOutput::segment_names() const {
 
 Status JobOutput::prove() const {
   const auto empty_file = [&](const std::string& name) { return files_->size_of(name) == 0; };
+  // ffmpeg writes MPEG-TS in whole 188-byte packets: anything else was cut.
+  const bool mpegts = task_files_.format() == SegmentFormat::mpegts;
+  const auto cut_file = [&](const std::string& name) {
+    return mpegts && files_->size_of(name) % 188 != 0 &&
+           read_bytes(task_.outdir / path_from_bytes(name), 0, 1) == std::string(1, TS_SYNC);
+  };
   if (segments_.empty()) return Error{texts::no_segments(task_.outdir / path_from_bytes(task_files_.first_segment()))};
   if (playlist_path_.empty()) {
-    for (const std::string& name : segments_)
+    for (const std::string& name : segments_) {
       if (empty_file(name)) return Error{texts::empty_segment(task_.outdir / path_from_bytes(name))};
+      if (cut_file(name)) return Error{texts::segment_not_whole(task_.outdir / path_from_bytes(name))};
+    }
     return Done{};
   }
   if (!playlist_) return Error{playlist_error_};
@@ -137,6 +155,7 @@ Status JobOutput::prove() const {
     if (!files_->contains(init)) return Error{texts::init_segment_missing(path)};
     if (empty_file(init)) return Error{texts::empty_init_segment(path)};
   }
+  // Listed segments are read when their durations are checked.
   for (const PlaylistLine& line : playlist_->lines)
     if (line.kind == PlaylistLine::Kind::entry && empty_file(line.text))
       return Error{texts::empty_segment(task_.outdir / path_from_bytes(line.text))};
@@ -158,6 +177,29 @@ std::optional<double> JobOutput::listed_duration() const {
   return playlist_->total_duration();
 }
 
+std::optional<double> JobOutput::measured_reach() const {
+  if (spans_.empty() || !std::all_of(spans_.begin(), spans_.end(), [](const auto& span) { return span.has_value(); }))
+    return std::nullopt;
+  return spans_.back()->end - spans_.front()->start;
+}
+
+Status JobOutput::check_continuity(bool continuous) const {
+  if (!cut_entry_.empty()) return Error{texts::segment_not_whole(task_.outdir / path_from_bytes(cut_entry_))};
+  if (!continuous || !playlist_) return Done{};
+  std::vector<std::string> entries;
+  for (const PlaylistLine& line : playlist_->lines)
+    if (line.kind == PlaylistLine::Kind::entry) entries.push_back(line.text);
+  for (std::size_t i = 0; i + 1 < spans_.size() && i + 1 < entries.size(); ++i) {
+    if (!spans_[i] || !spans_[i + 1]) continue;
+    const double gap = spans_[i + 1]->start - spans_[i]->end;
+    if (gap > SEGMENT_GAP_LIMIT)
+      return Error{texts::segment_cut_short(task_.outdir / path_from_bytes(entries[i]),
+                                            spans_[i]->end - spans_[0]->start,
+                                            spans_[i + 1]->start - spans_[0]->start)};
+  }
+  return Done{};
+}
+
 std::size_t JobOutput::correct_durations() {
   const SegmentFormat format = task_files_.format();
   if (!playlist_ || (format != SegmentFormat::mpegts && format != SegmentFormat::fmp4)) return 0;
@@ -173,9 +215,13 @@ std::size_t JobOutput::correct_durations() {
     if (line.kind != PlaylistLine::Kind::entry) continue;
     const fs::path path = task_.outdir / path_from_bytes(line.text);
     const std::uint64_t size = files_->size_of(line.text);
-    spans.push_back(format == SegmentFormat::fmp4 ? read_fmp4_span(path, size, tracks) : read_mpegts_span(path, size));
+    bool whole = true;
+    spans.push_back(format == SegmentFormat::fmp4 ? read_fmp4_span(path, size, tracks, whole)
+                                                  : read_mpegts_span(path, size, whole));
+    if (!whole && cut_entry_.empty()) cut_entry_ = line.text;
   }
   const std::vector<double> written = playlist_->entry_durations();
+  spans_ = spans;
   const std::vector<double> durations = true_durations(written, spans, format == SegmentFormat::fmp4);
   std::size_t corrected = 0;
   for (std::size_t i = 0; i < durations.size(); ++i) corrected += durations[i] != written[i];

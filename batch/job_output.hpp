@@ -13,6 +13,7 @@
 #include "batch/folder_files.hpp"
 #include "batch/log_queue.hpp"
 #include "batch/playlist.hpp"
+#include "ffmpeg/segment_times.hpp"
 #include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
 #include "planning/task_files.hpp"
@@ -57,6 +58,17 @@ class JobOutput {
   std::size_t correct_durations();
   // What the playlist's durations add up to; none without a playlist.
   std::optional<double> listed_duration() const;
+  // After correct_durations: how far the segments' own timestamps reach,
+  // from the first one's start to the last one's end (MPEG-TS: the start of
+  // its last frame); none when a segment's span is unknown.
+  std::optional<double> measured_reach() const;
+  // After correct_durations: the first segment cut short (an fMP4 box that
+  // runs past its end, an MPEG-TS segment without a timestamp), or whose media stops well short of where the next
+  // one starts: a file cut or changed after ffmpeg wrote it. The gaps only
+  // where the media runs without pauses (`continuous`: fMP4's
+  // sample durations cover a pause, MPEG-TS's audio runs through one).
+  static constexpr double SEGMENT_GAP_LIMIT = 1.0;  // seconds
+  Status check_continuity(bool continuous) const;
 
   // A source a hair longer than whole segments ends in a segment of a frame
   // or two, on which players stall. A last segment shorter than
@@ -105,8 +117,10 @@ class JobOutput {
   std::vector<std::string> segments_;       // {prefix}_*.{ext}, in listing order
   std::vector<std::string> renamed_inits_;  // init segments under their random names
   std::optional<Playlist> playlist_;
-  std::string playlist_error_;  // why the playlist could not be read
-  bool edited_ = false;         // the playlist in memory differs from the file
+  std::vector<std::optional<MediaSpan>> spans_;  // the entries' own, once read
+  std::string cut_entry_;                        // the first entry found cut short, once read
+  std::string playlist_error_;                   // why the playlist could not be read
+  bool edited_ = false;                          // the playlist in memory differs from the file
 };
 
 }  // namespace quillmar

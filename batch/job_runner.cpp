@@ -56,6 +56,16 @@ JobEnd failed_after_run(const JobPlace& place, const SliceJob& job, std::vector<
   return failed_with(place, lines);
 }
 
+// An MPEG-TS segment's span ends where its last frame starts.
+constexpr double LAST_FRAME_ALLOWANCE = 0.1;
+
+// Whether a sliced stream is audio, which runs through a pause in the
+// picture.
+bool carries_audio(const OutputFacts& facts) {
+  const std::vector<InputStream> mapped = facts.mapped();
+  return std::any_of(mapped.begin(), mapped.end(), [](const InputStream& stream) { return stream.kind == "Audio"; });
+}
+
 // Why a run that exited 0 left no whole output: a full disk (ffmpeg's HLS
 // muxer says nothing of it), else ffmpeg's first error; empty when neither.
 std::string proof_failure_reason(const fs::path& outdir, const std::string& first_error) {
@@ -314,6 +324,7 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
   const RunSettings& settings = job.settings;
   const fs::path& playlist_path = job.playlist_path;
   const auto fail = [&](std::vector<std::string> lines) { return failed_after_run(place, job, std::move(lines)); };
+  const bool fmp4 = segment_format(settings) == SegmentFormat::fmp4;
   // Exit status 0 is not proof: the files must be there, whole.
   JobOutput output = JobOutput::read(job.task, settings, settings.make_m3u8 ? playlist_path : fs::path());
   if (auto proven = output.prove(); !proven) {
@@ -327,10 +338,16 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
   // ffmpeg reads a cut-off file as far as it goes and exits 0: its own
   // account of what it read, against what the source states, decides.
   const JobProgress& progress = watch.progress();
-  const double covered = output.listed_duration().value_or(progress.done_seconds());
+  const std::vector<int> sliced = sliced_streams(watch.facts());
+  // Where the segments' own timestamps are read, they say what is there now,
+  // after ffmpeg exited.
+  double covered = output.listed_duration().value_or(progress.done_seconds());
+  if (const auto reach = output.measured_reach()) covered = std::min(covered, *reach + LAST_FRAME_ALLOWANCE);
+  if (auto continuous = output.check_continuity(fmp4 || carries_audio(watch.facts())); !continuous)
+    return fail({texts::task_failed(valid_utf8(continuous.error()))});
   RunVerdict verdict;
   if (job.source.known) {
-    verdict = judge_run(job.source, watch.ledger(), sliced_streams(watch.facts()), covered, settings.strict);
+    verdict = judge_run(job.source, watch.ledger(), sliced, covered, settings.strict);
   } else if (const auto duration = progress.trusted_duration(); duration && !covers_source(covered, *duration)) {
     verdict.incomplete = Shortfall{covered, *duration};
   }

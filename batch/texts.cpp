@@ -212,6 +212,13 @@ std::string no_segments(const std::filesystem::path& first_segment) {
   return "未生成切片文件：" + path_display(first_segment);
 }
 std::string empty_segment(const std::filesystem::path& segment) { return "切片文件为空：" + path_display(segment); }
+std::string segment_not_whole(const std::filesystem::path& segment) {
+  return "切片文件不完整（末尾被截断，可能在写完后被其他程序改动）：" + path_display(segment);
+}
+std::string segment_cut_short(const std::filesystem::path& segment, double end, double next) {
+  return "切片中间缺了一段：" + path_display(segment) + " 只到 " + reach_text(end, std::nullopt) + "，下一个切片却从 " +
+         reach_text(next, std::nullopt) + "开始（切片可能在写完后被截断或改动）";
+}
 std::string playlist_without_header(const std::filesystem::path& playlist) {
   return "播放列表不完整（缺少开头的 #EXTM3U）：" + path_display(playlist);
 }

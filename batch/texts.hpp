@@ -96,6 +96,9 @@ std::string incomplete_playlist_deleted(std::string_view playlist);
 std::string no_playlist(const std::filesystem::path& playlist);
 std::string no_segments(const std::filesystem::path& first_segment);
 std::string empty_segment(const std::filesystem::path& segment);
+std::string segment_not_whole(const std::filesystem::path& segment);
+// "切片 {segment} 只到 {end} 秒，下一个切片却从 {next} 秒开始…"
+std::string segment_cut_short(const std::filesystem::path& segment, double end, double next);
 std::string playlist_without_header(const std::filesystem::path& playlist);
 std::string listed_segment_missing(const std::filesystem::path& segment);
 std::string playlist_without_end(const std::filesystem::path& playlist);

@@ -95,13 +95,14 @@ struct Sliced {
   fs::path outdir;
 };
 
-// Slices one input as the window's Start does, with real ffmpeg and ffprobe.
-Sliced slice(const fs::path& input, const RunSettings& settings) {
+// Slices one input as the window's Start does, with real ffmpeg and ffprobe
+// (or a wrapper around ffmpeg).
+Sliced slice(const fs::path& input, const RunSettings& settings, const fs::path& ffmpeg = FFMPEG_PROGRAM) {
   SharedState state;
   Sliced run;
   RecordedEnd ended;
   Payload payload;
-  payload.ffmpeg = FFMPEG_PROGRAM;
+  payload.ffmpeg = ffmpeg;
   payload.settings = settings;
   run.outdir = input.parent_path() / "out_slices";
   payload.tasks.push_back({input, run.outdir, input.stem().string(), "playlist.m3u8"});
@@ -380,4 +381,40 @@ TEST(WholeVideo, DamageInsideIsReported) {
   const Sliced run = slice(input, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true});
   ASSERT_TRUE(run.ok) << tail(run.log);
   EXPECT_TRUE(has_line_starting(run.log, "警告：源文件有损坏：约 ")) << tail(run.log);
+}
+
+// A segment changed by another program between ffmpeg's exit and the proof
+// (an ffmpeg wrapper here truncates one) fails the job: the proof reads
+// what the segments hold now.
+TEST(WholeVideo, SegmentsChangedAfterFfmpegFail) {
+  Library library;
+  const fs::path input = library.make("clip.mp4", PICTURE + TONE + "12", H264);
+  ASSERT_FALSE(input.empty());
+  struct Case {
+    const char* name;
+    const char* ext;
+    const char* segment;  // the one the wrapper changes
+    const char* keep;     // its size afterwards, as `truncate -s` reads it
+  };
+  const Case cases[] = {
+      {"last TS segment cut to one packet", "ts", "clip_00002.ts", "188"},
+      {"middle TS segment cut to half, in whole packets", "ts", "clip_00001.ts", "%188"},
+      {"last fMP4 segment cut in half", "mp4", "clip_00002.mp4", "/2"},
+  };
+  for (const Case& c : cases) {
+    const fs::path wrapper = library.clips.root / "ffmpeg-then-cut";
+    std::string keep = c.keep;
+    if (keep == "%188") keep = "$(( $(stat -c %s \"$f\") / 376 * 188 ))";
+    if (keep == "/2") keep = "$(( $(stat -c %s \"$f\") / 2 ))";
+    std::ofstream(wrapper) << "#!/bin/sh\n"
+                           << quote_argument(FFMPEG_PROGRAM) << " \"$@\" || exit $?\n"
+                           << "for last; do :; done\n"
+                           << "f=\"$(dirname \"$last\")/" << c.segment << "\"\n"
+                           << "truncate -s " << keep << " \"$f\"\n";
+    fs::permissions(wrapper, fs::perms::owner_all);
+    fs::remove_all(input.parent_path() / "out_slices");
+    const Sliced run = slice(input, {.seconds = 4, .ext = c.ext, .make_m3u8 = true}, wrapper);
+    EXPECT_FALSE(run.ok) << c.name << "\n" << tail(run.log);
+    EXPECT_FALSE(fs::exists(run.outdir / "playlist.m3u8")) << c.name;
+  }
 }

@@ -112,8 +112,9 @@ class OutputChecksTest : public QObject {
     }
   }
 
-  // A segment name that cannot be created: ffmpeg logs the failure, exits 0
-  // and leaves a playlist naming a file that is not there.
+  // A segment name that cannot be created (ffmpeg would log the failure,
+  // exit 0 and leave a playlist naming a file that is not there) fails
+  // before ffmpeg runs, with the length and what to do.
   void missingSegmentsFailTheJob() {
     const fs::path input = clips.with_audio("short.mp4", 3);
     QVERIFY(!input.empty());
@@ -122,7 +123,9 @@ class OutputChecksTest : public QObject {
     const QString log = run_one(w, input);
     QVERIFY2(failed_alone(w), qUtf8Printable(log));
     QVERIFY(!log.contains(QStringLiteral("完成：切片已保存到")));
-    QVERIFY(log.contains(QStringLiteral("失败：未生成切片文件：")));
+    QVERIFY(log.contains(QStringLiteral("失败：切片文件名太长：") + QString(250, QLatin1Char('p'))));
+    QVERIFY(log.contains(QStringLiteral("原因：文件名太长（259 字节，上限 255）：请在“输出前缀”中填一个短一些的前缀")));
+    QVERIFY(!log.contains(QStringLiteral("执行命令：")));
   }
 
   // The HLS muxer reads "%d" and "%v" in its file names as numbers. A folder
