@@ -418,3 +418,27 @@ TEST(WholeVideo, SegmentsChangedAfterFfmpegFail) {
     EXPECT_FALSE(fs::exists(run.outdir / "playlist.m3u8")) << c.name;
   }
 }
+
+// A disk that fills during the job: ffmpeg's HLS muxer exits 0 with an empty
+// playlist, and the reason is the full disk, never the playlist's shape.
+TEST(WholeVideo, FullDiskSaysSo) {
+  Library library;
+  const fs::path disk = library.clips.root / library.next_folder();
+  if (std::system(("mount -t tmpfs -o size=5m tmpfs " + quote_argument(disk.string()) + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  struct Unmount {
+    fs::path disk;
+    ~Unmount() { std::system(("umount " + quote_argument(disk.string())).c_str()); }
+  } unmount{disk};
+  const fs::path input = disk / "clip.mp4";
+  ASSERT_TRUE(library.clips.make(disk.filename().string() + "/clip.mp4",
+                                 "-f lavfi -i testsrc2=size=640x360:rate=25:duration=20 -f lavfi -i sine=duration=20",
+                                 "-c:v libx264 -preset ultrafast -b:v 1200k -c:a aac") == input);
+  for (const bool playlist : {true, false}) {
+    fs::remove_all(disk / "out_slices");
+    const Sliced run = slice(input, {.seconds = 4, .ext = "ts", .make_m3u8 = playlist});
+    EXPECT_FALSE(run.ok) << playlist;
+    EXPECT_TRUE(has_line_starting(run.log, "原因：磁盘空间已满")) << playlist << "\n" << tail(run.log);
+    EXPECT_FALSE(fs::exists(run.outdir / "playlist.m3u8")) << playlist;
+  }
+}
