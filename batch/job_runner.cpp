@@ -294,7 +294,8 @@ JobEnd succeeded(const JobPlace& place, const SliceJob& job, const JobOutput& ou
   };
   if (verdict.damaged())
     warn(texts::source_damaged_kind(),
-         texts::source_damaged(verdict.audio_seconds_lost, verdict.video_frames_lost, verdict.corrupt_packets));
+         texts::source_damaged(verdict.audio_seconds_lost, verdict.video_frames_lost, verdict.corrupt_packets,
+                               verdict.skipped_data, settings.strict));
   if (output.has_encoded_entries()) warn(texts::encoded_entries_kind(), texts::encoded_entries());
   if (!settings.strict && settings.make_m3u8) {
     const std::vector<InputStream> mapped = facts.mapped();
@@ -354,6 +355,8 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
   if (verdict.incomplete)
     return fail({texts::source_incomplete(),
                  texts::reason_incomplete(reach_text(verdict.incomplete->reached, verdict.incomplete->length))});
+  if (!settings.strict && verdict.skipped_data > 0)
+    return fail({texts::source_damaged_inside(), texts::reason_skipped_data(verdict.skipped_data)});
   const auto merged = output.merge_lone_last_segment();
   if (!merged) return fail({texts::exception(merged.error())});
   if (*merged) place.log.put(texts::lone_segment_merged(**merged));

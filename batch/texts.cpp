@@ -190,14 +190,22 @@ std::string independence_not_claimed(std::string_view codec) {
   return "播放列表未声明 EXT-X-INDEPENDENT-SEGMENTS：复制的 " +
          (codec.empty() ? std::string("视频") : valid_utf8(codec)) + " 切片不一定从可单独解码的画面开始。";
 }
-std::string source_damaged(double audio_seconds_lost, std::uint64_t video_frames_lost, std::size_t corrupt_packets) {
+std::string source_damaged(double audio_seconds_lost, std::uint64_t video_frames_lost, std::size_t corrupt_packets,
+                           std::size_t skipped_data, bool strict) {
   std::string lost;
   if (audio_seconds_lost > 0) lost += "约 " + reach_text(audio_seconds_lost, std::nullopt) + "的声音缺失";
   if (video_frames_lost > 0)
     lost += (lost.empty() ? "画面有 " : "，画面有 ") + count(video_frames_lost) + " 帧无法解码";
-  if (!lost.empty()) return "警告：源文件有损坏：" + lost + "；切片跳过了损坏之处，其余部分完整。";
-  return "警告：源文件有损坏：ffmpeg 读到 " + count(corrupt_packets) +
-         " 个损坏的数据包，已原样复制进切片，播放到那里可能花屏或卡住；勾选“严格按秒切片”可跳过损坏之处。";
+  if (lost.empty() && skipped_data > 0) lost = "ffmpeg 跳过了 " + count(skipped_data) + " 处无法识别的数据";
+  if (lost.empty()) lost = "ffmpeg 读到 " + count(corrupt_packets) + " 个损坏的数据包";
+  if (strict) return "警告：源文件有损坏：" + lost + "；切片跳过了损坏之处，其余部分完整。";
+  return "警告：源文件有损坏：" + lost +
+         "，已原样复制进切片，播放到那里可能花屏或卡住；勾选“严格按秒切片”可跳过损坏之处。";
+}
+std::string source_damaged_inside() { return "失败：源文件中间有损坏的数据"; }
+std::string reason_skipped_data(std::size_t places) {
+  return "原因：ffmpeg 在源文件中跳过了 " + count(places) +
+         " 处无法识别的数据，原样复制的切片播放到那里会卡住；请勾选“严格按秒切片”，跳过损坏之处重新编码。";
 }
 std::string source_incomplete() { return "失败：切片没有覆盖整个视频"; }
 std::string reason_incomplete(std::string_view reach) {

@@ -88,7 +88,10 @@ std::string lone_segment_merged(double seconds);
 std::string independence_not_claimed(std::string_view codec);
 std::string source_incomplete();
 // "源文件有损坏：约 10.4 秒的声音缺失，画面有 259 帧无法解码。…"
-std::string source_damaged(double audio_seconds_lost, std::uint64_t video_frames_lost, std::size_t corrupt_packets);
+std::string source_damaged(double audio_seconds_lost, std::uint64_t video_frames_lost, std::size_t corrupt_packets,
+                           std::size_t skipped_data, bool strict);
+std::string source_damaged_inside();
+std::string reason_skipped_data(std::size_t places);
 std::string reason_incomplete(std::string_view reach);  // "3.9 / 12 秒"
 std::string incomplete_playlist_deleted(std::string_view playlist);
 

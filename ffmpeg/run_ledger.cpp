@@ -60,6 +60,7 @@ void RunLedger::feed(const LeveledLine& line) {
   if (text.find("] stream ") != std::string_view::npos && text.ends_with(": partial file")) partial_file_ = true;
   if (text.find("Estimating duration from bitrate") != std::string_view::npos) duration_estimated_ = true;
   if (text.starts_with("[") && text.find("] Packet corrupt") != std::string_view::npos) ++corrupt_packets_;
+  if (text.starts_with("[") && text.find("could not find sync byte") != std::string_view::npos) ++skipped_data_;
   static constexpr std::string_view DECODING = "Error while decoding stream #0:";
   if (text.starts_with(DECODING)) {
     std::string_view rest = text.substr(DECODING.size());
@@ -94,10 +95,15 @@ std::size_t RunLedger::decode_errors(int stream) const {
 RunVerdict judge_run(const SourceFacts& source, const RunLedger& ledger, const std::vector<int>& sliced, double covered,
                      bool strict) {
   RunVerdict verdict;
-  const auto short_by = [&](double reached, double length) {
-    // The stream that fell shortest speaks for the file.
-    if (!verdict.incomplete || reached / length < verdict.incomplete->reached / verdict.incomplete->length)
+  // The video speaks for the file where it fell short, as the playlist is
+  // its; else the stream that fell shortest.
+  bool video_short = false;
+  const auto short_by = [&](double reached, double length, bool video) {
+    if (video_short && !video) return;
+    if (!verdict.incomplete || (video && !video_short) ||
+        reached / length < verdict.incomplete->reached / verdict.incomplete->length)
       verdict.incomplete = Shortfall{reached, length};
+    video_short = video_short || video;
   };
   std::optional<double> video_length;
   for (const int index : sliced) {
@@ -108,9 +114,17 @@ RunVerdict judge_run(const SourceFacts& source, const RunLedger& ledger, const s
     const auto read = ledger.read().find(index);
     if (read == ledger.read().end()) continue;
     const std::uint64_t packets = read->second.packets;
-    // A container that declares its frames must yield them all.
-    if (stream->frames && stream->frames_are_packets() && packets < *stream->frames && length && *length > 0)
-      short_by(*length * static_cast<double>(packets) / static_cast<double>(*stream->frames), *length);
+    // A container that declares its frames must yield them all. The video's
+    // share is told from what was sliced where its stated length is less
+    // than that share implies (an AVI without its index).
+    if (stream->frames && stream->frames_are_packets() && packets < *stream->frames && length && *length > 0) {
+      const double share = static_cast<double>(packets) / static_cast<double>(*stream->frames);
+      const bool video = stream->kind == "video";
+      if (video && packets > 0 && covered > *length * share)
+        short_by(covered, covered / share, video);
+      else
+        short_by(*length * share, *length, video);
+    }
     if (strict && read->second.frames && *read->second.frames < packets && ledger.decode_errors(index) > 0) {
       const std::uint64_t lost = packets - *read->second.frames;
       if (stream->kind == "video") verdict.video_frames_lost += lost;
@@ -118,9 +132,10 @@ RunVerdict judge_run(const SourceFacts& source, const RunLedger& ledger, const s
         verdict.audio_seconds_lost += *length * static_cast<double>(lost) / static_cast<double>(packets);
     }
   }
-  if (video_length && covered < *video_length - LENGTH_SLACK) short_by(covered, *video_length);
-  if (ledger.partial_file() && !verdict.incomplete) short_by(covered, video_length.value_or(covered));
-  if (!strict) verdict.corrupt_packets = ledger.corrupt_packets();
+  if (video_length && covered < *video_length - LENGTH_SLACK) short_by(covered, *video_length, true);
+  if (ledger.partial_file() && !verdict.incomplete) short_by(covered, video_length.value_or(covered), true);
+  verdict.corrupt_packets = ledger.corrupt_packets();
+  verdict.skipped_data = ledger.skipped_data();
   return verdict;
 }
 

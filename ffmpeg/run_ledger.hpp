@@ -33,8 +33,10 @@ class RunLedger {
   bool partial_file() const { return partial_file_; }
   // "Error while decoding stream #0:1: …", by input stream.
   std::size_t decode_errors(int stream) const;
-  // Packets the demuxer found corrupt.
+  // Packets the demuxer found corrupt, and the places where it lost the
+  // stream and skipped data to find it again.
   std::size_t corrupt_packets() const { return corrupt_packets_; }
+  std::size_t skipped_data() const { return skipped_data_; }
   // "Estimating duration from bitrate": the stated length is a guess.
   bool duration_estimated() const { return duration_estimated_; }
   // ffmpeg's first error, as the log shows it; empty when none.
@@ -47,6 +49,7 @@ class RunLedger {
   std::map<int, StreamCount> muxed_;
   std::map<int, std::size_t> decode_errors_;
   std::size_t corrupt_packets_ = 0;
+  std::size_t skipped_data_ = 0;
   bool partial_file_ = false;
   bool duration_estimated_ = false;
   std::string first_error_;
@@ -62,12 +65,17 @@ struct Shortfall {
 struct RunVerdict {
   // Not all of the source was read: a cut download, a crashed recording.
   std::optional<Shortfall> incomplete;
-  // Damage inside, in strict mode: what decoding lost; in copy mode the
-  // packets the demuxer found corrupt.
+  // Damage inside: in strict mode what decoding lost; the packets the
+  // demuxer found corrupt.
   std::uint64_t video_frames_lost = 0;
   double audio_seconds_lost = 0;
   std::size_t corrupt_packets = 0;
-  bool damaged() const { return video_frames_lost > 0 || audio_seconds_lost > 0 || corrupt_packets > 0; }
+  // Places where the demuxer skipped data: copied, the picture and sound
+  // jump there and players stall, so a copy job fails.
+  std::size_t skipped_data = 0;
+  bool damaged() const {
+    return video_frames_lost > 0 || audio_seconds_lost > 0 || corrupt_packets > 0 || skipped_data > 0;
+  }
 };
 
 // How much the video's output may fall short of its stated length: less

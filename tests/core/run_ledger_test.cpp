@@ -149,8 +149,9 @@ TEST(RunLedger, JudgesEachSlicedStreamAgainstItsOwnLength) {
   transport.streams = {{0, "video", "h264", 1.4, 40.0, std::nullopt}, {1, "audio", "aac", 1.4, 40.0, std::nullopt}};
   const Case cases[] = {
       {"whole", mp4(60, 600, 60, 1293), account(600, 1293), 60.0, std::nullopt},
-      {"a hundredth missing: the shortest stream speaks", mp4(60, 600, 60, 1293), account(594, 1278), 59.4,
-       Shortfall{60.0 * 1278 / 1293, 60}},
+      {"a hundredth missing: the video speaks", mp4(60, 600, 60, 1293), account(594, 1278), 59.4, Shortfall{59.4, 60}},
+      {"an AVI without its index states less than it held", mp4(15, 750, 15, 1000), account(365, 480), 14.6,
+       Shortfall{14.6, 14.6 * 750 / 365}},
       {"audio short, video whole", mp4(60, 600, 60, 1293), account(600, 1000), 60.0, Shortfall{60.0 * 1000 / 1293, 60}},
       {"a late start passes exactly", late, account(500, 863), 20.0, std::nullopt},
       {"audio longer than the video, subtitle longer still", mp4(20, 500, 25, 1078), account(500, 1078), 20.0,

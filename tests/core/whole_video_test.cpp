@@ -322,6 +322,8 @@ TEST(WholeVideo, JudgedByWhatTheSourceHolds) {
   const fs::path recorder =
       library.make("recorder.mp4", small + "60" + sound + "60", codecs + "-movflags frag_keyframe+empty_moov");
   const fs::path recording = library.make("rec.ts", small + "20" + sound + "20", codecs);
+  // An older format: its header counts the frames, its index is at the end.
+  const fs::path old = library.make("old.avi", small + "30" + sound + "30", "-c:v mpeg4 -c:a mp2");
   const fs::path copyts = library.make("copyts.mp4", "-copyts -i " + quote_argument(recording.string()), "-c copy");
   const fs::path subtitles = library.clips.root / "cue.srt";
   std::ofstream(subtitles) << "1\n00:00:00,000 --> 00:00:20,000\nhello\n";
@@ -336,6 +338,7 @@ TEST(WholeVideo, JudgedByWhatTheSourceHolds) {
   const Case cases[] = {
       {library.cut(download, 0.99), false},
       {library.cut(recorder, 0.6), false},
+      {library.cut(old, 0.5), false},
       {library.make("late.mp4", small + "20" + sound + "20", codecs + "-output_ts_offset 7"), true},
       {copyts, true},
       {library.make("long_audio.mp4", small + "20" + sound + "25", codecs), true, "mp4"},
@@ -365,22 +368,35 @@ TEST(WholeVideo, JudgedByWhatTheSourceHolds) {
 }
 
 // Damage inside a whole file (a megabyte of zeros): strict slicing skips it
-// and says what it cost.
+// and says what it cost; copied, an MP4's zeros stop ffmpeg and a TS's leave
+// a hole that players stall at, so the copy fails with what to do.
 TEST(WholeVideo, DamageInsideIsReported) {
   Library library;
-  const fs::path input =
-      library.make("zeros.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=60 -f lavfi -i sine=duration=60",
-                   "-c:v libx264 -preset ultrafast -g 50 -c:a aac");
-  ASSERT_FALSE(input.empty());
-  {
-    std::fstream file(input, std::ios::binary | std::ios::in | std::ios::out);
-    file.seekp(3 << 20);
-    const std::string zeros(1 << 20, '\0');
-    file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  for (const std::string ext : {"mp4", "ts"}) {
+    const fs::path input = library.make(
+        "zeros." + ext, "-f lavfi -i testsrc2=size=320x240:rate=25:duration=60 -f lavfi -i sine=duration=60",
+        "-c:v libx264 -preset ultrafast -g 50 -c:a aac");
+    ASSERT_FALSE(input.empty());
+    {
+      std::fstream file(input, std::ios::binary | std::ios::in | std::ios::out);
+      file.seekp(3 << 20);
+      const std::string zeros(1 << 20, '\0');
+      file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    const Sliced strict = slice(input, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true});
+    ASSERT_TRUE(strict.ok) << ext << "\n" << tail(strict.log);
+    EXPECT_TRUE(has_line_starting(strict.log, "警告：源文件有损坏：")) << ext << "\n" << tail(strict.log);
+    if (ext == "mp4") {
+      EXPECT_TRUE(has_line_starting(strict.log, "警告：源文件有损坏：约 ")) << tail(strict.log);
+    }
+    fs::remove_all(input.parent_path() / "out_slices");
+    const Sliced copy = slice(input, {.seconds = 10, .ext = "ts", .make_m3u8 = true});
+    EXPECT_FALSE(copy.ok) << ext << "\n" << tail(copy.log);
+    EXPECT_FALSE(fs::exists(copy.outdir / "playlist.m3u8")) << ext;
+    if (ext == "ts") {
+      EXPECT_TRUE(has_line_starting(copy.log, "原因：ffmpeg 在源文件中跳过了 ")) << tail(copy.log);
+    }
   }
-  const Sliced run = slice(input, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true});
-  ASSERT_TRUE(run.ok) << tail(run.log);
-  EXPECT_TRUE(has_line_starting(run.log, "警告：源文件有损坏：约 ")) << tail(run.log);
 }
 
 // A segment changed by another program between ffmpeg's exit and the proof
