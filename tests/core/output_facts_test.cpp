@@ -106,11 +106,12 @@ TEST(OutputFacts, TellsTheSlicedStreamsFromTheLeftOut) {
             "只切入第一条视频和第一条音频，其余轨道不在切片中。");
 
   OutputFacts strict;
+  // As ffmpeg describes a stream at verbose level.
+  const char* const verbose_video =
+      "  Stream #0:0[0x1](und): Video: h264 (High), 1 reference frame (avc1 / 0x31637661), yuv420p(progressive, "
+      "left), 320x240, 25 fps";
   for (const char* line :
-       {"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'a.mp4':",
-        // As ffmpeg describes it at verbose level.
-        "  Stream #0:0[0x1](und): Video: h264 (High), 1 reference frame (avc1 / 0x31637661), yuv420p(progressive, "
-        "left), 320x240, 25 fps",
+       {"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'a.mp4':", verbose_video,
         "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp, 69 kb/s (default)",
         "Stream mapping:", "  Stream #0:0 -> #0:0 (h264 (native) -> h264 (libx264))",
         "  Stream #0:1 -> #0:1 (aac (native) -> aac (native))", "Press [q] to stop, [?] for help",
