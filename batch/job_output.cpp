@@ -41,18 +41,28 @@ std::string read_bytes(const fs::path& path, std::uint64_t offset, std::size_t s
   return bytes;
 }
 
-// An MPEG-TS segment's span, from its first and last packets: a frame's
-// data never spans this much, so both ends hold a timestamp.
-constexpr std::size_t TS_WINDOW = std::size_t{188} * 4096;
+// An MPEG-TS segment's span, from its first and last packets: a few packets
+// at each end hold the first frame's timestamp (after the PAT and PMT) and
+// the last frames' PES headers; a window that holds too few grows until the
+// whole file.
+constexpr std::size_t TS_FIRST_WINDOW = std::size_t{188} * 8;
+// More than H.264's and HEVC's usual reordering (x264's three B-frames).
+constexpr std::size_t TS_TAIL_FRAMES = 6;
 constexpr char TS_SYNC = 0x47;
 
 // `whole` turns false for MPEG-TS that was cut: ffmpeg writes whole packets
 // and starts every segment with a timestamped frame.
 std::optional<MediaSpan> read_mpegts_span(const fs::path& path, std::uint64_t size, bool& whole) {
-  const std::uint64_t tail_at = size > TS_WINDOW ? (size - TS_WINDOW) / 188 * 188 : 0;
-  const std::string head = read_bytes(path, 0, TS_WINDOW);
-  const std::string tail = tail_at == 0 ? head : read_bytes(path, tail_at, TS_WINDOW);
-  std::optional<MediaSpan> span = mpegts_span(head, tail);
+  std::optional<MediaSpan> span;
+  std::string head;
+  for (std::uint64_t window = TS_FIRST_WINDOW;; window *= 4) {
+    const std::uint64_t tail_at = size > window ? (size - window) / 188 * 188 : 0;
+    head = read_bytes(path, 0, static_cast<std::size_t>(std::min(window, size)));
+    const std::string tail = tail_at == 0 ? head : read_bytes(path, tail_at, static_cast<std::size_t>(window));
+    std::size_t tail_frames = 0;
+    span = mpegts_span(head, tail, &tail_frames);
+    if ((span && tail_frames >= TS_TAIL_FRAMES) || tail_at == 0) break;
+  }
   if (head.starts_with(TS_SYNC) && (size % 188 != 0 || !span)) whole = false;
   return span;
 }

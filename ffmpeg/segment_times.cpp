@@ -118,7 +118,7 @@ std::optional<BoxHeader> read_box_header(std::string_view data) {
   return header;
 }
 
-std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tail) {
+std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tail, std::size_t* tail_frames) {
   const std::optional<std::uint32_t> video = video_pid(head);
   std::optional<std::uint64_t> first;
   each_ts_payload(head, [&](std::uint32_t pid, std::string_view payload, bool unit_start) {
@@ -127,9 +127,11 @@ std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tai
     return !first;
   });
   std::optional<std::uint64_t> last;
-  each_ts_payload(tail, [&](std::uint32_t, std::string_view payload, bool unit_start) {
+  if (tail_frames) *tail_frames = 0;
+  each_ts_payload(tail, [&](std::uint32_t pid, std::string_view payload, bool unit_start) {
     if (!unit_start) return true;
     if (const auto pts = pes_pts(payload)) {
+      if (tail_frames && (!video || pid == *video)) ++*tail_frames;
       // A clock that wrapped within the segment counts on past the wrap.
       const std::uint64_t unwrapped = first && *pts<*first&& * first - *pts> TS_WRAP / 2 ? *pts + TS_WRAP : *pts;
       last = std::max(last.value_or(0), unwrapped);

@@ -18,8 +18,10 @@ struct MediaSpan {
 // `tail` starts on a packet boundary): the start is the first timestamp of
 // the video stream the program map names (of any stream without one), the
 // end the latest timestamp in the tail, which is where the last frame
-// starts. None when either is missing.
-std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tail);
+// starts. None when either is missing. `tail_frames`, when given, is set to
+// the number of that stream's timestamped frames the tail holds: frames
+// are stored out of order, so the latest is known once the tail holds a few.
+std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tail, std::size_t* tail_frames = nullptr);
 
 // Fragmented MP4: what the init segment says of each track's clock.
 struct TrackClock {
