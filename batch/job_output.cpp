@@ -43,25 +43,48 @@ std::string read_bytes(const fs::path& path, std::uint64_t offset, std::size_t s
 
 // An MPEG-TS segment's span, from its first and last packets: a few packets
 // at each end hold the first frame's timestamp (after the PAT and PMT) and
-// the last frames' PES headers; a window that holds too few grows until the
+// the last PES header; each end grows until it holds them, at most to the
 // whole file.
+// The last segment's end must be the latest of its last frames, which are
+// stored out of order: its tail must hold a few.
 constexpr std::size_t TS_FIRST_WINDOW = std::size_t{188} * 8;
 // More than H.264's and HEVC's usual reordering (x264's three B-frames).
-constexpr std::size_t TS_TAIL_FRAMES = 6;
+constexpr std::size_t TS_LAST_TAIL_FRAMES = 6;
 constexpr char TS_SYNC = 0x47;
 
 // `whole` turns false for MPEG-TS that was cut: ffmpeg writes whole packets
 // and starts every segment with a timestamped frame.
-std::optional<MediaSpan> read_mpegts_span(const fs::path& path, std::uint64_t size, bool& whole) {
-  std::optional<MediaSpan> span;
+std::optional<MediaSpan> read_mpegts_span(const fs::path& path, std::uint64_t size, bool last, bool& whole) {
+  // Unbuffered, so that no more is read than asked for.
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(nullptr, 0);
+  in.open(path, std::ios::binary);
+  const auto read_at = [&](std::uint64_t offset, std::uint64_t count) {
+    std::string bytes(static_cast<std::size_t>(std::min(count, size - std::min(offset, size))), '\0');
+    in.clear();
+    if (!in.seekg(static_cast<std::streamoff>(offset))) return std::string();
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+  };
+  // The head, until it holds the first frame's timestamp.
   std::string head;
   for (std::uint64_t window = TS_FIRST_WINDOW;; window *= 4) {
-    const std::uint64_t tail_at = size > window ? (size - window) / 188 * 188 : 0;
-    head = read_bytes(path, 0, static_cast<std::size_t>(std::min(window, size)));
-    const std::string tail = tail_at == 0 ? head : read_bytes(path, tail_at, static_cast<std::size_t>(window));
+    head = read_at(0, window);
+    if (mpegts_span(head, head) || head.size() >= size) break;
+  }
+  // The tail, read backwards a window at a time until it holds the last
+  // frames' headers.
+  const std::size_t frames_needed = last ? TS_LAST_TAIL_FRAMES : 1;
+  std::optional<MediaSpan> span;
+  std::string tail;
+  for (std::uint64_t tail_at = size / 188 * 188;;) {
+    const std::uint64_t from = tail_at > TS_FIRST_WINDOW ? tail_at - TS_FIRST_WINDOW : 0;
+    tail.insert(0, read_at(from, tail_at - from));
+    tail_at = from;
     std::size_t tail_frames = 0;
     span = mpegts_span(head, tail, &tail_frames);
-    if ((span && tail_frames >= TS_TAIL_FRAMES) || tail_at == 0) break;
+    if ((span && tail_frames >= frames_needed) || tail_at == 0) break;
   }
   if (head.starts_with(TS_SYNC) && (size % 188 != 0 || !span)) whole = false;
   return span;
@@ -221,13 +244,15 @@ std::size_t JobOutput::correct_durations() {
     tracks = fmp4_tracks(read_bytes(init, 0, static_cast<std::size_t>(files_->size_of(inits.front()))));
   }
   std::vector<std::optional<MediaSpan>> spans;
+  const std::size_t entries = playlist_->entry_count();
   for (const PlaylistLine& line : playlist_->lines) {
     if (line.kind != PlaylistLine::Kind::entry) continue;
+    const bool last = spans.size() + 1 == entries;
     const fs::path path = task_.outdir / path_from_bytes(line.text);
     const std::uint64_t size = files_->size_of(line.text);
     bool whole = true;
     spans.push_back(format == SegmentFormat::fmp4 ? read_fmp4_span(path, size, tracks, whole)
-                                                  : read_mpegts_span(path, size, whole));
+                                                  : read_mpegts_span(path, size, last, whole));
     if (!whole && cut_entry_.empty()) cut_entry_ = line.text;
   }
   const std::vector<double> written = playlist_->entry_durations();
