@@ -86,6 +86,44 @@ class WindowsFfmpegTest : public QObject {
     QTRY_VERIFY(w.log().contains(QStringLiteral("完成：切片已保存到")));
   }
 
+  // The ledger with the bundled ffmpeg and ffprobe: a download missing its
+  // last 1 % fails, copied and strict, and its playlist goes.
+  void cutDownloadFails() {
+    for (const bool strict : {false, true}) {
+      const fs::path input = stage(output / (strict ? "cut strict" : "cut copy"), clip("download.mp4"), "d.mp4");
+      Window w;
+      w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
+      QTest::mouseClick(w.button("btn_pick_input"), Qt::LeftButton);
+      w.set("chk_strict", strict);
+      QVERIFY(w.run(BATCH_TIMEOUT_MS));
+      keep_log(w, input.parent_path() / "log.txt");
+      QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("结束"));
+      QVERIFY2(w.log().contains(QStringLiteral("原因：源文件不完整（下载或录制可能中断）：只切出 ")),
+               qUtf8Printable(w.log().right(800)));
+      QVERIFY(!fs::exists(input.parent_path() / "out_slices" / "playlist.m3u8"));
+    }
+  }
+
+  // NTFS counts a name in UTF-16 units: 83 Chinese characters fit, a prefix
+  // that makes 259 fails before ffmpeg runs.
+  void namesByTheUnitsNtfsCounts() {
+    const std::wstring chinese(83, L'视');
+    const fs::path input = stage(output / L"长名", clip("audio.mp4"), chinese + L".mp4");
+    Window fits;
+    fits.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
+    QTest::mouseClick(fits.button("btn_pick_input"), Qt::LeftButton);
+    QVERIFY(fits.run(BATCH_TIMEOUT_MS));
+    QCOMPARE(fits.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
+    Window too_long;
+    too_long.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
+    QTest::mouseClick(too_long.button("btn_pick_input"), Qt::LeftButton);
+    too_long.type("ent_prefix", QString(250, QLatin1Char('p')));
+    QVERIFY(too_long.run(BATCH_TIMEOUT_MS));
+    QVERIFY2(too_long.log().contains(QStringLiteral("原因：文件名太长（259 个字符，上限 255）")),
+             qUtf8Printable(too_long.log().right(800)));
+    QVERIFY(!too_long.log().contains(QStringLiteral("执行命令：")));
+  }
+
   void strictWithRandomNames() {
     const fs::path input = stage(output / "strict random", clip("audio.mp4"), "a.mp4");
     Window w;

@@ -2,7 +2,8 @@
 # Makes the clips the Windows suites slice with the bundled ffmpeg, with the
 # host's ffmpeg (the bundled one has no test sources and few encoders):
 #   make_clips.sh FOLDER FORMATS_TABLE
-# FOLDER/audio.mp4 (12 s), FOLDER/hevc.mp4 (12 s, hev1), FOLDER/long.mp4 (240 s), in
+# FOLDER/audio.mp4 (12 s), FOLDER/hevc.mp4 (12 s, hev1), FOLDER/long.mp4 (240 s),
+# FOLDER/download.mp4 (a 30 s download cut at 99 %), in
 # FOLDER/formats one 3 s clip per row of the format table, named
 # <row>-<video>-<audio>.<suffix>, and in FOLDER/web the 12 s sources that
 # strict mode converts for web playback.
@@ -20,6 +21,9 @@ make() {
 }
 make "$folder/audio.mp4" 12 -c:v libx264 -preset ultrafast -g 25 -c:a aac
 make "$folder/long.mp4" 240 -c:v libx264 -preset ultrafast -g 25 -c:a aac
+# A web download that stopped at 99 %: its index says more than it holds.
+make "$folder/whole.mp4" 30 -c:v libx264 -preset ultrafast -g 25 -c:a aac -movflags +faststart
+head -c $(($(stat -c %s "$folder/whole.mp4") * 99 / 100)) "$folder/whole.mp4" >"$folder/download.mp4"
 hevc=(-c:v libx265 -x265-params log-level=error:keyint=25 -tag:v hvc1)
 # A phone's HEVC as libx265 and many cameras tag it: hev1, which the copied
 # MP4 segments must turn into hvc1.
