@@ -198,7 +198,7 @@ std::string source_damaged(double audio_seconds_lost, std::uint64_t video_frames
     lost += (lost.empty() ? "画面有 " : "，画面有 ") + count(video_frames_lost) + " 帧无法解码";
   if (lost.empty() && skipped_data > 0) lost = "ffmpeg 跳过了 " + count(skipped_data) + " 处无法识别的数据";
   if (lost.empty()) lost = "ffmpeg 读到 " + count(corrupt_packets) + " 个损坏的数据包";
-  if (strict) return "警告：源文件有损坏：" + lost + "；切片跳过了损坏之处，其余部分完整。";
+  if (strict) return "警告：源文件有损坏：" + lost + "；切片跳过了损坏之处，网页播放器可能在那里停住。";
   return "警告：源文件有损坏：" + lost +
          "，已原样复制进切片，播放到那里可能花屏或卡住；勾选“严格按秒切片”可跳过损坏之处。";
 }
