@@ -1,5 +1,6 @@
 #include "ffmpeg/run_ledger.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -114,10 +115,13 @@ RunVerdict judge_run(const SourceFacts& source, const RunLedger& ledger, const s
     const auto read = ledger.read().find(index);
     if (read == ledger.read().end()) continue;
     const std::uint64_t packets = read->second.packets;
-    // A container that declares its frames must yield them all. The video's
+    // A container that declares its frames must yield them all (others than
+    // MP4 and MOV all but one in a hundred). The video's
     // share is told from what was sliced where its stated length is less
     // than that share implies (an AVI without its index).
-    if (stream->frames && stream->frames_are_packets() && packets < *stream->frames && length && *length > 0) {
+    const std::uint64_t spared =
+        source.counts_exactly() ? 0 : std::max<std::uint64_t>(1, stream->frames.value_or(0) / 100);
+    if (stream->frames && stream->frames_are_packets() && packets + spared < *stream->frames && length && *length > 0) {
       const double share = static_cast<double>(packets) / static_cast<double>(*stream->frames);
       const bool video = stream->kind == "video";
       if (video && packets > 0 && covered > *length * share)

@@ -65,6 +65,7 @@ SourceFacts parse_source_facts(std::string_view flat) {
     if (key.starts_with(FORMAT)) {
       key.remove_prefix(FORMAT.size());
       facts.known = true;
+      if (key == "format_name") facts.format = value;
       if (key == "start_time") facts.start = seconds_of(value);
       if (key == "duration") facts.duration = seconds_of(value);
       continue;
@@ -106,7 +107,7 @@ SourceFacts probe_source(const std::filesystem::path& ffprobe, const std::filesy
                          const std::atomic<bool>* stop) {
   if (ffprobe.empty()) return {};
   static constexpr const char* ENTRIES =
-      "format=start_time,duration:stream=index,codec_type,codec_name,start_time,duration,nb_frames:stream_tags=DURATION";
+      "format=format_name,start_time,duration:stream=index,codec_type,codec_name,start_time,duration,nb_frames:stream_tags=DURATION";
   auto run = run_captured(
       {path_bytes(ffprobe), "-v", "error", "-show_entries", ENTRIES, "-of", "flat", path_bytes(input_path)},
       {stop, PROBE_TIME_LIMIT});

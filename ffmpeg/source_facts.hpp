@@ -29,16 +29,21 @@ struct SourceStream {
 
 struct SourceFacts {
   bool known = false;
+  std::string format;  // ffprobe's format_name: "mov,mp4,m4a,3gp,3g2,mj2", "avi", …
   std::vector<SourceStream> streams;
   std::optional<double> start;
   std::optional<double> duration;
 
   const SourceStream* stream(int index) const;
+  // Whether every declared frame is a packet ffmpeg reads: MP4's and MOV's
+  // sample tables. AVI's count also holds the empty chunks that mark
+  // dropped frames, which ffmpeg skips.
+  bool counts_exactly() const { return format.starts_with("mov,mp4"); }
 };
 
 inline const SourceFacts UNKNOWN_SOURCE{};
 
-// ffprobe's `-of flat` output of format=start_time,duration and
+// ffprobe's `-of flat` output of format=format_name,start_time,duration and
 // stream=index,codec_type,codec_name,start_time,duration,nb_frames with the DURATION
 // tag.
 SourceFacts parse_source_facts(std::string_view flat);

@@ -195,12 +195,12 @@ TEST(RunBatch, BannerListsTheSettings) {
 // written, with the length and what to do.
 TEST(RunBatch, NameTooLongFailsBeforeAnythingIsWritten) {
   Batch b;
-  std::string stem;
-  for (int i = 0; i < 83; ++i) stem += "视";
+  const std::string stem(250, 'p');
   b.add(stem + ".mp4", stem);
   const Lines log = b.run();
   EXPECT_FALSE(b.completion.ok);
   EXPECT_TRUE(has(log, "失败：切片文件名太长：" + stem + "_00000.ts"));
-  EXPECT_TRUE(has(log, "原因：文件名太长（258 字节，上限 255）：请在“输出前缀”中填一个短一些的前缀"));
+  const std::string unit = HOST_PLATFORM == Platform::windows ? "259 个字符" : "259 字节";
+  EXPECT_TRUE(has(log, "原因：文件名太长（" + unit + "，上限 255）：请在“输出前缀”中填一个短一些的前缀"));
   EXPECT_FALSE(fs::exists(b.dir / "out_slices"));
 }

@@ -55,6 +55,7 @@ TEST(SourceFacts, FlatOutputGivesEachStreamsOwnLength) {
       "streams.stream.1.duration=\"N/A\"\n"
       "streams.stream.1.nb_frames=\"N/A\"\n"
       "streams.stream.1.tags.DURATION=\"00:01:00.046000000\"\n"
+      "format.format_name=\"mov,mp4,m4a,3gp,3g2,mj2\"\n"
       "format.start_time=\"6.976009\"\n"
       "format.duration=\"27.000000\"\n");
   ASSERT_TRUE(facts.known);
@@ -72,6 +73,7 @@ TEST(SourceFacts, FlatOutputGivesEachStreamsOwnLength) {
   ASSERT_TRUE(audio->duration.has_value());
   EXPECT_NEAR(*audio->duration, 60.0, 1e-9);
   EXPECT_EQ(facts.duration, 27.0);
+  EXPECT_TRUE(facts.counts_exactly());
   EXPECT_EQ(facts.stream(2), nullptr);
   EXPECT_FALSE(parse_source_facts("").known);
   EXPECT_FALSE(parse_source_facts("not=flat\n").known);
@@ -103,8 +105,15 @@ SourceFacts mp4(double video_length, std::uint64_t video_frames, double audio_le
   facts.streams = {{0, "video", "h264", 0.0, video_length, video_frames},
                    {1, "audio", "aac", 0.0, audio_length, audio_frames},
                    {2, "subtitle", "mov_text", 0.0, 99.0, 2}};
+  facts.format = "mov,mp4,m4a,3gp,3g2,mj2";
   facts.start = 0.0;
   facts.duration = 99.0;
+  return facts;
+}
+
+SourceFacts avi(double length, std::uint64_t video_frames, std::uint64_t audio_frames) {
+  SourceFacts facts = mp4(length, video_frames, length, audio_frames);
+  facts.format = "avi";
   return facts;
 }
 
@@ -150,8 +159,11 @@ TEST(RunLedger, JudgesEachSlicedStreamAgainstItsOwnLength) {
   const Case cases[] = {
       {"whole", mp4(60, 600, 60, 1293), account(600, 1293), 60.0, std::nullopt},
       {"a hundredth missing: the video speaks", mp4(60, 600, 60, 1293), account(594, 1278), 59.4, Shortfall{59.4, 60}},
-      {"an AVI without its index states less than it held", mp4(15, 750, 15, 1000), account(365, 480), 14.6,
+      {"an AVI without its index states less than it held", avi(15, 750, 1000), account(365, 480), 14.6,
        Shortfall{14.6, 14.6 * 750 / 365}},
+      // AVI counts the empty chunks that mark a dropped frame.
+      {"an AVI one frame short", avi(3.04, 76, 126), account(75, 126), 3.0, std::nullopt},
+      {"an MP4 one frame short", mp4(3.04, 76, 3.04, 126), account(75, 126), 3.0, Shortfall{3.0, 3.04}},
       {"audio short, video whole", mp4(60, 600, 60, 1293), account(600, 1000), 60.0, Shortfall{60.0 * 1000 / 1293, 60}},
       {"a late start passes exactly", late, account(500, 863), 20.0, std::nullopt},
       {"audio longer than the video, subtitle longer still", mp4(20, 500, 25, 1078), account(500, 1078), 20.0,

@@ -113,7 +113,8 @@ class WindowsFfmpegTest : public QObject {
     fits.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
     QTest::mouseClick(fits.button("btn_pick_input"), Qt::LeftButton);
     QVERIFY(fits.run(BATCH_TIMEOUT_MS));
-    QCOMPARE(fits.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
+    QVERIFY2(fits.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。"),
+             qUtf8Printable(fits.log().right(1500)));
     Window too_long;
     too_long.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
     QTest::mouseClick(too_long.button("btn_pick_input"), Qt::LeftButton);
