@@ -104,25 +104,20 @@ class WindowsFfmpegTest : public QObject {
     }
   }
 
-  // NTFS counts a name in UTF-16 units: 83 Chinese characters fit, a prefix
-  // that makes 259 fails before ffmpeg runs.
-  void namesByTheUnitsNtfsCounts() {
-    const std::wstring chinese(83, L'视');
-    const fs::path input = stage(output / L"长名", clip("audio.mp4"), chinese + L".mp4");
-    Window fits;
-    fits.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
-    QTest::mouseClick(fits.button("btn_pick_input"), Qt::LeftButton);
-    QVERIFY(fits.run(BATCH_TIMEOUT_MS));
-    QVERIFY2(fits.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。"),
-             qUtf8Printable(fits.log().right(1500)));
-    Window too_long;
-    too_long.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
-    QTest::mouseClick(too_long.button("btn_pick_input"), Qt::LeftButton);
-    too_long.type("ent_prefix", QString(250, QLatin1Char('p')));
-    QVERIFY(too_long.run(BATCH_TIMEOUT_MS));
-    QVERIFY2(too_long.log().contains(QStringLiteral("原因：文件名太长（259 个字符，上限 255）")),
-             qUtf8Printable(too_long.log().right(800)));
-    QVERIFY(!too_long.log().contains(QStringLiteral("执行命令：")));
+  // A prefix that makes a name of 259 UTF-16 units fails before ffmpeg
+  // runs. (That 83 Chinese characters fit NTFS's 255 units cannot be shown
+  // here: Wine keeps its files on the host's disk, which counts 255 bytes.)
+  void nameTooLongFailsBeforeFfmpeg() {
+    const fs::path input = stage(output / L"长名", clip("audio.mp4"), L"视频.mp4");
+    Window w;
+    w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
+    QTest::mouseClick(w.button("btn_pick_input"), Qt::LeftButton);
+    w.type("ent_prefix", QString(250, QLatin1Char('p')));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
+    QVERIFY2(w.log().contains(QStringLiteral("原因：文件名太长（259 个字符，上限 255）")),
+             qUtf8Printable(w.log().right(800)));
+    QVERIFY(!w.log().contains(QStringLiteral("执行命令：")));
+    QVERIFY(!fs::exists(input.parent_path() / "out_slices"));
   }
 
   void strictWithRandomNames() {
