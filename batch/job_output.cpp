@@ -210,12 +210,6 @@ std::optional<double> JobOutput::listed_duration() const {
   return playlist_->total_duration();
 }
 
-std::optional<double> JobOutput::measured_reach() const {
-  if (spans_.empty() || !std::all_of(spans_.begin(), spans_.end(), [](const auto& span) { return span.has_value(); }))
-    return std::nullopt;
-  return spans_.back()->end - spans_.front()->start;
-}
-
 Status JobOutput::check_continuity(bool continuous) const {
   if (!cut_entry_.empty()) return Error{texts::segment_not_whole(task_.outdir / path_from_bytes(cut_entry_))};
   if (!continuous || !playlist_) return Done{};

@@ -58,15 +58,12 @@ class JobOutput {
   std::size_t correct_durations();
   // What the playlist's durations add up to; none without a playlist.
   std::optional<double> listed_duration() const;
-  // After correct_durations: how far the segments' own timestamps reach,
-  // from the first one's start to the last one's end (MPEG-TS: the start of
-  // its last frame); none when a segment's span is unknown.
-  std::optional<double> measured_reach() const;
   // After correct_durations: the first segment cut short (an fMP4 box that
-  // runs past its end, an MPEG-TS segment without a timestamp), or whose media stops well short of where the next
-  // one starts: a file cut or changed after ffmpeg wrote it. The gaps only
-  // where the media runs without pauses (`continuous`: fMP4's
-  // sample durations cover a pause, MPEG-TS's audio runs through one).
+  // runs past its end, an MPEG-TS segment without a timestamp), or whose
+  // media stops well short of where the next one starts: a file cut or
+  // changed after ffmpeg wrote it. The gaps only where the media has no
+  // pauses (`continuous`: fMP4's sample durations cover a pause; an MPEG-TS
+  // segment's last frame before a pause is where it ends).
   static constexpr double SEGMENT_GAP_LIMIT = 1.0;  // seconds
   Status check_continuity(bool continuous) const;
 

@@ -56,16 +56,6 @@ JobEnd failed_after_run(const JobPlace& place, const SliceJob& job, std::vector<
   return failed_with(place, lines);
 }
 
-// An MPEG-TS segment's span ends where its last frame starts.
-constexpr double LAST_FRAME_ALLOWANCE = 0.1;
-
-// Whether a sliced stream is audio, which runs through a pause in the
-// picture.
-bool carries_audio(const OutputFacts& facts) {
-  const std::vector<InputStream> mapped = facts.mapped();
-  return std::any_of(mapped.begin(), mapped.end(), [](const InputStream& stream) { return stream.kind == "Audio"; });
-}
-
 // Why a run that exited 0 left no whole output: a full disk (ffmpeg's HLS
 // muxer says nothing of it), else ffmpeg's first error; empty when neither.
 std::string proof_failure_reason(const fs::path& outdir, const std::string& first_error) {
@@ -340,11 +330,9 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
   // account of what it read, against what the source states, decides.
   const JobProgress& progress = watch.progress();
   const std::vector<int> sliced = sliced_streams(watch.facts());
-  // Where the segments' own timestamps are read, they say what is there now,
-  // after ffmpeg exited.
-  double covered = output.listed_duration().value_or(progress.done_seconds());
-  if (const auto reach = output.measured_reach()) covered = std::min(covered, *reach + LAST_FRAME_ALLOWANCE);
-  if (auto continuous = output.check_continuity(fmp4 || carries_audio(watch.facts())); !continuous)
+  // The segments as they are now, after ffmpeg exited.
+  const double covered = output.listed_duration().value_or(progress.done_seconds());
+  if (auto continuous = output.check_continuity(fmp4); !continuous)
     return fail({texts::task_failed(valid_utf8(continuous.error()))});
   RunVerdict verdict;
   if (job.source.known) {

@@ -340,6 +340,8 @@ TEST(WholeVideo, JudgedByWhatTheSourceHolds) {
       {library.cut(recorder, 0.6), false},
       {library.cut(old, 0.5), false},
       {library.make("late.mp4", small + "20" + sound + "20", codecs + "-output_ts_offset 7"), true},
+      // Remuxed from 3.3 s: an edit list hides samples its tables count.
+      {library.make("trimmed.mp4", "-ss 3.3 -i " + quote_argument(download.string()), "-c copy"), true},
       {copyts, true},
       {library.make("long_audio.mp4", small + "20" + sound + "25", codecs), true, "mp4"},
       {library.make("cue.mp4", small + "10 -i " + quote_argument(subtitles.string()), codecs + "-c:s mov_text"), true},
@@ -414,14 +416,15 @@ TEST(WholeVideo, SegmentsChangedAfterFfmpegFail) {
   };
   const Case cases[] = {
       {"last TS segment cut to one packet", "ts", "clip_00002.ts", "188"},
-      {"middle TS segment cut to half, in whole packets", "ts", "clip_00001.ts", "%188"},
+      {"middle TS segment cut mid-packet", "ts", "clip_00001.ts", "/2+1"},
+      {"middle fMP4 segment cut in half", "mp4", "clip_00001.mp4", "/2"},
       {"last fMP4 segment cut in half", "mp4", "clip_00002.mp4", "/2"},
   };
   for (const Case& c : cases) {
     const fs::path wrapper = library.clips.root / "ffmpeg-then-cut";
     std::string keep = c.keep;
-    if (keep == "%188") keep = "$(( $(stat -c %s \"$f\") / 376 * 188 ))";
     if (keep == "/2") keep = "$(( $(stat -c %s \"$f\") / 2 ))";
+    if (keep == "/2+1") keep = "$(( $(stat -c %s \"$f\") / 2 + 1 ))";  // never whole packets
     std::ofstream(wrapper) << "#!/bin/sh\n"
                            << quote_argument(FFMPEG_PROGRAM) << " \"$@\" || exit $?\n"
                            << "for last; do :; done\n"
