@@ -119,9 +119,14 @@ RunVerdict judge_run(const SourceFacts& source, const RunLedger& ledger, const s
     // MP4 and MOV all but one in a hundred). The video's
     // share is told from what was sliced where its stated length is less
     // than that share implies (an AVI without its index).
+    // An MP4's edit list can leave samples unread that its tables count:
+    // there the count tells how much is missing once ffmpeg said the file
+    // ends early.
+    const bool counted = source.counts_exactly() ? ledger.partial_file() : true;
     const std::uint64_t spared =
         source.counts_exactly() ? 0 : std::max<std::uint64_t>(1, stream->frames.value_or(0) / 100);
-    if (stream->frames && stream->frames_are_packets() && packets + spared < *stream->frames && length && *length > 0) {
+    if (counted && stream->frames && stream->frames_are_packets() && packets + spared < *stream->frames && length &&
+        *length > 0) {
       const double share = static_cast<double>(packets) / static_cast<double>(*stream->frames);
       const bool video = stream->kind == "video";
       if (video && packets > 0 && covered > *length * share)

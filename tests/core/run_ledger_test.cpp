@@ -99,6 +99,14 @@ std::vector<std::string> account(int video, int audio, const std::string& decode
       "[verbose]   Output stream #0:1 (audio): " + std::to_string(audio) + " packets muxed (238601 bytes); "};
 }
 
+// The same, with the demuxer's word that the file ends early.
+const std::string PARTIAL_FILE = "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x5] [error] stream 1, offset 0x1: partial file";
+
+std::vector<std::string> cut(std::vector<std::string> lines) {
+  lines.push_back(PARTIAL_FILE);
+  return lines;
+}
+
 SourceFacts mp4(double video_length, std::uint64_t video_frames, double audio_length, std::uint64_t audio_frames) {
   SourceFacts facts;
   facts.known = true;
@@ -158,13 +166,17 @@ TEST(RunLedger, JudgesEachSlicedStreamAgainstItsOwnLength) {
   transport.streams = {{0, "video", "h264", 1.4, 40.0, std::nullopt}, {1, "audio", "aac", 1.4, 40.0, std::nullopt}};
   const Case cases[] = {
       {"whole", mp4(60, 600, 60, 1293), account(600, 1293), 60.0, std::nullopt},
-      {"a hundredth missing: the video speaks", mp4(60, 600, 60, 1293), account(594, 1278), 59.4, Shortfall{59.4, 60}},
+      {"a hundredth missing: the video speaks", mp4(60, 600, 60, 1293), cut(account(594, 1278)), 59.4,
+       Shortfall{59.4, 60}},
       {"an AVI without its index states less than it held", avi(15, 750, 1000), account(365, 480), 14.6,
        Shortfall{14.6, 14.6 * 750 / 365}},
       // AVI counts the empty chunks that mark a dropped frame.
       {"an AVI one frame short", avi(3.04, 76, 126), account(75, 126), 3.0, std::nullopt},
-      {"an MP4 one frame short", mp4(3.04, 76, 3.04, 126), account(75, 126), 3.0, Shortfall{3.0, 3.04}},
-      {"audio short, video whole", mp4(60, 600, 60, 1293), account(600, 1000), 60.0, Shortfall{60.0 * 1000 / 1293, 60}},
+      // An edit list leaves samples unread that the tables count.
+      {"an MP4 read short of its count, whole", mp4(26.7, 750, 26.7, 1292), account(694, 1292), 30.0, std::nullopt},
+      {"an MP4 one frame short, cut", mp4(3.04, 76, 3.04, 126), cut(account(75, 126)), 3.0, Shortfall{3.0, 3.04}},
+      {"audio short, video whole", mp4(60, 600, 60, 1293), cut(account(600, 1000)), 60.0,
+       Shortfall{60.0 * 1000 / 1293, 60}},
       {"a late start passes exactly", late, account(500, 863), 20.0, std::nullopt},
       {"audio longer than the video, subtitle longer still", mp4(20, 500, 25, 1078), account(500, 1078), 20.0,
        std::nullopt},
