@@ -31,14 +31,20 @@ namespace {
 
 std::string reason(const std::error_code& ec, const fs::path& path) { return describe(ec, path_display(path)); }
 
-// Up to `size` bytes of a file from `offset`; empty when it cannot be read.
-std::string read_bytes(const fs::path& path, std::uint64_t offset, std::size_t size) {
-  std::ifstream in(path, std::ios::binary);
+// Up to `size` bytes of an open file from `offset`; empty when they cannot
+// be read.
+std::string read_at(std::ifstream& in, std::uint64_t offset, std::size_t size) {
+  in.clear();
   if (!in.seekg(static_cast<std::streamoff>(offset))) return {};
   std::string bytes(size, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(size));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   return bytes;
+}
+
+std::string read_bytes(const fs::path& path, std::uint64_t offset, std::size_t size) {
+  std::ifstream in(path, std::ios::binary);
+  return read_at(in, offset, size);
 }
 
 // An MPEG-TS segment's span, from its first and last packets: a few packets
@@ -59,19 +65,13 @@ std::optional<MediaSpan> read_mpegts_span(const fs::path& path, std::uint64_t si
   std::ifstream in;
   in.rdbuf()->pubsetbuf(nullptr, 0);
   in.open(path, std::ios::binary);
-  const auto read_at = [&](std::uint64_t offset, std::uint64_t count) {
-    std::string bytes(static_cast<std::size_t>(std::min(count, size - std::min(offset, size))), '\0');
-    in.clear();
-    if (!in.seekg(static_cast<std::streamoff>(offset))) return std::string();
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-  };
-  // The head, until it holds the first frame's timestamp.
+  // The head, read on until it holds the first frame's
+  // timestamp.
   std::string head;
   for (std::uint64_t window = TS_FIRST_WINDOW;; window *= 4) {
-    head = read_at(0, window);
-    if (mpegts_span(head, head) || head.size() >= size) break;
+    const std::string more = read_at(in, head.size(), static_cast<std::size_t>(window - head.size()));
+    head += more;
+    if (mpegts_span(head, head) || more.empty() || head.size() >= size) break;
   }
   // The tail, read backwards a window at a time until it holds the last
   // frames' headers.
@@ -80,7 +80,7 @@ std::optional<MediaSpan> read_mpegts_span(const fs::path& path, std::uint64_t si
   std::string tail;
   for (std::uint64_t tail_at = size / 188 * 188;;) {
     const std::uint64_t from = tail_at > TS_FIRST_WINDOW ? tail_at - TS_FIRST_WINDOW : 0;
-    tail.insert(0, read_at(from, tail_at - from));
+    tail.insert(0, read_at(in, from, static_cast<std::size_t>(tail_at - from)));
     tail_at = from;
     std::size_t tail_frames = 0;
     span = mpegts_span(head, tail, &tail_frames);

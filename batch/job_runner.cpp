@@ -329,11 +329,11 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
   // ffmpeg reads a cut-off file as far as it goes and exits 0: its own
   // account of what it read, against what the source states, decides.
   const JobProgress& progress = watch.progress();
-  const std::vector<int> sliced = sliced_streams(watch.facts());
   // The segments as they are now, after ffmpeg exited.
-  const double covered = output.listed_duration().value_or(progress.done_seconds());
   if (auto continuous = output.check_continuity(fmp4); !continuous)
     return fail({texts::task_failed(valid_utf8(continuous.error()))});
+  const std::vector<int> sliced = sliced_streams(watch.facts());
+  const double covered = output.listed_duration().value_or(progress.done_seconds());
   RunVerdict verdict;
   if (job.source.known) {
     verdict = judge_run(job.source, watch.ledger(), sliced, covered, settings.strict);
