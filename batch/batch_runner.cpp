@@ -276,13 +276,15 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
   if (!locks) return fail_task(locks.error());
   const auto cleaned = cleanup_previous_outputs(task, settings, run.inputs.keys);
   if (!cleaned) return fail_task(cleaned.error());
-  auto command = build_command(task, settings, run.payload.ffmpeg, run.ffprobe,
-                               [&](const std::filesystem::path& program, const std::filesystem::path& input) {
-                                 return run.tools.probe(program, input, state.stop_flag);
-                               });
-  if (!command) return Error{command.error()};
   const SourceFacts source =
       run.tools.probe_source ? run.tools.probe_source(run.ffprobe, task.input_path, state.stop_flag) : SourceFacts{};
+  auto command = build_command(
+      task, settings, run.payload.ffmpeg, run.ffprobe,
+      [&](const std::filesystem::path& program, const std::filesystem::path& input) {
+        return run.tools.probe(program, input, state.stop_flag);
+      },
+      source);
+  if (!command) return Error{command.error()};
   std::vector<JobWarning> warnings;
   for (const std::string& note : *cleaned) warnings.push_back({texts::playlist_deleted_kind(), note});
   if (auto refusal = refuse_before_running(task, settings, files, warnings)) return fail_task(*refusal);

@@ -56,7 +56,7 @@ Result<long long> keyframe_interval(double fps, double seconds) {
 
 Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& settings,
                                    const std::filesystem::path& ffmpeg, const std::filesystem::path& ffprobe,
-                                   const VideoProbe& probe) {
+                                   const VideoProbe& probe, const SourceFacts& source) {
   const std::string seconds_text = duration_text(settings.seconds);
   const std::string outdir = path_bytes(task.outdir / "");
   const TaskFiles files = TaskFiles::of(task, settings);
@@ -108,7 +108,14 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
     a.insert(a.end(), {"-c:v", "copy", "-c:a", "copy"});
     // Apple's players take HEVC in MP4 only as hvc1, while ffmpeg copies it
     // as hev1; the MP4 muxer ignores the tag for every other codec.
-    if (files.fmp4() || files.format() == SegmentFormat::mp4) a.insert(a.end(), {"-tag:v", "hvc1"});
+    const bool into_mp4 = files.fmp4() || files.format() == SegmentFormat::mp4;
+    if (into_mp4) a.insert(a.end(), {"-tag:v", "hvc1"});
+    // AAC from MPEG-TS or ADTS carries a header on every frame, which MP4
+    // keeps once, in the track; the HLS muxer does not insert the filter
+    // by itself. The filter passes AAC already in MP4's form unchanged and
+    // refuses every other codec.
+    const SourceStream* audio = source.first("audio");
+    if (into_mp4 && audio && audio->codec == "aac") a.insert(a.end(), {"-bsf:a", "aac_adtstoasc"});
   }
   if (settings.make_m3u8) {
     a.insert(a.end(), {"-f", "hls", "-hls_time", seconds_text, "-hls_playlist_type", "vod", "-hls_flags",

@@ -9,6 +9,7 @@
 #include "base/platform.hpp"
 #include "base/result.hpp"
 #include "ffmpeg/probe.hpp"
+#include "ffmpeg/source_facts.hpp"
 #include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
 #include "planning/task_files.hpp"
@@ -41,13 +42,14 @@ std::optional<std::string> hls_placeholder(const SliceTask& task, std::string_vi
 
 // The ffmpeg argument list for one task in the chosen mode; strict mode asks
 // `probe` for the input's frame rate and picture, and converts the picture to
-// what every browser plays (web_video).
+// what every browser plays (web_video). What `source` states of its streams
+// picks the bitstream filters a copy into MP4 needs.
 Result<SliceCommand> build_command(
     const SliceTask& task, const RunSettings& settings, const std::filesystem::path& ffmpeg,
     const std::filesystem::path& ffprobe,
-    const VideoProbe& probe = [](const std::filesystem::path& program, const std::filesystem::path& input) {
-      return probe_video(program, input);
-    });
+    const VideoProbe& probe = [](const std::filesystem::path& program,
+                                 const std::filesystem::path& input) { return probe_video(program, input); },
+    const SourceFacts& source = UNKNOWN_SOURCE);
 
 // The command as the log shows it, one line that does the same wherever it
 // is pasted: with relative names it first changes into the output folder.

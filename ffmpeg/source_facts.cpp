@@ -49,6 +49,13 @@ const SourceStream* SourceFacts::stream(int index) const {
   return nullptr;
 }
 
+const SourceStream* SourceFacts::first(std::string_view kind) const {
+  const SourceStream* found = nullptr;
+  for (const SourceStream& s : streams)
+    if (s.kind == kind && (!found || s.index < found->index)) found = &s;
+  return found;
+}
+
 SourceFacts parse_source_facts(std::string_view flat) {
   SourceFacts facts;
   static constexpr std::string_view STREAM = "streams.stream.";

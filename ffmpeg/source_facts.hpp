@@ -35,6 +35,8 @@ struct SourceFacts {
   std::optional<double> duration;
 
   const SourceStream* stream(int index) const;
+  // The first stream of the kind, as ffmpeg's "0:a:0" picks it.
+  const SourceStream* first(std::string_view kind) const;
   // Whether every declared frame is a packet ffmpeg reads: MP4's and MOV's
   // sample tables. AVI's count also holds the empty chunks that mark
   // dropped frames, which ffmpeg skips.

@@ -9,8 +9,9 @@ namespace quillmar {
 
 SegmentFormat segment_format(const RunSettings& settings) {
   const std::string ext = to_lower(settings.ext);
-  if (settings.make_m3u8) return ext == "mp4" || ext == "m4s" ? SegmentFormat::fmp4 : SegmentFormat::mpegts;
-  if (ext == "mp4" || ext == "m4v" || ext == "mov") return SegmentFormat::mp4;
+  const bool mp4_family = ext == "mp4" || ext == "m4v" || ext == "mov";
+  if (settings.make_m3u8) return mp4_family || ext == "m4s" ? SegmentFormat::fmp4 : SegmentFormat::mpegts;
+  if (mp4_family) return SegmentFormat::mp4;
   if (ext == "mkv") return SegmentFormat::matroska;
   return SegmentFormat::mpegts;
 }

@@ -11,8 +11,8 @@
 namespace quillmar {
 
 // What the segments hold, so that the data matches the name. With a
-// playlist, mp4 and m4s give fragmented MP4 with an init segment named
-// {prefix}_init.{ext}; without one, mp4, m4v and mov give standalone MP4
+// playlist, mp4, m4v, mov and m4s give fragmented MP4 with an init segment
+// named {prefix}_init.{ext}; without one, mp4, m4v and mov give standalone MP4
 // files and mkv Matroska. Every other extension gives MPEG-TS. Extensions
 // compare without case.
 enum class SegmentFormat { mpegts, fmp4, mp4, matroska };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <tuple>
 
 #include "base/command_line.hpp"
 
@@ -164,20 +165,22 @@ TEST(BuildCommand, SegmentsAreWhatTheExtensionNames) {
     const char* ext;
     bool make_m3u8;
     bool strict;
-    Args format;  // what follows -reset_timestamps 1, or -hls_time's block
+    Args format;  // what follows -reset_timestamps 1; with a playlist, fMP4's switch or none
     bool hvc1;
     bool foreign;
   };
   const Args mp4{"-segment_format", "mp4", "-segment_format_options", "movflags=+faststart"};
   const Args mkv{"-segment_format", "matroska"};
   const Args ts{"-segment_format", "mpegts"};
+  const Args fmp4{"-hls_segment_type", "fmp4"};
   const Case cases[] = {
       {"mp4", false, false, mp4, true, false}, {"M4V", false, false, mp4, true, false},
       {"mov", false, true, mp4, false, false}, {"mkv", false, false, mkv, false, false},
       {"ts", false, false, ts, false, false},  {"m2ts", false, false, ts, false, false},
       {"MTS", false, false, ts, false, false}, {"mp3", false, false, ts, false, true},
-      {"mp4", true, false, {}, true, false},   {"m4s", true, true, {}, false, false},
+      {"mp4", true, false, fmp4, true, false}, {"m4s", true, true, fmp4, false, false},
       {"mkv", true, false, {}, false, true},   {"ts", true, false, {}, false, false},
+      {"M4V", true, false, fmp4, true, false}, {"mov", true, true, fmp4, false, false},
   };
   for (const Case& c : cases) {
     const RunSettings settings{.seconds = 2.5, .ext = c.ext, .strict = c.strict, .make_m3u8 = c.make_m3u8};
@@ -190,10 +193,51 @@ TEST(BuildCommand, SegmentsAreWhatTheExtensionNames) {
       tail.push_back("/v/out_slices/a_%05d." + std::string(c.ext));
       EXPECT_TRUE(std::equal(tail.rbegin(), tail.rend(), cmd->args.rbegin())) << name;
       EXPECT_TRUE(cmd->playlist_path.empty());
+    } else {
+      const bool fragmented =
+          std::search(cmd->args.begin(), cmd->args.end(), fmp4.begin(), fmp4.end()) != cmd->args.end();
+      EXPECT_EQ(fragmented, !c.format.empty()) << name;
     }
     const auto tag = std::find(cmd->args.begin(), cmd->args.end(), "-tag:v");
     EXPECT_EQ(tag != cmd->args.end() && tag + 1 != cmd->args.end() && tag[1] == "hvc1", c.hvc1) << name;
     EXPECT_EQ(is_foreign_extension(settings), c.foreign) << name;
+  }
+}
+
+// AAC copied into MP4 loses MPEG-TS's per-frame headers; no other codec goes
+// through the filter, which refuses them.
+TEST(BuildCommand, CopiedAacIsRewrappedForMp4) {
+  struct Case {
+    const char* audio;
+    const char* ext;
+    bool make_m3u8;
+    bool strict;
+    bool filtered;
+  };
+  const Case cases[] = {
+      {"aac", "mp4", true, false, true},   {"aac", "mov", false, false, true}, {"aac", "ts", true, false, false},
+      {"aac", "mkv", false, false, false}, {"aac", "mp4", true, true, false},  {"mp3", "mp4", true, false, false},
+      {"", "mp4", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SourceFacts source;
+    source.known = true;
+    for (const auto& [index, kind, codec] :
+         {std::tuple{0, "video", "h264"}, {2, "audio", "ac3"}, {1, "audio", c.audio}}) {
+      if (*codec == '\0') continue;
+      SourceStream stream;
+      stream.index = index;
+      stream.kind = kind;
+      stream.codec = codec;
+      source.streams.push_back(stream);
+    }
+    const RunSettings settings{.seconds = 4, .ext = c.ext, .strict = c.strict, .make_m3u8 = c.make_m3u8};
+    const auto cmd = build_command(TASK, settings, "ffmpeg", "", fixed_rate(25), source);
+    ASSERT_TRUE(cmd.ok());
+    const Args filter{"-bsf:a", "aac_adtstoasc"};
+    const bool filtered =
+        std::search(cmd->args.begin(), cmd->args.end(), filter.begin(), filter.end()) != cmd->args.end();
+    EXPECT_EQ(filtered, c.filtered) << c.audio << " into " << c.ext << (c.strict ? ", strict" : "");
   }
 }
 

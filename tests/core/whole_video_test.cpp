@@ -309,6 +309,42 @@ TEST(WholeVideo, CopiedHevcIsTaggedForApple) {
   }
 }
 
+// Copied into MP4 with a playlist, every MP4 extension gives fragmented MP4
+// under #EXT-X-MAP, whatever the source's audio: AAC from MPEG-TS (TV
+// recordings, downloads) is rewrapped, MP3 and AAC from MP4 pass as they are
+// (a browser plays MP3 only from MPEG-TS segments).
+TEST(WholeVideo, CopiedIntoFmp4WhateverTheSource) {
+  Library library;
+  const fs::path tv = library.make("tv.ts", PICTURE + TONE + "12", H264);
+  const fs::path mp3 = library.make("mp3.mkv", PICTURE + TONE + "12", "-c:v libx264 -preset ultrafast -g 30 -c:a mp3");
+  const fs::path mp4 = library.make("clip.mp4", PICTURE + TONE + "12", H264);
+  for (const fs::path& input : {tv, mp3, mp4}) {
+    ASSERT_FALSE(input.empty());
+    for (const std::string ext : {"mp4", "m4v", "MOV"}) {
+      const std::string name = input.filename().string() + " as " + ext;
+      fs::remove_all(input.parent_path() / "out_slices");
+      const Sliced run = slice(input, {.seconds = 4, .ext = ext, .make_m3u8 = true});
+      ASSERT_TRUE(run.ok) << name << "\n" << tail(run.log);
+      EXPECT_FALSE(has_line_starting(run.log, "警告：切片实际是 MPEG-TS 数据")) << name;
+      const fs::path playlist = run.outdir / "playlist.m3u8";
+      EXPECT_EQ(rule_findings(playlist), Lines{}) << name;
+      const fs::path init = run.outdir / (input.stem().string() + "_init." + ext);
+      EXPECT_EQ(probe(init, "format=format_name"), "\"mov,mp4,m4a,3gp,3g2,mj2\"") << name;
+      // ffmpeg's HLS demuxer loads a segment only under an extension its
+      // format lists, which for MP4 leaves out .m4v; browsers go by the data.
+      if (ext == "m4v") {
+        if (input != mp3) {
+          EXPECT_TRUE(plays_through_in_hls_js(playlist)) << name;
+        }
+      } else {
+        EXPECT_EQ(video_packets(playlist), video_packets(input)) << name;
+      }
+      const std::string codec = probe(input, "stream=codec_name", "a:0");
+      EXPECT_EQ(probe(init, "stream=codec_name", "a:0"), codec.substr(0, codec.find('\n'))) << name;
+    }
+  }
+}
+
 // A job is judged by what the source's container states and what ffmpeg
 // says it read: a cut download or a crashed recording fails however little
 // is missing, and a whole source passes exactly, whatever its start time,
