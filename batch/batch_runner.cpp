@@ -278,12 +278,15 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
   if (!cleaned) return fail_task(cleaned.error());
   const SourceFacts source =
       run.tools.probe_source ? run.tools.probe_source(run.ffprobe, task.input_path, state.stop_flag) : SourceFacts{};
-  auto command = build_command(
-      task, settings, run.payload.ffmpeg, run.ffprobe,
-      [&](const std::filesystem::path& program, const std::filesystem::path& input) {
-        return run.tools.probe(program, input, state.stop_flag);
-      },
-      source);
+  const auto command_for = [&](const RunSettings& chosen) {
+    return build_command(
+        task, chosen, run.payload.ffmpeg, run.ffprobe,
+        [&](const std::filesystem::path& program, const std::filesystem::path& input) {
+          return run.tools.probe(program, input, state.stop_flag);
+        },
+        source);
+  };
+  auto command = command_for(settings);
   if (!command) return Error{command.error()};
   std::vector<JobWarning> warnings;
   for (const std::string& note : *cleaned) warnings.push_back({texts::playlist_deleted_kind(), note});
@@ -298,6 +301,25 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
 
   JobEnd job = run_single_job({state, log, file}, {command->args, task, settings, command->playlist_path,
                                                    run.inputs.keys, source, locks->back()->native_handle()});
+  // Frames moved by ffmpeg's fMP4 writer: the same source again as MPEG-TS,
+  // which keeps every frame's time.
+  const RunSettings as_mpegts = [&] {
+    RunSettings changed = settings;
+    changed.ext = "ts";
+    return changed;
+  }();
+  if (job.frames_moved) {
+    const JobWarning moved{texts::frames_moved_kind(), texts::frames_moved(job.reason)};
+    const auto again_cleaned = cleanup_previous_outputs(task, as_mpegts, run.inputs.keys);
+    if (!again_cleaned) return fail_task(again_cleaned.error());
+    auto again = command_for(as_mpegts);
+    if (!again) return Error{again.error()};
+    log.put_all(
+        std::vector<std::string>{moved.line, texts::command_heading(), valid_utf8(display_command(*again, task))});
+    job = run_single_job({state, log, file}, {again->args, task, as_mpegts, again->playlist_path, run.inputs.keys,
+                                              source, locks->back()->native_handle()});
+    job.warnings.insert(job.warnings.begin(), moved);
+  }
   job.warnings.insert(job.warnings.begin(), warnings.begin(), warnings.end());
   const JobResult result = job.result;
   if (result == JobResult::ok) outcome.warnings = job.warnings;

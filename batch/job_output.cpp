@@ -1,6 +1,7 @@
 #include "batch/job_output.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string_view>
@@ -105,8 +106,7 @@ std::optional<MediaSpan> read_fmp4_span(const fs::path& path, std::uint64_t size
     }
     if (header->type == box_type("moof")) {
       const std::string moof = read_bytes(path, at + header->header_size, header->size - header->header_size);
-      if (const auto fragment = fmp4_fragment_span(moof, tracks))
-        span = span ? MediaSpan{span->start, fragment->end} : *fragment;
+      if (const auto fragment = fmp4_fragment_span(moof, tracks)) span = span ? span->then(*fragment) : *fragment;
     }
     at += header->size;
   }
@@ -210,19 +210,22 @@ std::optional<double> JobOutput::listed_duration() const {
   return playlist_->total_duration();
 }
 
-Status JobOutput::check_continuity(bool continuous) const {
+Status JobOutput::check_continuity() const {
   if (!cut_entry_.empty()) return Error{texts::segment_not_whole(task_.outdir / path_from_bytes(cut_entry_))};
-  if (!continuous || !playlist_) return Done{};
+  if (!playlist_) return Done{};
   std::vector<std::string> entries;
   for (const PlaylistLine& line : playlist_->lines)
     if (line.kind == PlaylistLine::Kind::entry) entries.push_back(line.text);
+  if (!moved_.empty() && moved_.entry < entries.size())
+    return Error{texts::segment_moved(task_.outdir / path_from_bytes(entries[moved_.entry]), moved_.source_time,
+                                      moved_.sliced_time)};
   for (std::size_t i = 0; i + 1 < spans_.size() && i + 1 < entries.size(); ++i) {
-    if (!spans_[i] || !spans_[i + 1]) continue;
-    const double gap = spans_[i + 1]->start - spans_[i]->end;
+    if (!spans_[i] || !spans_[i + 1] || !spans_[i]->decode_end || !spans_[i + 1]->decode_start) continue;
+    const double gap = *spans_[i + 1]->decode_start - *spans_[i]->decode_end;
     if (gap > SEGMENT_GAP_LIMIT)
       return Error{texts::segment_cut_short(task_.outdir / path_from_bytes(entries[i]),
-                                            spans_[i]->end - spans_[0]->start,
-                                            spans_[i + 1]->start - spans_[0]->start)};
+                                            *spans_[i]->decode_end - spans_[0]->decode_start.value_or(0),
+                                            *spans_[i + 1]->decode_start - spans_[0]->decode_start.value_or(0))};
   }
   return Done{};
 }
@@ -251,44 +254,71 @@ std::size_t JobOutput::correct_durations() {
   }
   const std::vector<double> written = playlist_->entry_durations();
   spans_ = spans;
-  const std::vector<double> durations = true_durations(written, spans, format == SegmentFormat::fmp4);
+  // ffmpeg wrote each segment's duration but the last's from the source's
+  // own times of the key frames it cut at; a segment that starts elsewhere
+  // holds frames the muxer moved.
+  if (format == SegmentFormat::fmp4 && written.size() == spans.size() && spans.front()) {
+    double listed_key = spans.front()->key;
+    for (std::size_t i = 0; i + 1 < spans.size() && moved_.empty(); ++i) {
+      listed_key += written[i];
+      if (spans[i + 1] && std::abs(spans[i + 1]->key - listed_key) > MOVED_LIMIT)
+        moved_ = {i + 1, listed_key - spans.front()->key, spans[i + 1]->key - spans.front()->key};
+    }
+  }
+  const std::vector<double> durations = true_durations(spans);
+  if (durations.size() != written.size()) return 0;
+  // Every duration is the measured one; the ones ffmpeg wrote more than a
+  // millisecond off are counted, for the log.
   std::size_t corrected = 0;
-  for (std::size_t i = 0; i < durations.size(); ++i) corrected += durations[i] != written[i];
-  if (corrected == 0) return 0;
+  bool edited = false;
+  for (std::size_t i = 0; i < durations.size(); ++i) {
+    corrected += std::abs(durations[i] - written[i]) > DURATION_SLACK;
+    // The playlist holds six decimals.
+    edited = edited || std::abs(durations[i] - written[i]) >= 0.0000005;
+  }
+  if (!edited) return 0;
   playlist_->set_entry_durations(durations);
   edited_ = true;
   return corrected;
 }
 
-Result<std::optional<double>> JobOutput::merge_lone_last_segment() {
+Result<std::vector<JobOutput::Merged>> JobOutput::merge_short_segments() {
   const SegmentFormat format = task_files_.format();
-  if (!playlist_ || (format != SegmentFormat::mpegts && format != SegmentFormat::fmp4)) return std::optional<double>();
-  std::vector<double> durations = playlist_->entry_durations();
-  if (durations.size() < 2) return std::optional<double>();
-  const double last = durations.back();
-  if (!(last < LONE_SEGMENT_LIMIT && last < settings_.seconds / 10)) return std::optional<double>();
-  std::vector<std::size_t> entries;
-  for (std::size_t i = 0; i < playlist_->lines.size(); ++i)
-    if (playlist_->lines[i].kind == PlaylistLine::Kind::entry) entries.push_back(i);
-  const std::string lone = playlist_->lines[entries.back()].text;
-  const fs::path lone_path = task_.outdir / path_from_bytes(lone);
-  const fs::path before = task_.outdir / path_from_bytes(playlist_->lines[entries[entries.size() - 2]].text);
-  const auto bytes = read_file_contents(lone_path);
-  if (!bytes) return Error{bytes.error()};
-  if (const std::error_code ec = file_ops::append(before, bytes.value())) return Error{reason(ec, before)};
-  std::error_code ec;
-  fs::remove(lone_path, ec);
-  // The entry goes with its #EXTINF, and the one before takes its time.
-  std::size_t first = entries.back();
-  while (first > entries[entries.size() - 2] + 1 && playlist_->lines[first - 1].text.starts_with("#EXTINF:")) --first;
-  playlist_->lines.erase(playlist_->lines.begin() + static_cast<std::ptrdiff_t>(first),
-                         playlist_->lines.begin() + static_cast<std::ptrdiff_t>(entries.back()) + 1);
-  durations.pop_back();
-  durations.back() += last;
-  playlist_->set_entry_durations(durations);
-  segments_.erase(std::remove(segments_.begin(), segments_.end(), lone), segments_.end());
-  edited_ = true;
-  return std::optional<double>(last);
+  std::vector<Merged> merged;
+  if (!playlist_ || (format != SegmentFormat::mpegts && format != SegmentFormat::fmp4)) return merged;
+  const double limit = std::min(SHORT_SEGMENT_LIMIT, settings_.seconds / 10);
+  for (;;) {
+    std::vector<double> durations = playlist_->entry_durations();
+    if (durations.size() < 2) return merged;
+    const auto short_one = std::find_if(durations.begin(), durations.end(), [&](double d) { return d < limit; });
+    if (short_one == durations.end()) return merged;
+    const auto at = static_cast<std::size_t>(short_one - durations.begin());
+    merged.push_back({at + 1, durations.size(), *short_one});
+    // The later of the two joins the earlier one: the short one joins the
+    // one before it, the first one takes the one after it.
+    const std::size_t later = at == 0 ? 1 : at;
+    std::vector<std::size_t> entries;
+    for (std::size_t i = 0; i < playlist_->lines.size(); ++i)
+      if (playlist_->lines[i].kind == PlaylistLine::Kind::entry) entries.push_back(i);
+    const std::string joining = playlist_->lines[entries[later]].text;
+    const fs::path joining_path = task_.outdir / path_from_bytes(joining);
+    const fs::path before = task_.outdir / path_from_bytes(playlist_->lines[entries[later - 1]].text);
+    const auto bytes = read_file_contents(joining_path);
+    if (!bytes) return Error{bytes.error()};
+    if (const std::error_code ec = file_ops::append(before, bytes.value())) return Error{reason(ec, before)};
+    std::error_code ec;
+    fs::remove(joining_path, ec);
+    // The entry goes with its #EXTINF, and the one before takes its time.
+    std::size_t first = entries[later];
+    while (first > entries[later - 1] + 1 && playlist_->lines[first - 1].text.starts_with("#EXTINF:")) --first;
+    playlist_->lines.erase(playlist_->lines.begin() + static_cast<std::ptrdiff_t>(first),
+                           playlist_->lines.begin() + static_cast<std::ptrdiff_t>(entries[later]) + 1);
+    durations[later - 1] += durations[later];
+    durations.erase(durations.begin() + static_cast<std::ptrdiff_t>(later));
+    playlist_->set_entry_durations(durations);
+    segments_.erase(std::remove(segments_.begin(), segments_.end(), joining), segments_.end());
+    edited_ = true;
+  }
 }
 
 bool JobOutput::drop_independence_claim() {

@@ -51,30 +51,44 @@ class JobOutput {
   // The playlist's edits below are made in memory; write_playlist writes
   // them all at once.
 
-  // ffmpeg's HLS muxer can write a segment's duration wrong (a source of
-  // variable frame rate, copied): the segments' own timestamps say how long
-  // each is. Where they disagree, the playlist takes their durations. How
-  // many were corrected.
+  // ffmpeg's HLS muxer writes a segment's duration from the packets it
+  // counted, which for a source of variable frame rate or sound that goes
+  // on after the picture is not what the segment holds: every duration
+  // becomes the one measured from the segments' own timestamps
+  // (true_durations). How many were more than DURATION_SLACK off.
+  static constexpr double DURATION_SLACK = 0.001;  // seconds
   std::size_t correct_durations();
   // What the playlist's durations add up to; none without a playlist.
   std::optional<double> listed_duration() const;
   // After correct_durations: the first segment cut short (an fMP4 box that
-  // runs past its end, an MPEG-TS segment without a timestamp), or whose
-  // media stops well short of where the next one starts: a file cut or
-  // changed after ffmpeg wrote it. The gaps only where the media has no
-  // pauses (`continuous`: fMP4's sample durations cover a pause; an MPEG-TS
-  // segment's last frame before a pause is where it ends).
+  // runs past its end, an MPEG-TS segment without a timestamp), or, in fMP4,
+  // whose frames stop decoding well before the next segment's start: a file
+  // cut or changed after ffmpeg wrote it. (Presentation times cannot tell:
+  // a screen recording pauses.)
+  // And an fMP4 segment that starts more than MOVED_LIMIT from where ffmpeg
+  // said it cut the source: its MP4 muxer moved the frames (a fragment's
+  // last frame lasts as long as its packet says, which in a source of
+  // variable frame rate need not reach the next frame; the next fragment
+  // starts where it ends).
   static constexpr double SEGMENT_GAP_LIMIT = 1.0;  // seconds
-  Status check_continuity(bool continuous) const;
+  static constexpr double MOVED_LIMIT = 0.002;      // seconds, the six decimals' rounding included
+  Status check_continuity() const;
+  bool frames_moved() const { return !moved_.empty(); }
 
-  // A source a hair longer than whole segments ends in a segment of a frame
-  // or two, on which players stall. A last segment shorter than
-  // LONE_SEGMENT_LIMIT seconds and a tenth of the duration asked for is
-  // appended byte for byte to the one before (MPEG-TS and fMP4 media
-  // segments stay valid so), and the two entries become one. Its duration
-  // when it was merged.
-  static constexpr double LONE_SEGMENT_LIMIT = 0.5;
-  Result<std::optional<double>> merge_lone_last_segment();
+  // A segment of a frame or two (a source a hair longer than whole
+  // segments, key frames close together), on which players stall: one
+  // shorter than SHORT_SEGMENT_LIMIT seconds and a tenth of the duration
+  // asked for is appended byte for byte to the one before (MPEG-TS and fMP4
+  // media segments stay valid so), the first one takes the one after it,
+  // and the two entries become one. Each one merged, in order: its place
+  // among the entries then (from 1), their number and its duration.
+  static constexpr double SHORT_SEGMENT_LIMIT = 0.5;
+  struct Merged {
+    std::size_t place = 0;
+    std::size_t count = 0;
+    double seconds = 0;
+  };
+  Result<std::vector<Merged>> merge_short_segments();
 
   // Takes back #EXT-X-INDEPENDENT-SEGMENTS, for segments not known to start
   // with a picture decodable alone; whether the playlist claimed it.
@@ -116,8 +130,15 @@ class JobOutput {
   std::optional<Playlist> playlist_;
   std::vector<std::optional<MediaSpan>> spans_;  // the entries' own, once read
   std::string cut_entry_;                        // the first entry found cut short, once read
-  std::string playlist_error_;                   // why the playlist could not be read
-  bool edited_ = false;                          // the playlist in memory differs from the file
+  struct Moved {
+    std::size_t entry = 0;  // 0: none (the first segment starts the clock)
+    double source_time = 0;
+    double sliced_time = 0;
+    bool empty() const { return entry == 0; }
+  };
+  Moved moved_;                 // the first entry not where ffmpeg cut the source
+  std::string playlist_error_;  // why the playlist could not be read
+  bool edited_ = false;         // the playlist in memory differs from the file
 };
 
 }  // namespace quillmar

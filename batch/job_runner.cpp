@@ -315,7 +315,6 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
   const RunSettings& settings = job.settings;
   const fs::path& playlist_path = job.playlist_path;
   const auto fail = [&](std::vector<std::string> lines) { return failed_after_run(place, job, std::move(lines)); };
-  const bool fmp4 = segment_format(settings) == SegmentFormat::fmp4;
   // Exit status 0 is not proof: the files must be there, whole.
   JobOutput output = JobOutput::read(job.task, settings, settings.make_m3u8 ? playlist_path : fs::path());
   if (auto proven = output.prove(); !proven) {
@@ -329,8 +328,15 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
   // ffmpeg reads a cut-off file as far as it goes and exits 0: its own
   // account of what it read, against what the source states, decides.
   const JobProgress& progress = watch.progress();
+  if (output.frames_moved()) {
+    remove_job_outputs(job.task, settings, playlist_path, job.inputs);
+    JobEnd end;
+    end.reason = valid_utf8(output.check_continuity().error());
+    end.frames_moved = true;
+    return end;
+  }
   // The segments as they are now, after ffmpeg exited.
-  if (auto continuous = output.check_continuity(fmp4); !continuous)
+  if (auto continuous = output.check_continuity(); !continuous)
     return fail({texts::task_failed(valid_utf8(continuous.error()))});
   const std::vector<int> sliced = sliced_streams(watch.facts());
   const double covered = output.listed_duration().value_or(progress.done_seconds());
@@ -345,9 +351,10 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
                  texts::reason_incomplete(reach_text(verdict.incomplete->reached, verdict.incomplete->length))});
   if (!settings.strict && verdict.skipped_data > 0)
     return fail({texts::source_damaged_inside(), texts::reason_skipped_data(verdict.skipped_data)});
-  const auto merged = output.merge_lone_last_segment();
+  const auto merged = output.merge_short_segments();
   if (!merged) return fail({texts::exception(merged.error())});
-  if (*merged) place.log.put(texts::lone_segment_merged(**merged));
+  for (const JobOutput::Merged& short_one : *merged)
+    place.log.put(texts::short_segment_merged(short_one.place, short_one.count, short_one.seconds));
   const OutputFacts& facts = watch.facts();
   if (settings.make_m3u8 && !settings.strict) {
     const std::string codec = mapped_video_codec(facts);

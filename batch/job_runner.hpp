@@ -30,6 +30,10 @@ struct JobEnd {
   std::string reason;
   std::vector<std::filesystem::path> outputs;
   std::vector<JobWarning> warnings;
+  // Failed without a word in the log: ffmpeg's MP4 muxer moved frames of
+  // this source off their times, and the job's files are gone; the same
+  // source cut into MPEG-TS keeps them. `reason` says where.
+  bool frames_moved = false;
 };
 
 // Where a job reports: the batch it belongs to, the log its lines go to

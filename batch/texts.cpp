@@ -183,8 +183,11 @@ std::string durations_corrected(std::size_t corrected) {
   return "播放列表中 " + count(corrected) +
          " 个切片的时长与切片自身的时间戳不符（可变帧率的手机视频或录屏常见），已按切片的时间戳改正。";
 }
-std::string lone_segment_merged(double seconds) {
-  return "最后一个切片只有 " + duration_text(seconds) + " 秒，已并入前一个切片（播放器常在极短的末尾切片上卡住）。";
+std::string short_segment_merged(std::size_t place, std::size_t count, double seconds) {
+  if (place == count)
+    return "最后一个切片只有 " + duration_text(seconds) + " 秒，已并入前一个切片（播放器常在极短的末尾切片上卡住）。";
+  return "第 " + std::to_string(place) + " 个切片只有 " + duration_text(seconds) + " 秒，" +
+         (place == 1 ? "已与后一个切片合并" : "已并入前一个切片") + "（播放器常在极短的切片上卡住）。";
 }
 std::string independence_not_claimed(std::string_view codec) {
   return "播放列表未声明 EXT-X-INDEPENDENT-SEGMENTS：复制的 " +
@@ -226,6 +229,15 @@ std::string segment_not_whole(const std::filesystem::path& segment) {
 std::string segment_cut_short(const std::filesystem::path& segment, double end, double next) {
   return "切片中间缺了一段：" + path_display(segment) + " 只到 " + reach_text(end, std::nullopt) + "，下一个切片却从 " +
          reach_text(next, std::nullopt) + "开始（切片可能在写完后被截断或改动）";
+}
+std::string segment_moved(const std::filesystem::path& segment, double source_time, double sliced_time) {
+  return path_display(segment) + " 应从源文件的 " + reach_text(source_time, std::nullopt) + "开始，实际从 " +
+         reach_text(sliced_time, std::nullopt) + "开始";
+}
+std::string frames_moved_kind() { return "已改为 .ts 切片"; }
+std::string frames_moved(const std::string& where) {
+  return "警告：ffmpeg 把这个视频写成 fMP4 时移动了画面的时间（" + where +
+         "），声音和画面会对不上；已改为 MPEG-TS 切片（.ts）重新切片，播放列表照常可用。";
 }
 std::string playlist_without_header(const std::filesystem::path& playlist) {
   return "播放列表不完整（缺少开头的 #EXTM3U）：" + path_display(playlist);

@@ -84,7 +84,8 @@ std::string source_damaged_kind();
 std::string encoded_entries();
 std::string long_segments(std::string_view longest, double seconds);
 std::string durations_corrected(std::size_t count);
-std::string lone_segment_merged(double seconds);
+// "最后一个切片只有 0.033 秒，已并入前一个切片…", "第 3 个切片只有 …"
+std::string short_segment_merged(std::size_t place, std::size_t count, double seconds);
 std::string independence_not_claimed(std::string_view codec);
 std::string source_incomplete();
 // "源文件有损坏：约 10.4 秒的声音缺失，画面有 259 帧无法解码。…"
@@ -102,6 +103,11 @@ std::string empty_segment(const std::filesystem::path& segment);
 std::string segment_not_whole(const std::filesystem::path& segment);
 // "切片 {segment} 只到 {end} 秒，下一个切片却从 {next} 秒开始…"
 std::string segment_cut_short(const std::filesystem::path& segment, double end, double next);
+// "{segment} 应从源文件的 {x} 秒开始，实际从 {y} 秒开始"
+std::string segment_moved(const std::filesystem::path& segment, double source_time, double sliced_time);
+// "警告：ffmpeg 把这个视频写成 fMP4 时移动了画面的时间（{where}）…已改为 MPEG-TS 切片…"
+std::string frames_moved_kind();
+std::string frames_moved(const std::string& where);
 std::string playlist_without_header(const std::filesystem::path& playlist);
 std::string listed_segment_missing(const std::filesystem::path& segment);
 std::string playlist_without_end(const std::filesystem::path& playlist);

@@ -120,8 +120,15 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
   if (settings.make_m3u8) {
     a.insert(a.end(), {"-f", "hls", "-hls_time", seconds_text, "-hls_playlist_type", "vod", "-hls_flags",
                        "independent_segments"});
-    // The muxer writes the init segment beside the segments.
-    if (files.fmp4()) a.insert(a.end(), {"-hls_segment_type", "fmp4", "-hls_fmp4_init_filename", files.init_segment()});
+    // The muxer writes the init segment beside the segments. It asks the MP4
+    // muxer for DASH fragments, each with an index (sidx) whose times line up
+    // only if every fragment's first frame is shown as late after its decode
+    // time as the first fragment's; to keep that, the MP4 muxer rewrites the
+    // first frame's time of every fragment, which moves a key frame after a
+    // pause or behind B-frames away from its sound. HLS reads no sidx.
+    if (files.fmp4())
+      a.insert(a.end(), {"-hls_segment_type", "fmp4", "-hls_fmp4_init_filename", files.init_segment(),
+                         "-hls_segment_options", "movflags=+skip_sidx"});
     a.insert(a.end(), {"-hls_segment_filename", pattern, name_in_outdir(files.playlist())});
   } else {
     a.insert(a.end(), {"-f", "segment", "-segment_time", seconds_text, "-reset_timestamps", "1"});

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace quillmar {
 
@@ -63,10 +65,13 @@ bool is_video_stream_type(std::uint32_t type) {
   return type == 0x01 || type == 0x02 || type == 0x10 || type == 0x1b || type == 0x24 || type == 0x42 || type == 0xea;
 }
 
-// The video stream's PID from the program map, if the head holds one.
-std::optional<std::uint32_t> video_pid(std::string_view head) {
+constexpr std::uint32_t ADTS_AAC = 0x0f;
+
+// The program map's elementary streams, PID to stream type, if the head
+// holds one.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> program_streams(std::string_view head) {
   std::optional<std::uint32_t> pmt_pid;
-  std::optional<std::uint32_t> video;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> streams;
   each_ts_payload(head, [&](std::uint32_t pid, std::string_view payload, bool unit_start) {
     if (!unit_start) return true;
     const std::string_view section = psi_section(payload);
@@ -81,18 +86,35 @@ std::optional<std::uint32_t> video_pid(std::string_view head) {
       const std::size_t info = (byte_at(section, 10) & 0x0f) << 8 | byte_at(section, 11);
       for (std::size_t at = 12 + info; at + 5 <= section.size() - 4;) {
         const std::uint32_t type = byte_at(section, at);
-        const std::uint32_t es_pid = (byte_at(section, at + 1) & 0x1f) << 8 | byte_at(section, at + 2);
-        if (is_video_stream_type(type)) {
-          video = es_pid;
-          return false;
-        }
+        streams.emplace_back((byte_at(section, at + 1) & 0x1f) << 8 | byte_at(section, at + 2), type);
         at += 5 + ((byte_at(section, at + 3) & 0x0f) << 8 | byte_at(section, at + 4));
       }
       return false;
     }
     return true;
   });
-  return video;
+  return streams;
+}
+
+// The samples in a run of ADTS frames and their rate; none when the bytes
+// do not start with one.
+std::optional<double> adts_seconds(std::string_view data) {
+  static constexpr std::uint32_t RATES[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                            22050, 16000, 12000, 11025, 8000,  7350};
+  double seconds = 0;
+  bool any = false;
+  for (std::size_t at = 0; at + 7 <= data.size();) {
+    if (byte_at(data, at) != 0xff || (byte_at(data, at + 1) & 0xf6) != 0xf0) break;
+    const std::uint32_t rate_index = byte_at(data, at + 2) >> 2 & 0x0f;
+    const std::size_t length =
+        (byte_at(data, at + 3) & 3) << 11 | byte_at(data, at + 4) << 3 | byte_at(data, at + 5) >> 5;
+    if (rate_index >= std::size(RATES) || length < 7) break;
+    seconds += 1024.0 * ((byte_at(data, at + 6) & 3) + 1) / RATES[rate_index];
+    any = true;
+    at += length;
+  }
+  if (!any) return std::nullopt;
+  return seconds;
 }
 
 // The boxes directly inside `data`, each with its payload.
@@ -118,28 +140,108 @@ std::optional<BoxHeader> read_box_header(std::string_view data) {
   return header;
 }
 
+MediaSpan MediaSpan::then(const MediaSpan& later) const {
+  MediaSpan joined = *this;
+  joined.end = later.end;
+  joined.media_start = std::min(media_start, later.media_start);
+  joined.media_end = std::max(media_end, later.media_end);
+  if (!joined.decode_start) joined.decode_start = later.decode_start;
+  if (later.decode_end) joined.decode_end = later.decode_end;
+  return joined;
+}
+
 std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tail, std::size_t* tail_frames) {
-  const std::optional<std::uint32_t> video = video_pid(head);
-  std::optional<std::uint64_t> first;
-  each_ts_payload(head, [&](std::uint32_t pid, std::string_view payload, bool unit_start) {
-    if (!unit_start || (video && pid != *video)) return true;
-    first = pes_pts(payload);
-    return !first;
-  });
-  std::optional<std::uint64_t> last;
-  if (tail_frames) *tail_frames = 0;
-  each_ts_payload(tail, [&](std::uint32_t pid, std::string_view payload, bool unit_start) {
-    if (!unit_start) return true;
-    if (const auto pts = pes_pts(payload)) {
-      if (tail_frames && (!video || pid == *video)) ++*tail_frames;
-      // A clock that wrapped within the segment counts on past the wrap.
-      const std::uint64_t unwrapped = first && *pts<*first&& * first - *pts> TS_WRAP / 2 ? *pts + TS_WRAP : *pts;
-      last = std::max(last.value_or(0), unwrapped);
+  const auto streams = program_streams(head);
+  const auto type_of = [&](std::uint32_t pid) -> std::optional<std::uint32_t> {
+    for (const auto& [stream, type] : streams)
+      if (stream == pid) return type;
+    return std::nullopt;
+  };
+  std::optional<std::uint32_t> video;
+  for (const auto& [pid, type] : streams)
+    if (is_video_stream_type(type)) {
+      video = pid;
+      break;
     }
+  std::optional<std::uint64_t> first, earliest;
+  each_ts_payload(head, [&](std::uint32_t pid, std::string_view payload, bool unit_start) {
+    if (!unit_start) return true;
+    const auto pts = pes_pts(payload);
+    if (!pts) return true;
+    earliest = std::min(earliest.value_or(*pts), *pts);
+    if (video && pid != *video) return true;
+    first = pts;
+    return false;
+  });
+  if (!first) return std::nullopt;
+  // A clock that wrapped within the segment counts on past the wrap.
+  const auto unwrapped = [&](std::uint64_t pts) {
+    return pts<*first&& * first - pts> TS_WRAP / 2 ? pts + TS_WRAP : pts;
+  };
+
+  // Each stream's timestamps in the tail and its last PES packet's payload.
+  struct Stream {
+    std::vector<std::uint64_t> times;
+    std::string last;
+  };
+  std::vector<std::pair<std::uint32_t, Stream>> seen;
+  const auto stream_of = [&](std::uint32_t pid) -> Stream& {
+    for (auto& [id, stream] : seen)
+      if (id == pid) return stream;
+    return seen.emplace_back(pid, Stream{}).second;
+  };
+  each_ts_payload(tail, [&](std::uint32_t pid, std::string_view payload, bool unit_start) {
+    if (!unit_start) {
+      for (auto& [id, stream] : seen)
+        if (id == pid && !stream.last.empty()) stream.last.append(payload);
+      return true;
+    }
+    const auto pts = pes_pts(payload);
+    if (!pts) return true;
+    Stream& stream = stream_of(pid);
+    stream.times.push_back(unwrapped(*pts));
+    stream.last.assign(payload);
     return true;
   });
-  if (!first || !last || *last < *first) return std::nullopt;
-  return MediaSpan{static_cast<double>(*first) / TS_CLOCK, static_cast<double>(*last) / TS_CLOCK};
+  if (tail_frames) *tail_frames = 0;
+  std::optional<double> video_end;
+  double media_end = 0;
+  for (auto& [pid, stream] : seen) {
+    std::sort(stream.times.begin(), stream.times.end());
+    const double last = static_cast<double>(stream.times.back()) / TS_CLOCK;
+    // What the last packet lasts: a video frame's interval, AAC's samples,
+    // or the spacing of the packets before it.
+    double lasts = 0;
+    const std::optional<std::uint32_t> type = type_of(pid);
+    if (type == ADTS_AAC && stream.last.size() > 9) {
+      const std::size_t data = 9 + byte_at(stream.last, 8);
+      if (data < stream.last.size()) lasts = adts_seconds(std::string_view(stream.last).substr(data)).value_or(0);
+    }
+    const bool is_video = video ? pid == *video : !video_end;
+    if (lasts == 0) {
+      // The picture's shortest step, its frame interval; sound's last.
+      std::uint64_t step = 0;
+      for (std::size_t i = 1; i < stream.times.size(); ++i) {
+        const std::uint64_t gap = stream.times[i] - stream.times[i - 1];
+        if (gap > 0 && (step == 0 || !is_video || gap < step)) step = gap;
+      }
+      lasts = static_cast<double>(step) / TS_CLOCK;
+    }
+    if (is_video) {
+      if (tail_frames) *tail_frames = stream.times.size();
+      video_end = last + lasts;
+    }
+    media_end = std::max(media_end, last + lasts);
+  }
+  const double start = static_cast<double>(*first) / TS_CLOCK;
+  if (!video_end || *video_end < start) return std::nullopt;
+  return MediaSpan{start,
+                   *video_end,
+                   start,
+                   static_cast<double>(std::min(*earliest, *first)) / TS_CLOCK,
+                   std::max(media_end, *video_end),
+                   std::nullopt,
+                   std::nullopt};
 }
 
 std::vector<TrackClock> fmp4_tracks(std::string_view init) {
@@ -182,20 +284,24 @@ std::optional<MediaSpan> fmp4_fragment_span(std::string_view moof, const std::ve
   const TrackClock* wanted = video != tracks.end() ? &*video : tracks.empty() ? nullptr : &tracks.front();
   if (!wanted) return std::nullopt;
   std::optional<MediaSpan> span;
+  std::optional<double> media_start, media_end;
   each_box(moof, [&](std::uint32_t type, std::string_view traf) {
-    if (type != box_type("traf") || span) return;
-    bool ours = false;
-    std::uint32_t default_duration = wanted->default_duration;
+    if (type != box_type("traf")) return;
+    const TrackClock* track = nullptr;
+    std::uint32_t default_duration = 0;
     std::optional<std::int64_t> decode_time;
     // The samples' presentation times, relative to the fragment's decode
     // time: the earliest start and the latest end.
-    std::optional<std::int64_t> first, last;
+    std::optional<std::int64_t> first, last, key;
     std::int64_t dts = 0;
     each_box(traf, [&](std::uint32_t inner, std::string_view box) {
       if (box.size() < 8) return;
       const std::uint32_t flags = be32(box, 0) & 0xffffff;
       if (inner == box_type("tfhd")) {
-        ours = be32(box, 4) == wanted->track_id;
+        const std::uint32_t id = be32(box, 4);
+        for (const TrackClock& t : tracks)
+          if (t.track_id == id) track = &t;
+        if (track) default_duration = track->default_duration;
         const std::size_t at = 8 + ((flags & 0x1) ? 8u : 0u) + ((flags & 0x2) ? 4u : 0u);
         if ((flags & 0x8) && at + 4 <= box.size()) default_duration = be32(box, at);
       } else if (inner == box_type("tfdt")) {
@@ -221,33 +327,45 @@ std::optional<MediaSpan> fmp4_fragment_span(std::string_view moof, const std::ve
             offset = signed_offsets ? static_cast<std::int32_t>(raw) : static_cast<std::int64_t>(raw);
             at += 4;
           }
+          if (!key) key = dts + offset;
           first = std::min(first.value_or(dts + offset), dts + offset);
           last = std::max(last.value_or(dts + offset + duration), dts + offset + duration);
           dts += duration;
         }
       }
     });
-    if (!ours || !decode_time || !first) return;
-    const double scale = wanted->timescale;
-    span = MediaSpan{static_cast<double>(*decode_time + *first) / scale,
-                     static_cast<double>(*decode_time + *last) / scale};
+    if (!track || !decode_time || !first) return;
+    const double scale = track->timescale;
+    const double shown_from = static_cast<double>(*decode_time + *first) / scale;
+    const double shown_to = static_cast<double>(*decode_time + *last) / scale;
+    media_start = std::min(media_start.value_or(shown_from), shown_from);
+    media_end = std::max(media_end.value_or(shown_to), shown_to);
+    if (track == wanted && !span)
+      span = MediaSpan{shown_from,
+                       shown_to,
+                       static_cast<double>(*decode_time + *key) / scale,
+                       0,
+                       0,
+                       static_cast<double>(*decode_time) / scale,
+                       static_cast<double>(*decode_time + dts) / scale};
   });
+  if (!span) return std::nullopt;
+  span->media_start = *media_start;
+  span->media_end = *media_end;
   return span;
 }
 
-std::vector<double> true_durations(const std::vector<double>& written,
-                                   const std::vector<std::optional<MediaSpan>>& spans, bool last_end_exact) {
-  if (spans.empty() || spans.size() != written.size()) return {};
-  std::vector<double> durations(written.size());
+std::vector<double> true_durations(const std::vector<std::optional<MediaSpan>>& spans) {
+  if (spans.empty()) return {};
+  std::vector<double> durations(spans.size());
   for (std::size_t i = 0; i < spans.size(); ++i) {
     if (!spans[i]) return {};
     const bool last = i + 1 == spans.size();
     if (!last && !spans[i + 1]) return {};
-    const double measured = last ? spans[i]->end - spans[i]->start : spans[i + 1]->start - spans[i]->start;
-    if (measured < 0) return {};
-    const bool agrees = std::abs(measured - written[i]) <= DURATION_SLACK;
-    const bool open_end = last && !last_end_exact && written[i] > measured;
-    durations[i] = agrees || open_end ? written[i] : measured;
+    const double from = i == 0 ? std::min(spans[i]->start, spans[i]->media_start) : spans[i]->start;
+    const double to = last ? std::max(spans[i]->end, spans[i]->media_end) : spans[i + 1]->start;
+    if (to < from) return {};
+    durations[i] = to - from;
   }
   return durations;
 }

@@ -8,19 +8,38 @@
 namespace quillmar {
 
 // Where a segment's media starts and ends on the source's clock, in seconds,
-// read from the container's timestamps without decoding anything.
+// read from the container's timestamps without decoding anything. `start`
+// and `end` are the video's (without video, the first track's): its first
+// presented frame and the end of its last. `media_start` and `media_end`
+// reach over every track, for sound that starts before the picture or goes
+// on after it.
 struct MediaSpan {
   double start = 0;
   double end = 0;
+  // When the first frame in decoding order, the key frame the segment was
+  // cut at, is shown: after `start` where frames that lead it (open GOPs)
+  // are shown first.
+  double key = 0;
+  double media_start = 0;
+  double media_end = 0;
+  // fMP4: where the video's decoding starts and ends, which a pause in the
+  // picture never breaks.
+  std::optional<double> decode_start;
+  std::optional<double> decode_end;
+
+  // This span followed by a later part of the same segment.
+  MediaSpan then(const MediaSpan& later) const;
 };
 
 // MPEG-TS, from a segment's first and last bytes (whole 188-byte packets;
-// `tail` starts on a packet boundary): the start is the first timestamp of
-// the video stream the program map names (of any stream without one), the
-// end the latest timestamp in the tail, which is where the last frame
-// starts. None when either is missing. `tail_frames`, when given, is set to
-// the number of that stream's timestamped frames the tail holds: frames
-// are stored out of order, so the latest is known once the tail holds a few.
+// `tail` starts on a packet boundary). The start is the first timestamp of
+// the video stream the program map names (of any stream without one). The
+// video's end is its latest timestamp in the tail plus its frame interval
+// there; AAC's end counts the samples of its last ADTS frames, other
+// sound's the spacing of its last two PES packets. None when the start or
+// the video's end is missing. `tail_frames`, when given, is set to the
+// number of the video's timestamped frames the tail holds: frames are stored
+// out of order, so the latest is known once the tail holds a few.
 std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tail, std::size_t* tail_frames = nullptr);
 
 // Fragmented MP4: what the init segment says of each track's clock.
@@ -33,20 +52,17 @@ struct TrackClock {
 std::vector<TrackClock> fmp4_tracks(std::string_view init);
 
 // One movie fragment (a moof box's payload): when the video track's samples
-// (the first track's, without video) are presented, from the fragment's
-// decode time, the sample durations and composition offsets; none when the
-// fragment does not say.
+// (the first track's, without video) are presented and decoded, and where
+// every track's are presented, from each track's decode time, sample
+// durations and composition offsets; none when the fragment does not say.
 std::optional<MediaSpan> fmp4_fragment_span(std::string_view moof, const std::vector<TrackClock>& tracks);
 
-// The durations a playlist should give its segments, from their spans: each
-// up to where the next one starts, the last to its end. Where ffmpeg's
-// `written` durations agree within DURATION_SLACK they stand, and so does a
-// longer one for the last segment when its end is only the last frame's
-// start (`last_end_exact` false: MPEG-TS). Empty when the spans are not all
-// known or in order.
-inline constexpr double DURATION_SLACK = 0.25;
-std::vector<double> true_durations(const std::vector<double>& written,
-                                   const std::vector<std::optional<MediaSpan>>& spans, bool last_end_exact);
+// The durations a playlist gives its segments, measured from their spans:
+// each from its first presented frame to the next one's, the first from
+// its earliest sound or picture, the last to the end of its last frame or
+// sound, whichever is later. Empty when the spans are not all known or are
+// out of order.
+std::vector<double> true_durations(const std::vector<std::optional<MediaSpan>>& spans);
 
 // The top-level box that starts at `data`: its type and whole size, or none
 // when fewer than its header's bytes are there. A size of 0 (to the end of

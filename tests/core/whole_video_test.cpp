@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "base/command_line.hpp"
 #include "batch/batch_runner.hpp"
@@ -85,7 +86,7 @@ bool has_line_starting(const Lines& log, const std::string& start) {
 
 std::string tail(const Lines& log) {
   std::string text;
-  for (std::size_t i = log.size() > 40 ? log.size() - 40 : 0; i < log.size(); ++i) text += log[i] + "\n";
+  for (std::size_t i = log.size() > 12 ? log.size() - 12 : 0; i < log.size(); ++i) text += log[i] + "\n";
   return text;
 }
 
@@ -189,6 +190,77 @@ TEST(WholeVideo, OutputCoversTheSourceOrTheJobFails) {
   }
 }
 
+// Every video frame's presentation time, in order; a playlist's through
+// ffmpeg's HLS demuxer.
+std::vector<double> frame_times(const fs::path& media) {
+  std::vector<double> times;
+  std::istringstream lines(output_of({FFPROBE_PROGRAM, "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                      "packet=pts_time", "-of", "csv=p=0", media.string()}));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line.front() != ',') times.push_back(std::stod(line));
+  std::sort(times.begin(), times.end());
+  return times;
+}
+
+// The first frame whose time, after the first frame's offset, is more than a
+// millisecond from the source's; empty when all keep their time.
+std::string first_moved_frame(const std::vector<double>& source, const std::vector<double>& sliced) {
+  if (source.size() != sliced.size() || source.empty())
+    return std::to_string(sliced.size()) + " frames for " + std::to_string(source.size());
+  const double offset = sliced.front() - source.front();
+  for (std::size_t i = 0; i < source.size(); ++i)
+    if (std::abs(sliced[i] - source[i] - offset) > 0.001)
+      return "the frame at " + std::to_string(source[i]) + " s is at " + std::to_string(sliced[i] - offset) + " s";
+  return {};
+}
+
+// Copied, every frame keeps its time in MPEG-TS and in fMP4: after a pause
+// in a screen recording, in bursts, behind B-frames, at HEVC's and MPEG-2's
+// open GOPs. Where ffmpeg's fMP4 writer would move frames (a fragment's last
+// frame lasting only its packet's duration: a phone's dropped frames at a
+// cut, one-frame fragments), the source is cut into MPEG-TS instead, and the
+// log and the box say so.
+TEST(WholeVideo, CopiedFramesKeepTheirTimes) {
+  Library library;
+  const std::string small = "-f lavfi -i testsrc2=s=320x240:r=30:d=";
+  const std::string vfr =
+      "-fps_mode vfr -c:v libx264 -preset veryfast -force_key_frames 'expr:gte(t,n_forced*2)' "
+      "-x264-params scenecut=0 -c:a aac -shortest";
+  const std::string pauses = "select='lt(t,3)+between(t,5,5.02)+between(t,7,7.2)+gte(t,9.5)',setpts=PTS";
+  const fs::path screen = library.make("screen.mp4", small + "12 " + TONE + "12", "-vf \"" + pauses + "\" " + vfr);
+  const fs::path bursts =
+      library.make("bursts.mp4", small + "30 " + TONE + "30", "-vf \"select='lt(mod(t,6),1)',setpts=PTS\" " + vfr);
+  const fs::path phone = library.make("phone.mp4", small + "12 " + TONE + "12",
+                                      "-vf \"select='gt(random(0),0.15)',setpts=PTS\" -fps_mode vfr -c:v libx264 "
+                                      "-preset veryfast -g 60 -c:a aac");
+  const fs::path hevc = library.make("hevc.mp4", small + "12 " + TONE + "12",
+                                     "-c:v libx265 -x265-params log-level=error:keyint=60 -c:a aac");
+  const fs::path mpeg2 = library.make("mpeg2.ts", small + "12 " + TONE + "12", "-c:v mpeg2video -g 25 -bf 2 -c:a mp2");
+  for (const fs::path& input : {screen, bursts, phone, hevc, mpeg2}) {
+    ASSERT_FALSE(input.empty());
+    const std::vector<double> source = frame_times(input);
+    for (const std::string ext : {"ts", "mp4"}) {
+      for (const double seconds : {4.0, 2.0}) {
+        const std::string name = input.filename().string() + " into " + ext + " at " + std::to_string(seconds);
+        fs::remove_all(input.parent_path() / "out_slices");
+        const Sliced run = slice(input, {.seconds = seconds, .ext = ext, .make_m3u8 = true});
+        ASSERT_TRUE(run.ok) << name << "\n" << tail(run.log);
+        const bool moves = has_line_starting(run.log, "警告：ffmpeg 把这个视频写成 fMP4 时移动了画面的时间（");
+        if (ext == "ts" || input != phone) {
+          EXPECT_EQ(moves, ext == "mp4" && input == bursts && seconds == 2.0) << name;
+        }
+        const std::string stem = input.stem().string();
+        EXPECT_EQ(fs::exists(run.outdir / (stem + "_00000.ts")), ext == "ts" || moves) << name;
+        EXPECT_EQ(fs::exists(run.outdir / (stem + "_00000.mp4")), ext == "mp4" && !moves) << name;
+        EXPECT_EQ(first_moved_frame(source, frame_times(run.outdir / "playlist.m3u8")), "") << name;
+        // Key frames close together leave no segment of a frame or two.
+        const std::vector<double> listed = listed_durations(run.outdir / "playlist.m3u8");
+        EXPECT_GE(*std::min_element(listed.begin(), listed.end()), seconds / 10) << name;
+      }
+    }
+  }
+}
+
 // A source of variable frame rate (a phone or screen recording), copied:
 // ffmpeg's HLS muxer writes the last segment's duration far too short, and
 // the playlist is corrected from the segments' own timestamps.
@@ -228,11 +300,12 @@ TEST(WholeVideo, NoLoneFrameLastSegment) {
       fs::remove_all(input.parent_path() / "out_slices");
       const Sliced run = slice(input, {.seconds = 4, .ext = ext, .strict = strict, .make_m3u8 = true});
       ASSERT_TRUE(run.ok) << name << "\n" << tail(run.log);
-      EXPECT_TRUE(has_line_starting(run.log, "最后一个切片只有 0.033333 秒，已并入前一个切片")) << name;
+      // A frame and the sound that goes on past it, AAC's last frame.
+      EXPECT_TRUE(has_line_starting(run.log, "最后一个切片只有 0.0")) << name << tail(run.log);
       const fs::path playlist = run.outdir / "playlist.m3u8";
       const std::vector<double> listed = listed_durations(playlist);
       ASSERT_EQ(listed.size(), 3u) << name;
-      EXPECT_NEAR(listed.back(), 4.033, 0.01) << name;
+      EXPECT_NEAR(listed.back(), 4.033, 0.03) << name;
       EXPECT_FALSE(fs::exists(run.outdir / ("hair_00003." + ext))) << name;
       EXPECT_EQ(video_packets(playlist), video_packets(input)) << name;
       EXPECT_EQ(rule_findings(playlist), Lines{}) << name;
