@@ -7,6 +7,7 @@
 #include "base/duration.hpp"
 #include "base/path_text.hpp"
 #include "base/text.hpp"
+#include "ffmpeg/frame_rate.hpp"
 #include "ffmpeg/texts.hpp"
 #include "ffmpeg/web_video.hpp"
 
@@ -95,8 +96,13 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
     WebVideo web = web_video(facts);
     if (!web.filters.empty()) a.insert(a.end(), {"-vf", web.filters});
     command.conversions = std::move(web.conversions);
+    // A constant rate at which no frame is dropped where the source runs
+    // fastest; by itself ffmpeg takes what the first frames suggest.
+    const double rate = strict_rate(facts.fps, facts.peak_fps);
+    if (rate > 0) a.insert(a.end(), {"-fps_mode", "cfr", "-r", duration_text(rate)});
+    if (rate != facts.fps) command.conversions.push_back(texts::constant_rate(rate, facts.fps));
     a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "23"});
-    auto gop = keyframe_interval(facts.fps, settings.seconds);
+    auto gop = keyframe_interval(rate, settings.seconds);
     if (!gop) return Error{gop.error()};
     if (gop.value() > 0) {
       const std::string g = std::to_string(gop.value());

@@ -8,6 +8,7 @@
 #include "base/path_text.hpp"
 #include "base/text.hpp"
 #include "base/utf8.hpp"
+#include "ffmpeg/frame_rate.hpp"
 
 namespace quillmar {
 
@@ -79,7 +80,9 @@ VideoFacts probe_video(const std::filesystem::path& ffprobe, const std::filesyst
                           {stop, PROBE_TIME_LIMIT});
   if (!run || run->status != 0) return {};
   if (!is_valid_utf8(run->out) || !is_valid_utf8(run->err)) return {};
-  return parse_video_facts(run->out);
+  VideoFacts facts = parse_video_facts(run->out);
+  if (facts.known) facts.peak_fps = probe_peak_rate(ffprobe, input_path, stop);
+  return facts;
 }
 
 }  // namespace quillmar

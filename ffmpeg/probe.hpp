@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,9 @@ namespace quillmar {
 // What strict slicing needs to know of the input's first video stream, from
 // one ffprobe call.
 struct VideoFacts {
-  bool known = false;  // ffprobe described the stream
-  double fps = 0;      // the first usable rate, or 0
+  bool known = false;              // ffprobe described the stream
+  double fps = 0;                  // the first usable rate, or 0
+  std::optional<double> peak_fps;  // the most frames it shows in a second (frame_rate)
   int width = 0;
   int height = 0;
   std::string pix_fmt;
@@ -29,8 +31,9 @@ struct VideoFacts {
 // a plain number).
 VideoFacts parse_video_facts(std::string_view output);
 
-// Asks ffprobe about the input's first video stream; every failure gives
-// facts that are not known and a rate of 0. The probe ends when `stop` is
+// Asks ffprobe about the input's first video stream, and then for its frame
+// times (probe_peak_rate); every failure gives facts that are not known and
+// a rate of 0. The probe ends when `stop` is
 // set or after PROBE_TIME_LIMIT, so that an input that blocks can never hang
 // a batch.
 inline constexpr std::chrono::seconds PROBE_TIME_LIMIT{30};

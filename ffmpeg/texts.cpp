@@ -1,5 +1,7 @@
 #include "ffmpeg/texts.hpp"
 
+#include <cmath>
+
 #include "base/duration.hpp"
 
 namespace quillmar::texts {
@@ -26,6 +28,18 @@ std::string even_size_any() { return "尺寸取偶数"; }
 std::string web_format_any() { return "8 位 4:2:0"; }
 std::string deinterlaced() { return "去隔行"; }
 std::string tone_mapped() { return "HDR 色调映射为 SDR（BT.709）"; }
+std::string constant_rate(double rate, double stated) {
+  const auto rate_text = [](double value) {
+    std::string text = std::to_string(std::round(value * 1000) / 1000);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.ends_with('.')) text.pop_back();
+    return text + " 帧/秒";
+  };
+  const std::string head = "按恒定 " + rate_text(rate) + "输出（";
+  if (rate < stated) return head + "源文件标明 " + rate_text(stated) + "，网页播放以 60 帧/秒为上限）";
+  if (stated <= 0) return head + "源文件没有标明帧率，最快处达到 " + rate_text(rate) + "）";
+  return head + "源文件最快处达到 " + rate_text(rate) + "，标明的却是 " + rate_text(stated) + "）";
+}
 std::string even_size(int width, int height) {
   return "尺寸 " + std::to_string(width) + "×" + std::to_string(height) + " 取偶数";
 }

@@ -38,6 +38,8 @@ std::string even_size_any();  // nothing is known of the source
 std::string web_format_any();
 std::string deinterlaced();
 std::string tone_mapped();
+// "按恒定 30 帧/秒输出（源文件最快处达到 30 帧/秒，标明的却是 10 帧/秒）"
+std::string constant_rate(double rate, double stated);
 std::string even_size(int width, int height);
 std::string to_web_format(std::string_view pix_fmt);
 

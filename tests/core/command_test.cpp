@@ -138,7 +138,7 @@ TEST(BuildCommand, StrictConvertsOnlyWhatTheSourceNeeds) {
     }
     ASSERT_NE(vf, cmd->args.end()) << c.name;
     EXPECT_EQ(*(vf + 1), expected) << c.name;
-    EXPECT_EQ(*(vf + 2), "-c:v") << c.name;
+    EXPECT_EQ(*(vf + 2), c.facts.known ? "-fps_mode" : "-c:v") << c.name;
     EXPECT_FALSE(cmd->conversions.empty()) << c.name;
   }
   // Copy mode never probes or converts.
@@ -202,6 +202,37 @@ TEST(BuildCommand, SegmentsAreWhatTheExtensionNames) {
     EXPECT_EQ(tag != cmd->args.end() && tag + 1 != cmd->args.end() && tag[1] == "hvc1", c.hvc1) << name;
     EXPECT_EQ(is_foreign_extension(settings), c.foreign) << name;
   }
+}
+
+// Strict slicing writes a rate no part of the source runs faster than, and
+// cuts its key frames by it; the header says why.
+TEST(BuildCommand, StrictRateKeepsTheFastestPart) {
+  const auto joined = [](const std::filesystem::path&, const std::filesystem::path&) {
+    VideoFacts facts = ordinary(10);
+    facts.peak_fps = 30;
+    return facts;
+  };
+  const auto cmd =
+      build_command(TASK, {.seconds = 4, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg", "ffprobe", joined);
+  ASSERT_TRUE(cmd.ok());
+  const Args rate{"-fps_mode", "cfr", "-r", "30.0"};
+  EXPECT_NE(std::search(cmd->args.begin(), cmd->args.end(), rate.begin(), rate.end()), cmd->args.end());
+  const Args gop{"-g", "120", "-keyint_min", "120"};
+  EXPECT_NE(std::search(cmd->args.begin(), cmd->args.end(), gop.begin(), gop.end()), cmd->args.end());
+  EXPECT_EQ(cmd->conversions, Args{"按恒定 30 帧/秒输出（源文件最快处达到 30 帧/秒，标明的却是 10 帧/秒）"});
+  // A source as fast everywhere as it says keeps its rate, which ffmpeg
+  // would otherwise guess from the first frames; without one, ffmpeg picks.
+  const auto steady = [](const std::filesystem::path&, const std::filesystem::path&) {
+    VideoFacts facts = ordinary(25);
+    facts.peak_fps = 25;
+    return facts;
+  };
+  const auto plain = build_command(TASK, {.seconds = 4, .ext = "ts", .strict = true}, "ffmpeg", "ffprobe", steady);
+  const Args stated{"-fps_mode", "cfr", "-r", "25.0"};
+  EXPECT_NE(std::search(plain->args.begin(), plain->args.end(), stated.begin(), stated.end()), plain->args.end());
+  EXPECT_EQ(plain->conversions, Args{});
+  const auto unknown = build_command(TASK, {.seconds = 4, .ext = "ts", .strict = true}, "ffmpeg", "", fixed_rate(0));
+  EXPECT_FALSE(contains(unknown->args, "-r"));
 }
 
 // AAC copied into MP4 loses MPEG-TS's per-frame headers; no other codec goes

@@ -315,6 +315,32 @@ TEST(WholeVideo, NoLoneFrameLastSegment) {
   }
 }
 
+// Strict slicing of a source joined from parts of 10, 30 and 10 frames a
+// second keeps every frame of its 30 fps part: ffmpeg by itself takes the
+// first part's rate and drops two frames in three.
+TEST(WholeVideo, StrictKeepsTheFastestPart) {
+  Library library;
+  std::ofstream list(library.clips.root / "parts.txt");
+  for (const std::string part : {"10", "30", "10"}) {
+    const fs::path made =
+        library.make("part" + part + ".mp4", "-f lavfi -i testsrc2=s=320x240:r=" + part + ":d=5 " + TONE + "5",
+                     "-c:v libx264 -preset ultrafast -g " + part + " -c:a aac -video_track_timescale 90000");
+    ASSERT_FALSE(made.empty());
+    list << "file " << quote_argument(made.string()) << "\n";
+  }
+  list.close();
+  const fs::path input = library.make(
+      "joined.mp4", "-f concat -safe 0 -i " + quote_argument((library.clips.root / "parts.txt").string()), "-c copy");
+  ASSERT_FALSE(input.empty());
+  const Sliced run = slice(input, {.seconds = 4, .ext = "ts", .strict = true, .make_m3u8 = true});
+  ASSERT_TRUE(run.ok) << tail(run.log);
+  const auto progress = std::find_if(run.log.rbegin(), run.log.rend(),
+                                     [](const std::string& line) { return line.find("drop=") != std::string::npos; });
+  ASSERT_NE(progress, run.log.rend());
+  EXPECT_NE(progress->find("drop=0 "), std::string::npos) << *progress;
+  EXPECT_NEAR(static_cast<double>(video_packets(run.outdir / "playlist.m3u8")), 15 * 30, 5);
+}
+
 // Without a playlist the segments are the container their extension names,
 // each a file a browser plays by itself; MPEG-TS for any other extension,
 // which the task's header says.
