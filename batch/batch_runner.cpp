@@ -290,6 +290,8 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
   if (!command) return Error{command.error()};
   std::vector<JobWarning> warnings;
   for (const std::string& note : *cleaned) warnings.push_back({texts::playlist_deleted_kind(), note});
+  if (command->silence_added)
+    warnings.push_back({texts::silence_added_kind(), texts::silence_added(*command->silence_added)});
   if (auto refusal = refuse_before_running(task, settings, files, warnings)) return fail_task(*refusal);
 
   for (const JobWarning& warning : warnings) header.push_back(warning.line);

@@ -138,7 +138,7 @@ std::string earlier_playlist_deleted(std::string_view playlist, std::string_view
 std::string playlist_deleted_kind() { return "另一视频的播放列表已被替换"; }
 
 std::string strict_conversions(const std::vector<std::string>& conversions) {
-  return "严格切片为网页播放转换画面：" + join(conversions, "，") + "。";
+  return "严格切片为网页播放转换：" + join(conversions, "，") + "。";
 }
 std::string command_heading() { return "执行命令："; }
 
@@ -233,6 +233,11 @@ std::string segment_cut_short(const std::filesystem::path& segment, double end, 
 std::string segment_moved(const std::filesystem::path& segment, double source_time, double sliced_time) {
   return path_display(segment) + " 应从源文件的 " + reach_text(source_time, std::nullopt) + "开始，实际从 " +
          reach_text(sliced_time, std::nullopt) + "开始";
+}
+std::string silence_added_kind() { return "声音补了静音"; }
+std::string silence_added(double seconds) {
+  return "提示：声音比画面早 " + reach_text(seconds, std::nullopt) +
+         "结束，fMP4 的网页播放会停在声音结束处：声音已重新编码为 AAC，末尾补上静音，与画面一同结束（画面仍是复制的）。";
 }
 std::string frames_moved_kind() { return "已改为 .ts 切片"; }
 std::string frames_moved(const std::string& where) {

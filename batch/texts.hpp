@@ -106,6 +106,9 @@ std::string segment_cut_short(const std::filesystem::path& segment, double end, 
 // "{segment} 应从源文件的 {x} 秒开始，实际从 {y} 秒开始"
 std::string segment_moved(const std::filesystem::path& segment, double source_time, double sliced_time);
 // "警告：ffmpeg 把这个视频写成 fMP4 时移动了画面的时间（{where}）…已改为 MPEG-TS 切片…"
+// "提示：声音比画面早 5 秒结束…末尾补上静音…"
+std::string silence_added_kind();
+std::string silence_added(double seconds);
 std::string frames_moved_kind();
 std::string frames_moved(const std::string& where);
 std::string playlist_without_header(const std::filesystem::path& playlist);

@@ -16,6 +16,9 @@ namespace quillmar {
 namespace {
 
 constexpr double MIN_RATE = 0.000001;
+// Tracks that end further apart than this stall web players at the earlier
+// end (hls.js steps over holes up to 0.1 s).
+constexpr double TRACK_END_SLACK = 0.1;
 constexpr double MAX_INTERVAL = 2147483647.0;
 
 std::optional<std::string> first_placeholder(std::string_view name) {
@@ -91,11 +94,20 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
        "0:a:0?",
        "-dn",
        "-sn"};
+  // Tracks that end apart: the shorter one is made to reach the other's end.
+  const auto ends = source.track_ends();
+  const double audio_short = ends ? ends->video - ends->audio : 0;
   if (settings.strict) {
     const VideoFacts facts = probe(ffprobe, task.input_path);
     WebVideo web = web_video(facts);
-    if (!web.filters.empty()) a.insert(a.end(), {"-vf", web.filters});
     command.conversions = std::move(web.conversions);
+    if (-audio_short > TRACK_END_SLACK) {
+      if (!web.filters.empty()) web.filters += ',';
+      web.filters += "tpad=stop_mode=clone:stop_duration=";
+      web.filters += duration_text(-audio_short);
+      command.conversions.push_back(texts::picture_held(-audio_short));
+    }
+    if (!web.filters.empty()) a.insert(a.end(), {"-vf", web.filters});
     // A constant rate at which no frame is dropped where the source runs
     // fastest; by itself ffmpeg takes what the first frames suggest.
     const double rate = strict_rate(facts.fps, facts.peak_fps);
@@ -110,6 +122,13 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
     }
     a.insert(a.end(), {"-sc_threshold", "0", "-force_key_frames", "expr:gte(t,n_forced*" + seconds_text + ")", "-c:a",
                        "aac", "-ac", "2", "-ar", "48000"});
+    if (audio_short > TRACK_END_SLACK) {
+      a.insert(a.end(), {"-af", "apad", "-shortest"});
+      command.conversions.push_back(texts::silence_to_picture_end(audio_short));
+    }
+  } else if (files.fmp4() && audio_short > TRACK_END_SLACK) {
+    a.insert(a.end(), {"-c:v", "copy", "-tag:v", "hvc1", "-c:a", "aac", "-af", "apad", "-shortest"});
+    command.silence_added = audio_short;
   } else {
     a.insert(a.end(), {"-c:v", "copy", "-c:a", "copy"});
     // Apple's players take HEVC in MP4 only as hvc1, while ffmpeg copies it

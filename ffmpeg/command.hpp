@@ -25,6 +25,10 @@ struct SliceCommand {
   bool names_relative_to_outdir = false;
   // Strict mode: what the picture is converted by, for the log.
   std::vector<std::string> conversions;
+  // Copied into fMP4, sound that ends this many seconds before the picture
+  // is encoded again with silence to the picture's end: a web player stops
+  // where one track of fMP4 runs out.
+  std::optional<double> silence_added;
 };
 
 // An extension that names no container the segments can be written as: the
@@ -41,8 +45,8 @@ Result<long long> keyframe_interval(double fps, double seconds);
 std::optional<std::string> hls_placeholder(const SliceTask& task, std::string_view ext);
 
 // The ffmpeg argument list for one task in the chosen mode; strict mode asks
-// `probe` for the input's frame rate and picture, and converts the picture to
-// what every browser plays (web_video). What `source` states of its streams
+// `probe` for the input's frame rate and picture, converts the picture to
+// what every browser plays (web_video) and ends both tracks together. What `source` states of its streams
 // picks the bitstream filters a copy into MP4 needs.
 Result<SliceCommand> build_command(
     const SliceTask& task, const RunSettings& settings, const std::filesystem::path& ffmpeg,

@@ -56,6 +56,13 @@ const SourceStream* SourceFacts::first(std::string_view kind) const {
   return found;
 }
 
+std::optional<SourceFacts::TrackEnds> SourceFacts::track_ends() const {
+  const SourceStream* video = first("video");
+  const SourceStream* audio = first("audio");
+  if (!video || !audio || !video->duration || !audio->duration) return std::nullopt;
+  return TrackEnds{video->start.value_or(0) + *video->duration, audio->start.value_or(0) + *audio->duration};
+}
+
 SourceFacts parse_source_facts(std::string_view flat) {
   SourceFacts facts;
   static constexpr std::string_view STREAM = "streams.stream.";

@@ -37,6 +37,13 @@ struct SourceFacts {
   const SourceStream* stream(int index) const;
   // The first stream of the kind, as ffmpeg's "0:a:0" picks it.
   const SourceStream* first(std::string_view kind) const;
+  // Where the first video and the first audio stream end, from each one's
+  // start and length; none without both.
+  struct TrackEnds {
+    double video = 0;
+    double audio = 0;
+  };
+  std::optional<TrackEnds> track_ends() const;
   // Whether every declared frame is a packet ffmpeg reads: MP4's and MOV's
   // sample tables. AVI's count also holds the empty chunks that mark
   // dropped frames, which ffmpeg skips.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/duration.hpp"
+#include "ffmpeg/progress.hpp"
 
 namespace quillmar::texts {
 
@@ -28,6 +29,12 @@ std::string even_size_any() { return "尺寸取偶数"; }
 std::string web_format_any() { return "8 位 4:2:0"; }
 std::string deinterlaced() { return "去隔行"; }
 std::string tone_mapped() { return "HDR 色调映射为 SDR（BT.709）"; }
+std::string picture_held(double seconds) {
+  return "画面最后一帧延长 " + reach_text(seconds, std::nullopt) + "，与声音一同结束";
+}
+std::string silence_to_picture_end(double seconds) {
+  return "声音末尾补 " + reach_text(seconds, std::nullopt) + "静音，与画面一同结束";
+}
 std::string constant_rate(double rate, double stated) {
   const auto rate_text = [](double value) {
     std::string text = std::to_string(std::round(value * 1000) / 1000);

@@ -38,6 +38,9 @@ std::string even_size_any();  // nothing is known of the source
 std::string web_format_any();
 std::string deinterlaced();
 std::string tone_mapped();
+// "画面最后一帧延长 0.5 秒，与声音一同结束", "声音末尾补 5 秒静音，与画面一同结束"
+std::string picture_held(double seconds);
+std::string silence_to_picture_end(double seconds);
 // "按恒定 30 帧/秒输出（源文件最快处达到 30 帧/秒，标明的却是 10 帧/秒）"
 std::string constant_rate(double rate, double stated);
 std::string even_size(int width, int height);

@@ -235,6 +235,53 @@ TEST(BuildCommand, StrictRateKeepsTheFastestPart) {
   EXPECT_FALSE(contains(unknown->args, "-r"));
 }
 
+// Tracks that end apart end together where a web player would stop at the
+// earlier end: strict pads the shorter one, fMP4's copy the sound.
+TEST(BuildCommand, TracksEndTogether) {
+  const auto facts = [](double video, double audio) {
+    SourceFacts source;
+    source.known = true;
+    SourceStream v;
+    v.index = 0;
+    v.kind = "video";
+    v.duration = video;
+    SourceStream a;
+    a.index = 1;
+    a.kind = "audio";
+    a.codec = "aac";
+    a.duration = audio;
+    source.streams = {v, a};
+    return source;
+  };
+  struct Case {
+    double video, audio;
+    const char* ext;
+    bool strict;
+    Args expected;  // found in the command
+    std::optional<double> silence;
+  };
+  const Case cases[] = {
+      {12, 9, "mp4", false, {"-c:v", "copy", "-tag:v", "hvc1", "-c:a", "aac", "-af", "apad", "-shortest"}, 3},
+      {12, 9, "ts", false, {"-c:a", "copy"}, std::nullopt},
+      {12, 9, "mp4", true, {"-ar", "48000", "-af", "apad", "-shortest"}, std::nullopt},
+      {12, 12.5, "ts", true, {"-vf", "tpad=stop_mode=clone:stop_duration=0.5"}, std::nullopt},
+      {12, 12.5, "mp4", false, {"-bsf:a", "aac_adtstoasc"}, std::nullopt},
+      {12, 12.05, "mp4", false, {"-c:a", "copy"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const RunSettings settings{.seconds = 4, .ext = c.ext, .strict = c.strict, .make_m3u8 = true};
+    const auto cmd = build_command(TASK, settings, "ffmpeg", "", fixed_rate(25), facts(c.video, c.audio));
+    ASSERT_TRUE(cmd.ok());
+    const std::string name = std::to_string(c.video) + "/" + std::to_string(c.audio) + " " + c.ext;
+    EXPECT_NE(std::search(cmd->args.begin(), cmd->args.end(), c.expected.begin(), c.expected.end()), cmd->args.end())
+        << name << ": " << format_command(cmd->args);
+    EXPECT_EQ(cmd->silence_added, c.silence) << name;
+    if (c.video - c.audio < 0.1) {
+      EXPECT_FALSE(contains(cmd->args, "-shortest")) << name;
+    }
+  }
+}
+
 // AAC copied into MP4 loses MPEG-TS's per-frame headers; no other codec goes
 // through the filter, which refuses them.
 TEST(BuildCommand, CopiedAacIsRewrappedForMp4) {

@@ -341,6 +341,34 @@ TEST(WholeVideo, StrictKeepsTheFastestPart) {
   EXPECT_NEAR(static_cast<double>(video_packets(run.outdir / "playlist.m3u8")), 15 * 30, 5);
 }
 
+// Sound that ends before the picture, or after it, plays to the end in
+// hls.js: fMP4 stops where one track runs out, so the shorter one is
+// padded (copied fMP4: the sound, encoded again with silence).
+TEST(WholeVideo, TracksThatEndApartPlayToTheEnd) {
+  Library library;
+  const fs::path short_sound = library.make("short_sound.mp4", PICTURE + TONE + "9", H264);
+  const fs::path long_sound = library.make("long_sound.mp4", PICTURE + TONE + "12.5", H264);
+  for (const fs::path& input : {short_sound, long_sound}) {
+    ASSERT_FALSE(input.empty());
+    for (const bool strict : {false, true}) {
+      for (const std::string ext : {"mp4", "ts"}) {
+        const std::string name = input.filename().string() + " into " + ext + (strict ? ", strict" : ", copy");
+        fs::remove_all(input.parent_path() / "out_slices");
+        const Sliced run = slice(input, {.seconds = 4, .ext = ext, .strict = strict, .make_m3u8 = true});
+        ASSERT_TRUE(run.ok) << name << "\n" << tail(run.log);
+        EXPECT_EQ(has_line_starting(run.log, "提示：声音比画面早 3 秒结束"),
+                  !strict && ext == "mp4" && input == short_sound)
+            << name;
+        const fs::path playlist = run.outdir / "playlist.m3u8";
+        if (!strict) {
+          EXPECT_EQ(video_packets(playlist), video_packets(input)) << name;
+        }
+        EXPECT_TRUE(plays_through_in_hls_js(playlist)) << name;
+      }
+    }
+  }
+}
+
 // Without a playlist the segments are the container their extension names,
 // each a file a browser plays by itself; MPEG-TS for any other extension,
 // which the task's header says.

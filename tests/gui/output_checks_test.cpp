@@ -282,7 +282,7 @@ class OutputChecksTest : public QObject {
     QVERIFY2(w.desktop->boxes.back().title == QStringLiteral("完成"), qUtf8Printable(log.right(800)));
     QCOMPARE(log.contains(QStringLiteral(" -vf ")), !converted.isEmpty());
     if (!converted.isEmpty())
-      QVERIFY2(log.contains(QStringLiteral("严格切片为网页播放转换画面：")) && log.contains(converted),
+      QVERIFY2(log.contains(QStringLiteral("严格切片为网页播放转换：")) && log.contains(converted),
                qUtf8Printable(log.right(1500)));
     const fs::path playlist = folder / "out_slices" / "playlist.m3u8";
     auto facts = video_stream(folder / "out_slices" / (input.stem().string() + "_00000.ts"));

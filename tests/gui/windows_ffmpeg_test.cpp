@@ -180,7 +180,7 @@ class WindowsFfmpegTest : public QObject {
     keep_log(w, output / "web.log");
     QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 7 个文件。"),
              qUtf8Printable(w.log().right(1500)));
-    QCOMPARE(w.log().count(QStringLiteral("严格切片为网页播放转换画面：")), 7);
+    QCOMPARE(w.log().count(QStringLiteral("严格切片为网页播放转换：")), 7);
     QVERIFY(w.log().contains(QStringLiteral("HDR 色调映射为 SDR")));
     QVERIFY(w.log().contains(QStringLiteral("去隔行")));
     QVERIFY(w.log().contains(QStringLiteral("1279×719 取偶数")));
