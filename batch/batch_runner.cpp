@@ -292,6 +292,7 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
   for (const std::string& note : *cleaned) warnings.push_back({texts::playlist_deleted_kind(), note});
   if (command->silence_added)
     warnings.push_back({texts::silence_added_kind(), texts::silence_added(*command->silence_added)});
+  if (source.whole_bytes) warnings.push_back({texts::cut_recording_kind(), texts::cut_recording()});
   if (auto refusal = refuse_before_running(task, settings, files, warnings)) return fail_task(*refusal);
 
   for (const JobWarning& warning : warnings) header.push_back(warning.line);

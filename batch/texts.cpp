@@ -234,6 +234,10 @@ std::string segment_moved(const std::filesystem::path& segment, double source_ti
   return path_display(segment) + " 应从源文件的 " + reach_text(source_time, std::nullopt) + "开始，实际从 " +
          reach_text(sliced_time, std::nullopt) + "开始";
 }
+std::string cut_recording_kind() { return "源文件末尾被截断"; }
+std::string cut_recording() {
+  return "提示：源文件是被截断的 MPEG-TS（最后一个数据包不完整，录制可能中断）：最后一帧残缺，已略去，切到它之前为止。";
+}
 std::string silence_added_kind() { return "声音补了静音"; }
 std::string silence_added(double seconds) {
   return "提示：声音比画面早 " + reach_text(seconds, std::nullopt) +

@@ -106,6 +106,9 @@ std::string segment_cut_short(const std::filesystem::path& segment, double end, 
 // "{segment} 应从源文件的 {x} 秒开始，实际从 {y} 秒开始"
 std::string segment_moved(const std::filesystem::path& segment, double source_time, double sliced_time);
 // "警告：ffmpeg 把这个视频写成 fMP4 时移动了画面的时间（{where}）…已改为 MPEG-TS 切片…"
+// "提示：源文件是被截断的 MPEG-TS…最后一帧残缺，已略去…"
+std::string cut_recording_kind();
+std::string cut_recording();
 // "提示：声音比画面早 5 秒结束…末尾补上静音…"
 std::string silence_added_kind();
 std::string silence_added(double seconds);

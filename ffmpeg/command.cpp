@@ -82,18 +82,13 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
   auto& a = command.args;
   // Each line tagged with its level, and ffmpeg's closing account of every
   // stream (verbose): the job is judged by what it read and wrote.
-  a = {path_bytes(ffmpeg),
-       "-y",
-       "-loglevel",
-       "level+verbose",
-       "-i",
-       path_bytes(task.input_path),
-       "-map",
-       "0:V:0",
-       "-map",
-       "0:a:0?",
-       "-dn",
-       "-sn"};
+  a = {path_bytes(ffmpeg), "-y", "-loglevel", "level+verbose", "-i",
+       // A cut recording is read up to its last frame, which the cut left
+       // partial and players would fail to decode.
+       source.whole_bytes
+           ? "subfile,,start,0,end," + std::to_string(*source.whole_bytes) + ",,:" + path_bytes(task.input_path)
+           : path_bytes(task.input_path),
+       "-map", "0:V:0", "-map", "0:a:0?", "-dn", "-sn"};
   // Tracks that end apart: the shorter one is made to reach the other's end.
   const auto ends = source.track_ends();
   const double audio_short = ends ? ends->video - ends->audio : 0;

@@ -46,7 +46,8 @@ std::optional<std::string> hls_placeholder(const SliceTask& task, std::string_vi
 
 // The ffmpeg argument list for one task in the chosen mode; strict mode asks
 // `probe` for the input's frame rate and picture, converts the picture to
-// what every browser plays (web_video) and ends both tracks together. What `source` states of its streams
+// what every browser plays (web_video) and ends both tracks together. An
+// MPEG-TS source cut off mid-packet is read to its last whole frame. What `source` states of its streams
 // picks the bitstream filters a copy into MP4 needs.
 Result<SliceCommand> build_command(
     const SliceTask& task, const RunSettings& settings, const std::filesystem::path& ffmpeg,

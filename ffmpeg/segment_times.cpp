@@ -244,6 +244,23 @@ std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tai
                    std::nullopt};
 }
 
+std::optional<std::uint64_t> mpegts_last_frame_at(std::string_view head, std::string_view tail, std::uint64_t tail_at) {
+  std::optional<std::uint32_t> video;
+  for (const auto& [pid, type] : program_streams(head))
+    if (is_video_stream_type(type)) {
+      video = pid;
+      break;
+    }
+  if (!video) return std::nullopt;
+  std::optional<std::uint64_t> last;
+  for (std::size_t at = 0; at + TS_PACKET <= tail.size(); at += TS_PACKET) {
+    const std::string_view packet = tail.substr(at, TS_PACKET);
+    if (byte_at(packet, 0) != 0x47 || (byte_at(packet, 1) & 0x40) == 0) continue;
+    if (((byte_at(packet, 1) & 0x1f) << 8 | byte_at(packet, 2)) == *video) last = tail_at + at;
+  }
+  return last;
+}
+
 std::vector<TrackClock> fmp4_tracks(std::string_view init) {
   std::vector<TrackClock> tracks;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> defaults;  // trex: track, duration

@@ -42,6 +42,14 @@ struct MediaSpan {
 // out of order, so the latest is known once the tail holds a few.
 std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tail, std::size_t* tail_frames = nullptr);
 
+// A recording cut off mid-packet ends in a partial frame, which players
+// fail to decode. From its first bytes (the program map) and its last whole
+// packets (`tail`, which starts at byte `tail_at` of the file, a multiple of
+// 188): the offset of the packet where the video's last frame starts, so
+// that everything before it is whole. None when the tail holds no start of
+// a video frame.
+std::optional<std::uint64_t> mpegts_last_frame_at(std::string_view head, std::string_view tail, std::uint64_t tail_at);
+
 // Fragmented MP4: what the init segment says of each track's clock.
 struct TrackClock {
   std::uint32_t track_id = 0;

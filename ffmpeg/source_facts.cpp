@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
 
 #include "base/duration.hpp"
 #include "base/os/process.hpp"
 #include "base/path_text.hpp"
 #include "base/utf8.hpp"
 #include "ffmpeg/probe.hpp"
+#include "ffmpeg/segment_times.hpp"
 
 namespace quillmar {
 
@@ -39,6 +41,37 @@ std::optional<double> clock_of(std::string_view value) {
 std::string_view unquoted(std::string_view value) {
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
   return value;
+}
+
+// A file of 188-byte packets that does not end on one: where its last
+// frame starts, read from its first bytes and, backwards, its last ones.
+std::optional<std::uint64_t> whole_mpegts_bytes(const std::filesystem::path& path) {
+  constexpr std::uint64_t PACKET = 188;
+  constexpr std::uint64_t WINDOW = PACKET * 256;
+  constexpr std::uint64_t SEARCH_LIMIT = std::uint64_t{64} << 20;  // one frame is never this large
+  std::error_code ec;
+  const std::uint64_t size = std::filesystem::file_size(path, ec);
+  if (ec || size % PACKET == 0 || size < 3 * PACKET) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  const auto read = [&](std::uint64_t offset, std::uint64_t count) {
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(bytes.data(), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+  };
+  const std::string head = read(0, std::min(size, WINDOW));
+  // Blu-ray's 192-byte packets are not cut here.
+  if (head.size() < 3 * PACKET || head[0] != 0x47 || head[PACKET] != 0x47 || head[2 * PACKET] != 0x47)
+    return std::nullopt;
+  const std::uint64_t whole = size / PACKET * PACKET;
+  for (std::uint64_t to = whole; to > 0 && whole - to < SEARCH_LIMIT;) {
+    const std::uint64_t from = to > WINDOW ? to - WINDOW : 0;
+    if (const auto at = mpegts_last_frame_at(head, read(from, to - from), from)) return at;
+    to = from;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -126,7 +159,9 @@ SourceFacts probe_source(const std::filesystem::path& ffprobe, const std::filesy
       {path_bytes(ffprobe), "-v", "error", "-show_entries", ENTRIES, "-of", "flat", path_bytes(input_path)},
       {stop, PROBE_TIME_LIMIT});
   if (!run || run->status != 0 || !is_valid_utf8(run->out)) return {};
-  return parse_source_facts(run->out);
+  SourceFacts facts = parse_source_facts(run->out);
+  if (facts.format == "mpegts") facts.whole_bytes = whole_mpegts_bytes(input_path);
+  return facts;
 }
 
 }  // namespace quillmar

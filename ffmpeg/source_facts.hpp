@@ -33,6 +33,9 @@ struct SourceFacts {
   std::vector<SourceStream> streams;
   std::optional<double> start;
   std::optional<double> duration;
+  // MPEG-TS cut off mid-packet: the bytes before its last frame, which the
+  // cut left partial (mpegts_last_frame_at).
+  std::optional<std::uint64_t> whole_bytes;
 
   const SourceStream* stream(int index) const;
   // The first stream of the kind, as ffmpeg's "0:a:0" picks it.
@@ -58,7 +61,8 @@ inline const SourceFacts UNKNOWN_SOURCE{};
 SourceFacts parse_source_facts(std::string_view flat);
 
 // Every failure gives facts that are not known; the probe ends when `stop`
-// is set or after PROBE_TIME_LIMIT.
+// is set or after PROBE_TIME_LIMIT. An MPEG-TS source's ends are read for
+// `whole_bytes`.
 SourceFacts probe_source(const std::filesystem::path& ffprobe, const std::filesystem::path& input_path,
                          const std::atomic<bool>* stop = nullptr);
 

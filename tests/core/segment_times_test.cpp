@@ -135,3 +135,16 @@ TEST(TrueDurations, EachSegmentToTheNextOneAndTheLastToItsEnd) {
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.durations[i], 1e-9) << c.name << " " << i;
   }
 }
+
+// A recording cut off mid-packet is read up to the packet where its last
+// frame starts; sound after it goes with it.
+TEST(MpegtsLastFrame, WhereTheLastVideoFrameStarts) {
+  const std::string head = program_tables() + pes(VIDEO_PID, 0);
+  const std::string tail = pes(VIDEO_PID, 3000, std::string(300, 'v')) + pes(AUDIO_PID, 3000, adts(2)) +
+                           pes(VIDEO_PID, 6000, std::string(100, 'v')) + pes(AUDIO_PID, 6000);
+  // The tail from byte 188 × 1000: the second video frame starts at its
+  // fourth packet (the first frame takes two, the sound one).
+  EXPECT_EQ(mpegts_last_frame_at(head, tail, 188 * 1000), std::optional<std::uint64_t>(188 * 1003));
+  EXPECT_EQ(mpegts_last_frame_at(head, pes(AUDIO_PID, 0), 0), std::nullopt);
+  EXPECT_EQ(mpegts_last_frame_at(pes(VIDEO_PID, 0), tail, 0), std::nullopt) << "no program map";
+}

@@ -369,6 +369,30 @@ TEST(WholeVideo, TracksThatEndApartPlayToTheEnd) {
   }
 }
 
+// A recording cut off mid-packet ends in a partial frame that browsers fail
+// to decode: it is left out, the log says so, and the rest plays to the end.
+TEST(WholeVideo, CutRecordingLeavesOutItsPartialFrame) {
+  Library library;
+  const fs::path whole = library.make("rec.ts", PICTURE + TONE + "12", H264);
+  ASSERT_FALSE(whole.empty());
+  const double packets = static_cast<double>(fs::file_size(whole) / 188);
+  const fs::path cut = library.cut(whole, (std::floor(packets * 0.95) * 188 + 100) / (packets * 188));
+  for (const bool strict : {false, true}) {
+    for (const std::string ext : {"ts", "mp4"}) {
+      const std::string name = ext + (strict ? ", strict" : ", copy");
+      fs::remove_all(cut.parent_path() / "out_slices");
+      const Sliced run = slice(cut, {.seconds = 4, .ext = ext, .strict = strict, .make_m3u8 = true});
+      ASSERT_TRUE(run.ok) << name << "\n" << tail(run.log);
+      EXPECT_TRUE(has_line_starting(run.log, "提示：源文件是被截断的 MPEG-TS")) << name;
+      EXPECT_TRUE(plays_through_in_hls_js(run.outdir / "playlist.m3u8")) << name;
+    }
+  }
+  // A whole recording is read as it is.
+  const Sliced run = slice(whole, {.seconds = 4, .ext = "ts", .make_m3u8 = true});
+  ASSERT_TRUE(run.ok) << tail(run.log);
+  EXPECT_FALSE(has_line_starting(run.log, "提示：源文件是被截断的 MPEG-TS"));
+}
+
 // Without a playlist the segments are the container their extension names,
 // each a file a browser plays by itself; MPEG-TS for any other extension,
 // which the task's header says.
