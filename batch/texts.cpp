@@ -281,6 +281,29 @@ std::string rule_no_map() { return "切片是 fMP4，却没有 #EXT-X-MAP 指出
 std::string rule_not_vod() { return "缺少 #EXT-X-PLAYLIST-TYPE:VOD"; }
 std::string rule_no_endlist() { return "缺少结尾的 #EXT-X-ENDLIST"; }
 std::string rule_no_segments() { return "没有切片"; }
+std::string rule_bom() { return "文件以 UTF-8 的字节顺序标记（BOM）开头，RFC 8216 不允许"; }
+std::string rule_lone_cr() { return "有的行以单独的 CR 结尾，RFC 8216 只允许 LF 或 CR LF"; }
+std::string rule_target_zero() { return "#EXT-X-TARGETDURATION 为 0"; }
+std::string rule_repeated(std::string_view tag, std::size_t times) {
+  return std::string(tag) + " 出现了 " + count(times) + " 次，只能有一个";
+}
+std::string rule_no_extinf(std::size_t segment) { return "第 " + count(segment) + " 个切片前没有 #EXTINF"; }
+std::string rule_sequence_late() { return "#EXT-X-MEDIA-SEQUENCE 出现在第一个切片之后，它必须在所有切片之前"; }
+std::string rule_media_tag_in_multivariant(std::string_view tag) {
+  std::string name(tag);
+  if (name.ends_with(':')) name.pop_back();
+  return "多码率播放列表中出现了媒体播放列表的标签 " + name;
+}
+std::string rule_variant_lacks(std::size_t variant, std::string_view attribute) {
+  return "第 " + count(variant) + " 个变体缺少 " + std::string(attribute);
+}
+std::string rule_variant_without_uri(std::size_t variant) {
+  return "第 " + count(variant) + " 个变体的 #EXT-X-STREAM-INF 后面没有播放列表的 URI";
+}
+std::string rule_iframe_variant_lacks(std::string_view attribute) {
+  return "#EXT-X-I-FRAME-STREAM-INF 缺少 " + std::string(attribute);
+}
+std::string rule_one_variant() { return "只有一个变体，苹果要求多码率播放列表提供不止一个"; }
 std::string breaks_apples_rules(const std::filesystem::path& playlist, std::string_view finding) {
   return "播放列表不符合苹果的 HLS 规范（" + std::string(finding) + "）：" + path_display(playlist);
 }

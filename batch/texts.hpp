@@ -132,6 +132,17 @@ std::string rule_no_map();
 std::string rule_not_vod();
 std::string rule_no_endlist();
 std::string rule_no_segments();
+std::string rule_bom();
+std::string rule_lone_cr();
+std::string rule_target_zero();
+std::string rule_repeated(std::string_view tag, std::size_t times);
+std::string rule_no_extinf(std::size_t segment);
+std::string rule_sequence_late();
+std::string rule_media_tag_in_multivariant(std::string_view tag);
+std::string rule_variant_lacks(std::size_t variant, std::string_view attribute);
+std::string rule_variant_without_uri(std::size_t variant);
+std::string rule_iframe_variant_lacks(std::string_view attribute);
+std::string rule_one_variant();
 std::string breaks_apples_rules(const std::filesystem::path& playlist, std::string_view finding);
 
 // Random names, step by step.

@@ -48,7 +48,8 @@ int run(int argc, char* argv[]) {
     console::write_out(cli::texts::version());
     return 0;
   }
-  if (options->action == cli::Options::Action::check) return cli::check_playlists(options->inputs, options->json);
+  if (options->action == cli::Options::Action::check)
+    return cli::check_playlists(options->inputs, options->json, *stop_status);
 
   auto report =
       cli::make_report(options->json, !options->json && console::error_is_terminal(), state->log_queue, *stop_status);

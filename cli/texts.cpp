@@ -70,6 +70,27 @@ std::string unreadable_playlist(std::string_view playlist, std::string_view erro
 std::string playlist_keeps_the_rules(std::string_view playlist) {
   return std::string(playlist) + "：符合苹果的 HLS 规范";
 }
+std::string no_such_playlist() { return "文件不存在"; }
+std::string playlist_is_folder() { return "这是文件夹，不是播放列表"; }
+std::string playlist_not_a_file() { return "这不是普通文件（可能是管道或设备），不读取"; }
+std::string playlist_too_large(std::uintmax_t size, std::uintmax_t limit) {
+  return "文件有 " + std::to_string(size >> 20) + " MiB，比任何播放列表都大（上限 " + std::to_string(limit >> 20) +
+         " MiB），不读取";
+}
+std::string playlist_unreadable() { return "读取失败"; }
+std::string playlist_not_text() { return "不是文本文件（含有 NUL 字节或不是 UTF-8），不像播放列表"; }
+std::string media_missing(std::size_t missing, std::size_t listed, std::string_view first) {
+  if (missing == listed)
+    return "全部 " + std::to_string(listed) + " 个切片文件都不存在（第一个是 " + std::string(first) + "）";
+  return "有 " + std::to_string(missing) + " 个切片文件不存在（共 " + std::to_string(listed) + " 个，第一个是 " +
+         std::string(first) + "）";
+}
+std::string variant_unreadable(std::string_view variant, std::string_view error) {
+  return "变体播放列表 " + std::string(variant) + " 无法读取：" + valid_utf8(error);
+}
+std::string variant_finding(std::string_view variant, std::string_view finding) {
+  return "变体 " + std::string(variant) + "：" + std::string(finding);
+}
 std::string playlist_finding(std::string_view playlist, std::string_view finding) {
   return std::string(playlist) + "：" + std::string(finding);
 }

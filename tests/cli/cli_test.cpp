@@ -9,6 +9,7 @@
 
 #include "base/os/process.hpp"
 #include "batch/texts.hpp"
+#include "cli/check.hpp"
 #include "cli/json_line.hpp"
 #include "cli/options.hpp"
 #include "cli/report.hpp"
@@ -18,6 +19,7 @@
 #ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -177,6 +179,7 @@ TEST(CliRun, ChecksPlaylistsAgainstApplesRules) {
   write_file(dir / "open.m3u8",
              "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-PLAYLIST-TYPE:VOD\n"
              "#EXTINF:4.0,\na.ts\n");
+  touch(dir / "a.ts");
   const std::string good = (dir / "good.m3u8").string(), open = (dir / "open.m3u8").string();
   const CliRunResult clean = run_cli({"--check", good});
   EXPECT_EQ(clean.status, 0);
@@ -190,6 +193,42 @@ TEST(CliRun, ChecksPlaylistsAgainstApplesRules) {
                                             ",\"findings\":[\"缺少结尾的 #EXT-X-ENDLIST\"]}");
   EXPECT_NE(lines_of(json.out).back().find("\"error\":"), std::string::npos) << json.out;
   EXPECT_EQ(run_cli({"--check"}).status, 2);
+}
+
+// What a playlist names must be there, a multivariant playlist's variants
+// are checked too, and what cannot be a playlist is refused at once with
+// exit 2: a folder, a FIFO (never opened, so never waited on), a device, a
+// file over the size limit, bytes that are not text.
+TEST(CliRun, CheckReadsWhatThePlaylistNamesAndRefusesWhatIsNoPlaylist) {
+  TempDir dir;
+  const std::string media = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+  write_file(dir / "v0.m3u8", media + "#EXTINF:4,\nv0_0.ts\n#EXTINF:4,\nv0_1.ts\n#EXT-X-ENDLIST\n");
+  write_file(dir / "master.m3u8",
+             "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=9,AVERAGE-BANDWIDTH=8,CODECS=\"mp4a.40.2\"\nv0.m3u8\n"
+             "#EXT-X-STREAM-INF:BANDWIDTH=5,AVERAGE-BANDWIDTH=4,CODECS=\"mp4a.40.2\"\nv1.m3u8\n");
+  touch(dir / "v0_0.ts");
+  const std::string master = (dir / "master.m3u8").string();
+  const CliRunResult checked = run_cli({"--check", master});
+  EXPECT_EQ(checked.status, 1);
+  const Strings said = lines_of(checked.out);
+  ASSERT_EQ(said.size(), 2u) << checked.out;
+  EXPECT_EQ(said[0], master + "：变体 v0.m3u8：有 1 个切片文件不存在（共 2 个，第一个是 v0_1.ts）");
+  EXPECT_EQ(said[1].rfind(master + "：变体播放列表 v1.m3u8 无法读取：", 0), 0u) << said[1];
+
+  std::filesystem::create_directory(dir / "folder.m3u8");
+  write_file(dir / "huge.m3u8");
+  std::filesystem::resize_file(dir / "huge.m3u8", cli::PLAYLIST_SIZE_LIMIT + 1);
+  write_file(dir / "binary.m3u8", std::string("#EXTM3U\n\0\x01\xff", 12));
+  Strings refused_ones{(dir / "folder.m3u8").string(), (dir / "huge.m3u8").string(), (dir / "binary.m3u8").string()};
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo((dir / "fifo.m3u8").c_str(), 0600), 0);
+  refused_ones.insert(refused_ones.end(), {(dir / "fifo.m3u8").string(), "/dev/zero"});
+#endif
+  for (const std::string& path : refused_ones) {
+    const CliRunResult refused = run_cli({"--check", path});
+    EXPECT_EQ(refused.status, 2) << path;
+    EXPECT_EQ(lines_of(refused.out).size(), 1u) << path << refused.out;
+  }
 }
 
 // Exit 0 when every file is sliced, 1 when one failed, 2 when nothing

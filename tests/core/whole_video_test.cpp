@@ -393,6 +393,41 @@ TEST(WholeVideo, CutRecordingLeavesOutItsPartialFrame) {
   EXPECT_FALSE(has_line_starting(run.log, "提示：源文件是被截断的 MPEG-TS"));
 }
 
+// ffmpeg's own playlists of every kind read by the rules: its media
+// playlists keep them; its multivariant playlist lacks two of Apple's
+// attributes in each variant.
+TEST(WholeVideo, FfmpegsOwnPlaylistsByTheRules) {
+  Library library;
+  const fs::path input = library.make("clip.mp4", PICTURE + TONE + "12", H264);
+  ASSERT_FALSE(input.empty());
+  const fs::path dir = input.parent_path();
+  const std::string hls = "-map 0 -c copy -f hls -hls_time 4 -hls_playlist_type vod ";
+  struct Case {
+    const char* name;
+    std::string args;
+    Lines findings;
+  };
+  const Case cases[] = {
+      {"ts.m3u8", hls, {}},
+      {"fmp4.m3u8", hls + "-hls_segment_type fmp4 -hls_fmp4_init_filename f_init.mp4", {}},
+      {"single.m3u8", hls + "-hls_flags single_file", {}},
+      {"master.m3u8",
+       "-map 0:v -map 0:a -map 0:v -map 0:a -c:v libx264 -preset ultrafast -c:a aac -f hls -hls_time 4 "
+       "-hls_playlist_type vod "
+       "-master_pl_name master.m3u8 -var_stream_map 'v:0,a:0 v:1,a:1' -hls_segment_filename " +
+           quote_argument((dir / "v%v_%03d.ts").string()),
+       {"第 1 个变体缺少 AVERAGE-BANDWIDTH", "第 1 个变体缺少 FRAME-RATE", "第 2 个变体缺少 AVERAGE-BANDWIDTH",
+        "第 2 个变体缺少 FRAME-RATE"}},
+  };
+  for (const Case& c : cases) {
+    const std::string out = std::string(c.name) == "master.m3u8" ? "v%v.m3u8" : c.name;
+    const std::string command = format_command({FFMPEG_PROGRAM, "-v", "error", "-y", "-i", input.string()}) + " " +
+                                c.args + " " + quote_argument((dir / out).string());
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(rule_findings(dir / c.name), c.findings) << c.name;
+  }
+}
+
 // Without a playlist the segments are the container their extension names,
 // each a file a browser plays by itself; MPEG-TS for any other extension,
 // which the task's header says.
