@@ -53,7 +53,8 @@ std::string read_bytes(const fs::path& path, std::uint64_t offset, std::size_t s
 // the last PES header; each end grows until it holds them, at most to the
 // whole file.
 // The last segment's end must be the latest of its last frames, which are
-// stored out of order: its tail must hold a few.
+// stored out of order, or of its sound: its tail must hold a few frames and
+// every stream.
 constexpr std::size_t TS_FIRST_WINDOW = std::size_t{188} * 8;
 // More than H.264's and HEVC's usual reordering (x264's three B-frames).
 constexpr std::size_t TS_LAST_TAIL_FRAMES = 6;
@@ -61,18 +62,23 @@ constexpr char TS_SYNC = 0x47;
 
 // `whole` turns false for MPEG-TS that was cut: ffmpeg writes whole packets
 // and starts every segment with a timestamped frame.
-std::optional<MediaSpan> read_mpegts_span(const fs::path& path, std::uint64_t size, bool last, bool& whole) {
+std::optional<MediaSpan> read_mpegts_span(const fs::path& path, std::uint64_t size, bool first, bool last,
+                                          bool& whole) {
   // Unbuffered, so that no more is read than asked for.
   std::ifstream in;
   in.rdbuf()->pubsetbuf(nullptr, 0);
   in.open(path, std::ios::binary);
-  // The head, read on until it holds the first frame's
-  // timestamp.
+  // The head, read on until it holds the first frame's timestamp; the
+  // first segment's until it holds every stream's, the sound that may start
+  // before the picture.
   std::string head;
   for (std::uint64_t window = TS_FIRST_WINDOW;; window *= 4) {
     const std::string more = read_at(in, head.size(), static_cast<std::size_t>(window - head.size()));
     head += more;
-    if (mpegts_span(head, head) || more.empty() || head.size() >= size) break;
+    SpanHolds holds;
+    if ((mpegts_span(head, head, &holds) && (!first || holds.every_stream_at_start)) || more.empty() ||
+        head.size() >= size)
+      break;
   }
   // The tail, read backwards a window at a time until it holds the last
   // frames' headers.
@@ -83,9 +89,9 @@ std::optional<MediaSpan> read_mpegts_span(const fs::path& path, std::uint64_t si
     const std::uint64_t from = tail_at > TS_FIRST_WINDOW ? tail_at - TS_FIRST_WINDOW : 0;
     tail.insert(0, read_at(in, from, static_cast<std::size_t>(tail_at - from)));
     tail_at = from;
-    std::size_t tail_frames = 0;
-    span = mpegts_span(head, tail, &tail_frames);
-    if ((span && tail_frames >= frames_needed) || tail_at == 0) break;
+    SpanHolds holds;
+    span = mpegts_span(head, tail, &holds);
+    if ((span && holds.video_frames >= frames_needed && (!last || holds.every_stream_at_end)) || tail_at == 0) break;
   }
   if (head.starts_with(TS_SYNC) && (size % 188 != 0 || !span)) whole = false;
   return span;
@@ -249,7 +255,7 @@ std::size_t JobOutput::correct_durations() {
     const std::uint64_t size = files_->size_of(line.text);
     bool whole = true;
     spans.push_back(format == SegmentFormat::fmp4 ? read_fmp4_span(path, size, tracks, whole)
-                                                  : read_mpegts_span(path, size, last, whole));
+                                                  : read_mpegts_span(path, size, spans.empty(), last, whole));
     if (!whole && cut_entry_.empty()) cut_entry_ = line.text;
   }
   const std::vector<double> written = playlist_->entry_durations();

@@ -38,7 +38,7 @@ std::optional<long long> integer(std::string_view text) {
 // Fragmented MP4 by the segment's extension, as players tell it.
 bool names_fmp4(std::string_view uri) {
   const std::string lower = to_lower(std::string(uri.substr(0, uri.find('?'))));
-  for (const char* ext : {".mp4", ".m4s", ".m4v", ".cmfv", ".cmfa"})
+  for (const char* ext : {".mp4", ".m4s", ".m4v", ".mov", ".cmfv", ".cmfa"})
     if (lower.ends_with(ext)) return true;
   return false;
 }

@@ -150,7 +150,7 @@ MediaSpan MediaSpan::then(const MediaSpan& later) const {
   return joined;
 }
 
-std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tail, std::size_t* tail_frames) {
+std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tail, SpanHolds* holds) {
   const auto streams = program_streams(head);
   const auto type_of = [&](std::uint32_t pid) -> std::optional<std::uint32_t> {
     for (const auto& [stream, type] : streams)
@@ -163,16 +163,23 @@ std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tai
       video = pid;
       break;
     }
+  // The video's first timestamp, and every stream's first: sound may start
+  // before the picture and be stored after it.
   std::optional<std::uint64_t> first, earliest;
+  std::vector<std::uint32_t> started;
   each_ts_payload(head, [&](std::uint32_t pid, std::string_view payload, bool unit_start) {
-    if (!unit_start) return true;
+    if (!unit_start || std::find(started.begin(), started.end(), pid) != started.end()) return true;
     const auto pts = pes_pts(payload);
     if (!pts) return true;
+    started.push_back(pid);
     earliest = std::min(earliest.value_or(*pts), *pts);
-    if (video && pid != *video) return true;
-    first = pts;
-    return false;
+    if (!first && (!video || pid == *video)) first = pts;
+    return true;
   });
+  if (holds)
+    holds->every_stream_at_start = std::all_of(streams.begin(), streams.end(), [&](const auto& stream) {
+      return std::find(started.begin(), started.end(), stream.first) != started.end();
+    });
   if (!first) return std::nullopt;
   // A clock that wrapped within the segment counts on past the wrap.
   const auto unwrapped = [&](std::uint64_t pts) {
@@ -203,7 +210,12 @@ std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tai
     stream.last.assign(payload);
     return true;
   });
-  if (tail_frames) *tail_frames = 0;
+  if (holds) {
+    holds->video_frames = 0;
+    holds->every_stream_at_end = std::all_of(streams.begin(), streams.end(), [&](const auto& stream) {
+      return std::any_of(seen.begin(), seen.end(), [&](const auto& s) { return s.first == stream.first; });
+    });
+  }
   std::optional<double> video_end;
   double media_end = 0;
   for (auto& [pid, stream] : seen) {
@@ -228,7 +240,7 @@ std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tai
       lasts = static_cast<double>(step) / TS_CLOCK;
     }
     if (is_video) {
-      if (tail_frames) *tail_frames = stream.times.size();
+      if (holds) holds->video_frames = stream.times.size();
       video_end = last + lasts;
     }
     media_end = std::max(media_end, last + lasts);
@@ -266,6 +278,11 @@ std::vector<TrackClock> fmp4_tracks(std::string_view init) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> defaults;  // trex: track, duration
   each_box(init, [&](std::uint32_t type, std::string_view moov) {
     if (type != box_type("moov")) return;
+    std::uint32_t movie_scale = 0;
+    each_box(moov, [&](std::uint32_t kind, std::string_view mvhd) {
+      if (kind == box_type("mvhd") && mvhd.size() >= 24)
+        movie_scale = byte_at(mvhd, 0) == 1 ? be32(mvhd, 20) : be32(mvhd, 12);
+    });
     each_box(moov, [&](std::uint32_t kind, std::string_view body) {
       if (kind == box_type("mvex")) {
         each_box(body, [&](std::uint32_t inner, std::string_view trex) {
@@ -275,8 +292,26 @@ std::vector<TrackClock> fmp4_tracks(std::string_view init) {
       }
       if (kind != box_type("trak")) return;
       TrackClock track;
+      // The edit list's empty edits (in the movie's units) and its first media time (in the track's).
+      std::uint64_t empty = 0;
+      std::optional<std::int64_t> media_time;
       each_box(body, [&](std::uint32_t inner, std::string_view box) {
-        if (inner == box_type("tkhd") && box.size() >= 24) {
+        if (inner == box_type("edts")) {
+          each_box(box, [&](std::uint32_t part_type, std::string_view elst) {
+            if (part_type != box_type("elst") || elst.size() < 8) return;
+            const bool wide = byte_at(elst, 0) == 1;
+            const std::size_t entry = wide ? 20 : 12;
+            for (std::size_t at = 8; at + entry <= elst.size() && !media_time; at += entry) {
+              const std::uint64_t duration = wide ? be64(elst, at) : be32(elst, at);
+              const std::int64_t time =
+                  wide ? static_cast<std::int64_t>(be64(elst, at + 8)) : static_cast<std::int32_t>(be32(elst, at + 4));
+              if (time == -1)
+                empty += duration;
+              else
+                media_time = time;
+            }
+          });
+        } else if (inner == box_type("tkhd") && box.size() >= 24) {
           track.track_id = byte_at(box, 0) == 1 ? be32(box, 20) : be32(box, 12);
         } else if (inner == box_type("mdia")) {
           each_box(box, [&](std::uint32_t part_type, std::string_view part) {
@@ -287,7 +322,10 @@ std::vector<TrackClock> fmp4_tracks(std::string_view init) {
           });
         }
       });
-      if (track.track_id != 0 && track.timescale != 0) tracks.push_back(track);
+      if (track.track_id == 0 || track.timescale == 0) return;
+      if (movie_scale != 0) track.shift += static_cast<double>(empty) / movie_scale;
+      track.shift -= static_cast<double>(media_time.value_or(0)) / track.timescale;
+      tracks.push_back(track);
     });
   });
   for (TrackClock& track : tracks)
@@ -309,7 +347,7 @@ std::optional<MediaSpan> fmp4_fragment_span(std::string_view moof, const std::ve
     std::optional<std::int64_t> decode_time;
     // The samples' presentation times, relative to the fragment's decode
     // time: the earliest start and the latest end.
-    std::optional<std::int64_t> first, last, key;
+    std::optional<std::int64_t> first, last, key, latest, shortest;
     std::int64_t dts = 0;
     each_box(traf, [&](std::uint32_t inner, std::string_view box) {
       if (box.size() < 8) return;
@@ -347,24 +385,30 @@ std::optional<MediaSpan> fmp4_fragment_span(std::string_view moof, const std::ve
           if (!key) key = dts + offset;
           first = std::min(first.value_or(dts + offset), dts + offset);
           last = std::max(last.value_or(dts + offset + duration), dts + offset + duration);
+          latest = std::max(latest.value_or(dts + offset), dts + offset);
+          if (duration > 0) shortest = std::min(shortest.value_or(duration), duration);
           dts += duration;
         }
       }
     });
     if (!track || !decode_time || !first) return;
     const double scale = track->timescale;
-    const double shown_from = static_cast<double>(*decode_time + *first) / scale;
-    const double shown_to = static_cast<double>(*decode_time + *last) / scale;
+    const double shown_from = static_cast<double>(*decode_time + *first) / scale + track->shift;
+    // A picture's last frame lasts what its packet said, which ffmpeg's
+    // demuxers give wrong after a pause: it ends a frame interval after it
+    // starts, as in MPEG-TS. Sound's durations hold.
+    const std::int64_t end = track->video && shortest ? *latest + *shortest : *last;
+    const double shown_to = static_cast<double>(*decode_time + end) / scale + track->shift;
     media_start = std::min(media_start.value_or(shown_from), shown_from);
     media_end = std::max(media_end.value_or(shown_to), shown_to);
     if (track == wanted && !span)
       span = MediaSpan{shown_from,
                        shown_to,
-                       static_cast<double>(*decode_time + *key) / scale,
+                       static_cast<double>(*decode_time + *key) / scale + track->shift,
                        0,
                        0,
-                       static_cast<double>(*decode_time) / scale,
-                       static_cast<double>(*decode_time + dts) / scale};
+                       static_cast<double>(*decode_time) / scale + track->shift,
+                       static_cast<double>(*decode_time + dts) / scale + track->shift};
   });
   if (!span) return std::nullopt;
   span->media_start = *media_start;

@@ -37,10 +37,15 @@ struct MediaSpan {
 // video's end is its latest timestamp in the tail plus its frame interval
 // there; AAC's end counts the samples of its last ADTS frames, other
 // sound's the spacing of its last two PES packets. None when the start or
-// the video's end is missing. `tail_frames`, when given, is set to the
-// number of the video's timestamped frames the tail holds: frames are stored
-// out of order, so the latest is known once the tail holds a few.
-std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tail, std::size_t* tail_frames = nullptr);
+// the video's end is missing. `holds`, when given, is told how much each
+// end holds: frames are stored out of order, so the latest is known once the
+// tail holds a few, and a stream's start or end once that end holds it.
+struct SpanHolds {
+  std::size_t video_frames = 0;        // timestamped, in the tail
+  bool every_stream_at_start = false;  // of the program map, in the head
+  bool every_stream_at_end = false;    // in the tail
+};
+std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tail, SpanHolds* holds = nullptr);
 
 // A recording cut off mid-packet ends in a partial frame, which players
 // fail to decode. From its first bytes (the program map) and its last whole
@@ -56,6 +61,10 @@ struct TrackClock {
   std::uint32_t timescale = 0;
   std::uint32_t default_duration = 0;  // the movie's trex, for fragments that give none
   bool video = false;
+  // The edit list's shift of the track's media on the presentation's
+  // timeline, in seconds: an empty edit delays it, a media time (an AAC
+  // encoder's priming, B-frames' delay) starts it later into the media.
+  double shift = 0;
 };
 std::vector<TrackClock> fmp4_tracks(std::string_view init);
 

@@ -86,18 +86,20 @@ TEST(MpegtsSpan, EndsWhereTheLastFrameOrSoundEnds) {
   std::string frames;
   for (std::uint64_t i = 0; i < 6; ++i) frames += pes(VIDEO_PID, 10 * SECOND + i * 3000);  // 30 fps
 
-  std::size_t tail_frames = 0;
-  const auto picture_only = mpegts_span(head, frames, &tail_frames);
+  SpanHolds holds;
+  const auto picture_only = mpegts_span(head, frames, &holds);
   ASSERT_TRUE(picture_only);
-  EXPECT_EQ(tail_frames, 6u);
+  EXPECT_EQ(holds.video_frames, 6u);
+  EXPECT_FALSE(holds.every_stream_at_end);
   EXPECT_DOUBLE_EQ(picture_only->start, 10);
   EXPECT_NEAR(picture_only->end, 10 + 6 / 30.0, 1e-9);
   EXPECT_NEAR(picture_only->media_end, picture_only->end, 1e-9);
 
   // Sound going on half a second past the last frame: 1.5 s of AAC from
   // 9.7 s (75 frames of 1024 samples at 48 kHz = 1.6 s).
-  const auto with_sound = mpegts_span(head, frames + pes(AUDIO_PID, 97 * SECOND / 10, adts(75)));
+  const auto with_sound = mpegts_span(head, frames + pes(AUDIO_PID, 97 * SECOND / 10, adts(75)), &holds);
   ASSERT_TRUE(with_sound);
+  EXPECT_TRUE(holds.every_stream_at_end);
   EXPECT_NEAR(with_sound->end, 10 + 6 / 30.0, 1e-9);
   EXPECT_NEAR(with_sound->media_end, 9.7 + 1.6, 1e-9);
 

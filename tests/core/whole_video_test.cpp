@@ -202,6 +202,22 @@ std::vector<double> frame_times(const fs::path& media) {
   return times;
 }
 
+// From the first packet's time to where the last packet of any stream ends.
+double content_length(const fs::path& media) {
+  std::istringstream lines(output_of({FFPROBE_PROGRAM, "-v", "error", "-show_entries", "packet=pts_time,duration_time",
+                                      "-of", "csv=p=0", media.string()}));
+  double first = 1e18, last = -1e18;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t comma = line.find(',');
+    if (line.empty() || comma == std::string::npos || comma == 0) continue;
+    const double pts = std::stod(line.substr(0, comma));
+    const std::string duration = line.substr(comma + 1);
+    first = std::min(first, pts);
+    last = std::max(last, pts + (duration.empty() || duration[0] == 'N' ? 0 : std::stod(duration)));
+  }
+  return last - first;
+}
+
 // The first frame whose time, after the first frame's offset, is more than a
 // millisecond from the source's; empty when all keep their time.
 std::string first_moved_frame(const std::vector<double>& source, const std::vector<double>& sliced) {
@@ -253,9 +269,13 @@ TEST(WholeVideo, CopiedFramesKeepTheirTimes) {
         EXPECT_EQ(fs::exists(run.outdir / (stem + "_00000.ts")), ext == "ts" || moves) << name;
         EXPECT_EQ(fs::exists(run.outdir / (stem + "_00000.mp4")), ext == "mp4" && !moves) << name;
         EXPECT_EQ(first_moved_frame(source, frame_times(run.outdir / "playlist.m3u8")), "") << name;
-        // Key frames close together leave no segment of a frame or two.
+        // Key frames close together leave no segment of a frame or two, and
+        // the durations add up to what the segments hold, to a frame.
         const std::vector<double> listed = listed_durations(run.outdir / "playlist.m3u8");
         EXPECT_GE(*std::min_element(listed.begin(), listed.end()), seconds / 10) << name;
+        double total = 0;
+        for (const double d : listed) total += d;
+        EXPECT_NEAR(total, content_length(run.outdir / "playlist.m3u8"), 1 / 30.0) << name;
       }
     }
   }
