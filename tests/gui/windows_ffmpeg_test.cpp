@@ -187,12 +187,14 @@ class WindowsFfmpegTest : public QObject {
   }
 
   // With the extension mp4 the bundled ffmpeg writes fMP4 segments with an
-  // init segment, for H.264 and for a phone's HEVC, random names included;
-  // the host plays them.
+  // init segment, for H.264, for a phone's HEVC, random names included, for
+  // a TV recording's AAC and for a screen recording with pauses, each frame
+  // at its time; the host plays them.
   void fmp4Segments() {
-    for (const char* source : {"audio.mp4", "hevc.mp4"}) {
+    for (const char* source : {"audio.mp4", "hevc.mp4", "tv.ts", "screen.mp4"}) {
       const bool hevc = std::string(source) == "hevc.mp4";
-      const fs::path input = stage(output / (std::string("fmp4 ") + source), clip(source), L"第一集.mp4");
+      const fs::path input = stage(output / (std::string("fmp4 ") + source), clip(source),
+                                   std::string(source) == "tv.ts" ? L"第一集.ts" : L"第一集.mp4");
       Window w;
       w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
       QTest::mouseClick(w.button("btn_pick_input"), Qt::LeftButton);

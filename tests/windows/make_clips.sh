@@ -2,7 +2,8 @@
 # Makes the clips the Windows suites slice with the bundled ffmpeg, with the
 # host's ffmpeg (the bundled one has no test sources and few encoders):
 #   make_clips.sh FOLDER FORMATS_TABLE
-# FOLDER/audio.mp4 (12 s), FOLDER/hevc.mp4 (12 s, hev1), FOLDER/long.mp4 (240 s),
+# FOLDER/audio.mp4 (12 s), FOLDER/hevc.mp4 (12 s, hev1), FOLDER/screen.mp4 and
+# FOLDER/tv.ts (12 s), FOLDER/long.mp4 (240 s),
 # FOLDER/download.mp4 (a 30 s download cut at 99 %), in
 # FOLDER/formats one 3 s clip per row of the format table, named
 # <row>-<video>-<audio>.<suffix>, and in FOLDER/web the 12 s sources that
@@ -28,6 +29,12 @@ hevc=(-c:v libx265 -x265-params log-level=error:keyint=25 -tag:v hvc1)
 # A phone's HEVC as libx265 and many cameras tag it: hev1, which the copied
 # MP4 segments must turn into hvc1.
 make "$folder/hevc.mp4" 12 -c:v libx265 -x265-params log-level=error:keyint=25 -c:a aac
+# A screen recording that pauses while nothing changes, with B-frames; and a
+# TV recording, whose AAC carries a header on every frame.
+make "$folder/screen.mp4" 12 -vf "select='lt(t,3)+between(t,5,5.02)+between(t,7,7.2)+gte(t,9.5)',setpts=PTS" \
+  -fps_mode vfr -c:v libx264 -preset veryfast -force_key_frames 'expr:gte(t,n_forced*2)' -x264-params scenecut=0 \
+  -c:a aac
+make "$folder/tv.ts" 12 -c:v libx264 -preset ultrafast -g 25 -c:a aac
 mkdir -p "$folder/web"
 make "$folder/web/high10.mp4" 12 -c:v libx264 -preset ultrafast -pix_fmt yuv420p10le -c:a aac
 make "$folder/web/prores422.mov" 12 -c:v prores_ks -pix_fmt yuv422p10le -c:a pcm_s16le

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays every playlist the Windows program wrote under FOLDER to its end, on
 # the host: from disk in ffmpeg's HLS demuxer (every video packet of the
-# 12 s source read) and, for H.264, over HTTP in hls.js. What strict mode
+# 12 s source read; of a screen recording with pauses, every frame at its
+# source's time) and, for H.264, over HTTP in hls.js. What strict mode
 # made of the web sources (under */web/) must be what every browser plays:
 # H.264 at High profile or lower, 8-bit 4:2:0, even-sized, progressive, SDR.
 #   play_outputs.sh FOLDER
@@ -13,11 +14,23 @@ export here
 # of a playlist's programs, and a reader that stops early would kill it.
 video() { ffprobe -v error -select_streams v:0 -show_entries "stream=$1" -of default=nk=1:nw=1 "$2" | sed -n 1p; }
 
+# Every video frame's time, in order.
+frame_times() {
+  ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 "$1" | tr -d , | grep . | sort -n
+}
+
 check_playlist() {
-  local playlist=$1 packets codec init tag segment facts
+  local playlist=$1 packets codec init tag segment facts source moved
   packets=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets \
             -of default=nk=1:nw=1 "$playlist" | tail -1)
-  if [[ $packets != 300 ]]; then
+  if [[ $playlist == *screen*/out_slices/* ]]; then
+    # The source beside out_slices: each frame at its time, after one offset.
+    source=$(find "$(dirname "$(dirname "$playlist")")" -maxdepth 1 -name '*.mp4' -print -quit)
+    moved=$(paste <(frame_times "$source") <(frame_times "$playlist") |
+              awk 'NR == 1 { d = $2 - $1 } { e = $2 - $1 - d; if (NF < 2 || e > 0.001 || e < -0.001) n++ }
+                   END { print n + 0 }')
+    [[ $moved == 0 ]] || { echo "play_outputs: $playlist: $moved frames not at their source's time" >&2; return 1; }
+  elif [[ $packets != 300 ]]; then
     echo "play_outputs: $playlist: ffprobe read $packets video packets, not 300" >&2
     return 1
   fi
@@ -62,7 +75,7 @@ check_segments() {
     >/dev/null || { echo "play_outputs: $out's segments did not play in Chromium" >&2; return 1; }
   echo "play_outputs: $out's segments are what their names say and play"
 }
-export -f video check_playlist check_segments
+export -f video frame_times check_playlist check_segments
 
 mapfile -d '' playlists < <(find "$1" -path '*/stop' -prune -o -name '*.m3u8' -print0)
 [[ ${#playlists[@]} -ge 2 ]] || { echo "play_outputs: only ${#playlists[@]} playlists under $1" >&2; exit 1; }
