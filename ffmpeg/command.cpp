@@ -92,11 +92,12 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
   // Tracks that end apart: the shorter one is made to reach the other's end.
   const auto ends = source.track_ends();
   const double audio_short = ends ? ends->video - ends->audio : 0;
+  const double slack = TRACK_END_SLACK + (ends ? ends->uncertain : 0);
   if (settings.strict) {
     const VideoFacts facts = probe(ffprobe, task.input_path);
     WebVideo web = web_video(facts);
     command.conversions = std::move(web.conversions);
-    if (-audio_short > TRACK_END_SLACK) {
+    if (-audio_short > slack) {
       if (!web.filters.empty()) web.filters += ',';
       web.filters += "tpad=stop_mode=clone:stop_duration=";
       web.filters += duration_text(-audio_short);
@@ -117,11 +118,11 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
     }
     a.insert(a.end(), {"-sc_threshold", "0", "-force_key_frames", "expr:gte(t,n_forced*" + seconds_text + ")", "-c:a",
                        "aac", "-ac", "2", "-ar", "48000"});
-    if (audio_short > TRACK_END_SLACK) {
+    if (audio_short > slack) {
       a.insert(a.end(), {"-af", "apad", "-shortest"});
       command.conversions.push_back(texts::silence_to_picture_end(audio_short));
     }
-  } else if (files.fmp4() && audio_short > TRACK_END_SLACK) {
+  } else if (files.fmp4() && audio_short > slack) {
     a.insert(a.end(), {"-c:v", "copy", "-tag:v", "hvc1", "-c:a", "aac", "-af", "apad", "-shortest"});
     command.silence_added = audio_short;
   } else {

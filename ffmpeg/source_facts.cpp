@@ -93,7 +93,9 @@ std::optional<SourceFacts::TrackEnds> SourceFacts::track_ends() const {
   const SourceStream* video = first("video");
   const SourceStream* audio = first("audio");
   if (!video || !audio || !video->duration || !audio->duration) return std::nullopt;
-  return TrackEnds{video->start.value_or(0) + *video->duration, audio->start.value_or(0) + *audio->duration};
+  const bool estimated = format == "mpegts" || format == "mpeg";
+  return TrackEnds{video->start.value_or(0) + *video->duration, audio->start.value_or(0) + *audio->duration,
+                   estimated ? 1.0 : 0.0};
 }
 
 SourceFacts parse_source_facts(std::string_view flat) {

@@ -41,10 +41,13 @@ struct SourceFacts {
   // The first stream of the kind, as ffmpeg's "0:a:0" picks it.
   const SourceStream* first(std::string_view kind) const;
   // Where the first video and the first audio stream end, from each one's
-  // start and length; none without both.
+  // start and length; none without both. MPEG-TS and MPEG-PS state no
+  // lengths: ffprobe estimates them from the last packets' times, which for
+  // sound leaves out its last PES packet's frames, up to `uncertain`.
   struct TrackEnds {
     double video = 0;
     double audio = 0;
+    double uncertain = 0;
   };
   std::optional<TrackEnds> track_ends() const;
   // Whether every declared frame is a packet ffmpeg reads: MP4's and MOV's

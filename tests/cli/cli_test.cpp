@@ -218,7 +218,7 @@ TEST(CliRun, CheckReadsWhatThePlaylistNamesAndRefusesWhatIsNoPlaylist) {
   std::filesystem::create_directory(dir / "folder.m3u8");
   write_file(dir / "huge.m3u8");
   std::filesystem::resize_file(dir / "huge.m3u8", cli::PLAYLIST_SIZE_LIMIT + 1);
-  write_file(dir / "binary.m3u8", std::string("#EXTM3U\n\0\x01\xff", 12));
+  write_file(dir / "binary.m3u8", std::string("#EXTM3U\n\0\x01\xff", 11));
   Strings refused_ones{(dir / "folder.m3u8").string(), (dir / "huge.m3u8").string(), (dir / "binary.m3u8").string()};
 #ifndef _WIN32
   ASSERT_EQ(mkfifo((dir / "fifo.m3u8").c_str(), 0600), 0);

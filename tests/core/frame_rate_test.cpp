@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace {
 
 // Frames at `rate` from `from` for `seconds`.
 void add_frames(std::vector<double>& times, double from, double seconds, double rate) {
-  for (int i = 0; i < static_cast<int>(seconds * rate + 0.5); ++i) times.push_back(from + i / rate);
+  for (long i = 0; i < std::lround(seconds * rate); ++i) times.push_back(from + static_cast<double>(i) / rate);
 }
 
 }  // namespace

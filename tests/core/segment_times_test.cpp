@@ -146,7 +146,7 @@ TEST(MpegtsLastFrame, WhereTheLastVideoFrameStarts) {
                            pes(VIDEO_PID, 6000, std::string(100, 'v')) + pes(AUDIO_PID, 6000);
   // The tail from byte 188 × 1000: the second video frame starts at its
   // fourth packet (the first frame takes two, the sound one).
-  EXPECT_EQ(mpegts_last_frame_at(head, tail, 188 * 1000), std::optional<std::uint64_t>(188 * 1003));
+  EXPECT_EQ(mpegts_last_frame_at(head, tail, std::uint64_t{188} * 1000), std::optional<std::uint64_t>(188 * 1003));
   EXPECT_EQ(mpegts_last_frame_at(head, pes(AUDIO_PID, 0), 0), std::nullopt);
   EXPECT_EQ(mpegts_last_frame_at(pes(VIDEO_PID, 0), tail, 0), std::nullopt) << "no program map";
 }

@@ -341,10 +341,12 @@ TEST(WholeVideo, NoLoneFrameLastSegment) {
 TEST(WholeVideo, StrictKeepsTheFastestPart) {
   Library library;
   std::ofstream list(library.clips.root / "parts.txt");
-  for (const std::string part : {"10", "30", "10"}) {
-    const fs::path made =
-        library.make("part" + part + ".mp4", "-f lavfi -i testsrc2=s=320x240:r=" + part + ":d=5 " + TONE + "5",
-                     "-c:v libx264 -preset ultrafast -g " + part + " -c:a aac -video_track_timescale 90000");
+  for (const std::string rate : {"10", "30", "10"}) {
+    std::string source = "-f lavfi -i testsrc2=s=320x240:d=5:r=";
+    source.append(rate).append(" ").append(TONE).append("5");
+    std::string codecs = "-c:v libx264 -preset ultrafast -c:a aac -video_track_timescale 90000 -g ";
+    codecs.append(rate);
+    const fs::path made = library.make("part" + rate + ".mp4", source, codecs);
     ASSERT_FALSE(made.empty());
     list << "file " << quote_argument(made.string()) << "\n";
   }
@@ -361,14 +363,15 @@ TEST(WholeVideo, StrictKeepsTheFastestPart) {
   EXPECT_NEAR(static_cast<double>(video_packets(run.outdir / "playlist.m3u8")), 15 * 30, 5);
 }
 
-// Sound that ends before the picture, or after it, plays to the end in
-// hls.js: fMP4 stops where one track runs out, so the shorter one is
-// padded (copied fMP4: the sound, encoded again with silence).
+// Sound that ends before the picture, after it, or starts before it, plays
+// to the end in hls.js: fMP4 stops where one track runs out, so the shorter
+// one is padded (copied fMP4: the sound, encoded again with silence).
 TEST(WholeVideo, TracksThatEndApartPlayToTheEnd) {
   Library library;
   const fs::path short_sound = library.make("short_sound.mp4", PICTURE + TONE + "9", H264);
   const fs::path long_sound = library.make("long_sound.mp4", PICTURE + TONE + "12.5", H264);
-  for (const fs::path& input : {short_sound, long_sound}) {
+  const fs::path early_sound = library.make("early_sound.ts", "-itsoffset 0.5 " + PICTURE + TONE + "12.5", H264);
+  for (const fs::path& input : {short_sound, long_sound, early_sound}) {
     ASSERT_FALSE(input.empty());
     for (const bool strict : {false, true}) {
       for (const std::string ext : {"mp4", "ts"}) {
@@ -395,7 +398,7 @@ TEST(WholeVideo, CutRecordingLeavesOutItsPartialFrame) {
   Library library;
   const fs::path whole = library.make("rec.ts", PICTURE + TONE + "12", H264);
   ASSERT_FALSE(whole.empty());
-  const double packets = static_cast<double>(fs::file_size(whole) / 188);
+  const double packets = std::floor(static_cast<double>(fs::file_size(whole)) / 188);
   const fs::path cut = library.cut(whole, (std::floor(packets * 0.95) * 188 + 100) / (packets * 188));
   for (const bool strict : {false, true}) {
     for (const std::string ext : {"ts", "mp4"}) {
@@ -532,6 +535,8 @@ TEST(WholeVideo, CopiedIntoFmp4WhateverTheSource) {
       const Sliced run = slice(input, {.seconds = 4, .ext = ext, .make_m3u8 = true});
       ASSERT_TRUE(run.ok) << name << "\n" << tail(run.log);
       EXPECT_FALSE(has_line_starting(run.log, "警告：切片实际是 MPEG-TS 数据")) << name;
+      // The sound ends with the picture: copied as it is.
+      EXPECT_FALSE(has_line_starting(run.log, "提示：声音比画面早")) << name;
       const fs::path playlist = run.outdir / "playlist.m3u8";
       EXPECT_EQ(rule_findings(playlist), Lines{}) << name;
       const fs::path init = run.outdir / (input.stem().string() + "_init." + ext);
