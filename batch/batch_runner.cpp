@@ -311,8 +311,10 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
     changed.ext = "ts";
     return changed;
   }();
-  if (job.frames_moved) {
-    const JobWarning moved{texts::frames_moved_kind(), texts::frames_moved(job.reason)};
+  if (job.mpegts_instead != JobEnd::Refit::none) {
+    const JobWarning moved{texts::mpegts_instead_kind(), job.mpegts_instead == JobEnd::Refit::frames_moved
+                                                             ? texts::frames_moved(job.reason)
+                                                             : texts::picture_pauses(job.reason)};
     const auto again_cleaned = cleanup_previous_outputs(task, as_mpegts, run.inputs.keys);
     if (!again_cleaned) return fail_task(again_cleaned.error());
     auto again = command_for(as_mpegts);

@@ -271,6 +271,15 @@ std::size_t JobOutput::correct_durations() {
         moved_ = {i + 1, listed_key - spans.front()->key, spans[i + 1]->key - spans.front()->key};
     }
   }
+  if (format == SegmentFormat::fmp4) {
+    double hole = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      if (!spans[i]) continue;
+      hole = std::max(hole, spans[i]->hole);
+      if (i + 1 < spans.size() && spans[i + 1]) hole = std::max(hole, spans[i + 1]->start - spans[i]->end);
+    }
+    if (hole > PAUSE_LIMIT) pause_ = hole;
+  }
   const std::vector<double> durations = true_durations(spans);
   if (durations.size() != written.size()) return 0;
   // Every duration is the measured one; the ones ffmpeg wrote more than a

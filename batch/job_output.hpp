@@ -74,6 +74,12 @@ class JobOutput {
   static constexpr double MOVED_LIMIT = 0.002;      // seconds, the six decimals' rounding included
   Status check_continuity() const;
   bool frames_moved() const { return !moved_.empty(); }
+  // The longest pause in an fMP4 segment's picture that no frame covers,
+  // when longer than PAUSE_LIMIT: a browser's buffer has a hole there, and
+  // hls.js jumps it, sound and all. (MPEG-TS players fill it with the frame
+  // before.)
+  static constexpr double PAUSE_LIMIT = 0.1;  // seconds, the hole hls.js steps over
+  std::optional<double> picture_pause() const { return pause_; }
 
   // A segment of a frame or two (a source a hair longer than whole
   // segments, key frames close together), on which players stall: one
@@ -136,9 +142,10 @@ class JobOutput {
     double sliced_time = 0;
     bool empty() const { return entry == 0; }
   };
-  Moved moved_;                 // the first entry not where ffmpeg cut the source
-  std::string playlist_error_;  // why the playlist could not be read
-  bool edited_ = false;         // the playlist in memory differs from the file
+  Moved moved_;                  // the first entry not where ffmpeg cut the source
+  std::optional<double> pause_;  // fMP4: the longest pause no frame covers, past PAUSE_LIMIT
+  std::string playlist_error_;   // why the playlist could not be read
+  bool edited_ = false;          // the playlist in memory differs from the file
 };
 
 }  // namespace quillmar

@@ -328,11 +328,16 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
   // ffmpeg reads a cut-off file as far as it goes and exits 0: its own
   // account of what it read, against what the source states, decides.
   const JobProgress& progress = watch.progress();
-  if (output.frames_moved()) {
+  if (output.frames_moved() || (!settings.strict && output.picture_pause())) {
     remove_job_outputs(job.task, settings, playlist_path, job.inputs);
     JobEnd end;
-    end.reason = valid_utf8(output.check_continuity().error());
-    end.frames_moved = true;
+    if (output.frames_moved()) {
+      end.reason = valid_utf8(output.check_continuity().error());
+      end.mpegts_instead = JobEnd::Refit::frames_moved;
+    } else {
+      end.reason = reach_text(*output.picture_pause(), std::nullopt);
+      end.mpegts_instead = JobEnd::Refit::picture_pauses;
+    }
     return end;
   }
   // The segments as they are now, after ffmpeg exited.

@@ -30,10 +30,12 @@ struct JobEnd {
   std::string reason;
   std::vector<std::filesystem::path> outputs;
   std::vector<JobWarning> warnings;
-  // Failed without a word in the log: ffmpeg's MP4 muxer moved frames of
-  // this source off their times, and the job's files are gone; the same
-  // source cut into MPEG-TS keeps them. `reason` says where.
-  bool frames_moved = false;
+  // Failed without a word in the log, its files gone, since this source
+  // does not play right in fMP4 and does in MPEG-TS: ffmpeg's MP4 muxer
+  // moved frames off their times, or the picture pauses where a browser
+  // would skip the sound. `reason` says where, or how long.
+  enum class Refit { none, frames_moved, picture_pauses };
+  Refit mpegts_instead = Refit::none;
 };
 
 // Where a job reports: the batch it belongs to, the log its lines go to

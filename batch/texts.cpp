@@ -243,7 +243,11 @@ std::string silence_added(double seconds) {
   return "提示：声音比画面早 " + reach_text(seconds, std::nullopt) +
          "结束，fMP4 的网页播放会停在声音结束处：声音已重新编码为 AAC，末尾补上静音，与画面一同结束（画面仍是复制的）。";
 }
-std::string frames_moved_kind() { return "已改为 .ts 切片"; }
+std::string mpegts_instead_kind() { return "已改为 .ts 切片"; }
+std::string picture_pauses(const std::string& longest) {
+  return "警告：这个视频的画面有停顿（最长 " + longest +
+         "，录屏在画面不变时常见），fMP4 的网页播放会在停顿处连声音一起跳过；已改为 MPEG-TS 切片（.ts）重新切片，播放列表照常可用。";
+}
 std::string frames_moved(const std::string& where) {
   return "警告：ffmpeg 把这个视频写成 fMP4 时移动了画面的时间（" + where +
          "），声音和画面会对不上；已改为 MPEG-TS 切片（.ts）重新切片，播放列表照常可用。";

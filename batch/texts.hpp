@@ -112,8 +112,10 @@ std::string cut_recording();
 // "提示：声音比画面早 5 秒结束…末尾补上静音…"
 std::string silence_added_kind();
 std::string silence_added(double seconds);
-std::string frames_moved_kind();
+std::string mpegts_instead_kind();
 std::string frames_moved(const std::string& where);
+// "警告：这个视频的画面有停顿（最长 2 秒…）…已改为 MPEG-TS 切片…"
+std::string picture_pauses(const std::string& longest);
 std::string playlist_without_header(const std::filesystem::path& playlist);
 std::string listed_segment_missing(const std::filesystem::path& segment);
 std::string playlist_without_end(const std::filesystem::path& playlist);

@@ -147,6 +147,7 @@ MediaSpan MediaSpan::then(const MediaSpan& later) const {
   joined.media_end = std::max(media_end, later.media_end);
   if (!joined.decode_start) joined.decode_start = later.decode_start;
   if (later.decode_end) joined.decode_end = later.decode_end;
+  joined.hole = std::max({hole, later.hole, later.start - end});
   return joined;
 }
 
@@ -253,7 +254,8 @@ std::optional<MediaSpan> mpegts_span(std::string_view head, std::string_view tai
                    static_cast<double>(std::min(*earliest, *first)) / TS_CLOCK,
                    std::max(media_end, *video_end),
                    std::nullopt,
-                   std::nullopt};
+                   std::nullopt,
+                   0};
 }
 
 std::optional<std::uint64_t> mpegts_last_frame_at(std::string_view head, std::string_view tail, std::uint64_t tail_at) {
@@ -348,6 +350,7 @@ std::optional<MediaSpan> fmp4_fragment_span(std::string_view moof, const std::ve
     // The samples' presentation times, relative to the fragment's decode
     // time: the earliest start and the latest end.
     std::optional<std::int64_t> first, last, key, latest, shortest;
+    std::vector<std::pair<std::int64_t, std::int64_t>> shown;  // each frame's presentation, start and end
     std::int64_t dts = 0;
     each_box(traf, [&](std::uint32_t inner, std::string_view box) {
       if (box.size() < 8) return;
@@ -386,6 +389,7 @@ std::optional<MediaSpan> fmp4_fragment_span(std::string_view moof, const std::ve
           first = std::min(first.value_or(dts + offset), dts + offset);
           last = std::max(last.value_or(dts + offset + duration), dts + offset + duration);
           latest = std::max(latest.value_or(dts + offset), dts + offset);
+          shown.emplace_back(dts + offset, dts + offset + duration);
           if (duration > 0) shortest = std::min(shortest.value_or(duration), duration);
           dts += duration;
         }
@@ -401,6 +405,12 @@ std::optional<MediaSpan> fmp4_fragment_span(std::string_view moof, const std::ve
     const double shown_to = static_cast<double>(*decode_time + end) / scale + track->shift;
     media_start = std::min(media_start.value_or(shown_from), shown_from);
     media_end = std::max(media_end.value_or(shown_to), shown_to);
+    std::sort(shown.begin(), shown.end());
+    std::int64_t covered = shown.empty() ? 0 : shown.front().second, hole = 0;
+    for (const auto& [from, to] : shown) {
+      hole = std::max(hole, from - covered);
+      covered = std::max(covered, to);
+    }
     if (track == wanted && !span)
       span = MediaSpan{shown_from,
                        shown_to,
@@ -408,7 +418,8 @@ std::optional<MediaSpan> fmp4_fragment_span(std::string_view moof, const std::ve
                        0,
                        0,
                        static_cast<double>(*decode_time) / scale + track->shift,
-                       static_cast<double>(*decode_time + dts) / scale + track->shift};
+                       static_cast<double>(*decode_time + dts) / scale + track->shift,
+                       static_cast<double>(hole) / scale};
   });
   if (!span) return std::nullopt;
   span->media_start = *media_start;

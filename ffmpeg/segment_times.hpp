@@ -26,6 +26,9 @@ struct MediaSpan {
   // picture never breaks.
   std::optional<double> decode_start;
   std::optional<double> decode_end;
+  // fMP4: the longest time within the span that no video frame covers, each
+  // frame lasting its sample's duration, as a browser's buffer holds it.
+  double hole = 0;
 
   // This span followed by a later part of the same segment.
   MediaSpan then(const MediaSpan& later) const;

@@ -114,7 +114,7 @@ TEST(MpegtsSpan, EndsWhereTheLastFrameOrSoundEnds) {
 
 TEST(TrueDurations, EachSegmentToTheNextOneAndTheLastToItsEnd) {
   const auto span = [](double start, double end, double media_start, double media_end) {
-    return std::optional<MediaSpan>(MediaSpan{start, end, start, media_start, media_end, {}, {}});
+    return std::optional<MediaSpan>(MediaSpan{start, end, start, media_start, media_end, {}, {}, 0});
   };
   struct Case {
     const char* name;

@@ -234,8 +234,9 @@ std::string first_moved_frame(const std::vector<double>& source, const std::vect
 // in a screen recording, in bursts, behind B-frames, at HEVC's and MPEG-2's
 // open GOPs. Where ffmpeg's fMP4 writer would move frames (a fragment's last
 // frame lasting only its packet's duration: a phone's dropped frames at a
-// cut, one-frame fragments), the source is cut into MPEG-TS instead, and the
-// log and the box say so.
+// cut, one-frame fragments), or the picture pauses where a browser's buffer
+// would hold nothing, the source is cut into MPEG-TS instead, and the log
+// and the box say so.
 TEST(WholeVideo, CopiedFramesKeepTheirTimes) {
   Library library;
   const std::string small = "-f lavfi -i testsrc2=s=320x240:r=30:d=";
@@ -261,9 +262,13 @@ TEST(WholeVideo, CopiedFramesKeepTheirTimes) {
         fs::remove_all(input.parent_path() / "out_slices");
         const Sliced run = slice(input, {.seconds = seconds, .ext = ext, .make_m3u8 = true});
         ASSERT_TRUE(run.ok) << name << "\n" << tail(run.log);
-        const bool moves = has_line_starting(run.log, "警告：ffmpeg 把这个视频写成 fMP4 时移动了画面的时间（");
+        const bool moves = has_line_starting(run.log, "警告：ffmpeg 把这个视频写成 fMP4 时移动了画面的时间（") ||
+                           has_line_starting(run.log, "警告：这个视频的画面有停顿（最长 ");
         if (ext == "ts" || input != phone) {
-          EXPECT_EQ(moves, ext == "mp4" && input == bursts && seconds == 2.0) << name;
+          EXPECT_EQ(moves, ext == "mp4" && (input == screen || input == bursts)) << name;
+        }
+        if (input == screen && seconds == 4.0) {
+          EXPECT_TRUE(plays_through_in_hls_js(run.outdir / "playlist.m3u8")) << name;
         }
         const std::string stem = input.stem().string();
         EXPECT_EQ(fs::exists(run.outdir / (stem + "_00000.ts")), ext == "ts" || moves) << name;

@@ -25,7 +25,7 @@ check_playlist() {
             -of default=nk=1:nw=1 "$playlist" | tail -1)
   if [[ $playlist == *screen*/out_slices/* ]]; then
     # The source beside out_slices: each frame at its time, after one offset.
-    source=$(find "$(dirname "$(dirname "$playlist")")" -maxdepth 1 -name '*.mp4' -print -quit)
+    source=$(find "$(dirname "$(dirname "$playlist")")" -mindepth 1 -maxdepth 1 -type f -name '*.mp4' -print -quit)
     moved=$(paste <(frame_times "$source") <(frame_times "$playlist") |
               awk 'NR == 1 { d = $2 - $1 } { e = $2 - $1 - d; if (NF < 2 || e > 0.001 || e < -0.001) n++ }
                    END { print n + 0 }')
