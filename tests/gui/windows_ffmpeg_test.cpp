@@ -187,9 +187,9 @@ class WindowsFfmpegTest : public QObject {
   }
 
   // With the extension mp4 the bundled ffmpeg writes fMP4 segments with an
-  // init segment, for H.264, for a phone's HEVC, random names included, for
-  // a TV recording's AAC and for a screen recording with pauses, each frame
-  // at its time; the host plays them.
+  // init segment, for H.264, for a phone's HEVC, random names included, and
+  // for a TV recording's AAC; a screen recording that pauses goes to
+  // MPEG-TS, each frame at its time. The host plays them.
   void fmp4Segments() {
     for (const char* source : {"audio.mp4", "hevc.mp4", "tv.ts", "screen.mp4"}) {
       const bool hevc = std::string(source) == "hevc.mp4";
@@ -203,9 +203,13 @@ class WindowsFfmpegTest : public QObject {
       QVERIFY(w.run(BATCH_TIMEOUT_MS));
       QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
       keep_log(w, input.parent_path() / "window.log");
-      // The box names what the log warned of: HEVC plays on Apple's devices only.
-      const QString warned =
-          hevc ? QStringLiteral("\n其中 1 个文件有警告：网页无法播放 HEVC。请查看日志。") : QString();
+      // The box names what the log warned of: HEVC plays on Apple's devices
+      // only; the screen recording's pauses would leave holes in fMP4, so it
+      // is sliced into MPEG-TS.
+      const bool pauses = std::string(source) == "screen.mp4";
+      const QString warned = hevc ? QStringLiteral("\n其中 1 个文件有警告：网页无法播放 HEVC。请查看日志。")
+                             : pauses ? QStringLiteral("\n其中 1 个文件有警告：已改为 .ts 切片。请查看日志。")
+                                      : QString();
       QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。") + warned,
                qUtf8Printable(w.log().right(1500)));
       const fs::path out = input.parent_path() / "out_slices";
@@ -213,6 +217,11 @@ class WindowsFfmpegTest : public QObject {
       std::string init;
       for (std::string line; std::getline(in, line);)
         if (line.starts_with("#EXT-X-MAP:URI=\"")) init = line.substr(16, line.find('"', 16) - 16);
+      if (pauses) {
+        QVERIFY(init.empty());
+        QVERIFY(fs::exists(out / L"第一集_00000.ts"));
+        continue;
+      }
       QVERIFY(!init.empty());
       QVERIFY(fs::file_size(out / quillmar::path_from_bytes(init)) > 0);
       QCOMPARE(init == "第一集_init.mp4", !hevc);
