@@ -291,7 +291,7 @@ JobEnd succeeded(const JobPlace& place, const SliceJob& job, const JobOutput& ou
     const std::vector<InputStream> mapped = facts.mapped();
     const bool fmp4 = segment_format(settings) == SegmentFormat::fmp4;
     if (const std::string warning = copy_playback_warning(mapped, fmp4); !warning.empty())
-      warn(valid_utf8(copy_playback_kind(mapped)), valid_utf8(warning));
+      warn(valid_utf8(copy_playback_kind(mapped, fmp4)), valid_utf8(warning));
     if (const auto line = long_segments_line(output, settings.seconds)) warn(texts::long_segments_kind(), *line);
   }
   if (const std::string line = texts::left_out_line(facts.left_out()); !line.empty())

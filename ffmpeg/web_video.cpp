@@ -66,9 +66,11 @@ WebVideo web_video(const VideoFacts& facts) {
 
 namespace {
 
-bool unplayable(const InputStream& stream) {
+// Browsers take MP3 from MPEG-TS segments (hls.js rewraps them) but not in
+// fMP4.
+bool unplayable(const InputStream& stream, bool fmp4) {
   if (stream.kind == "Video") return !(stream.codec == "h264" && is_web_format(stream.pix_fmt));
-  return stream.kind == "Audio" && stream.codec != "aac" && stream.codec != "mp3";
+  return stream.kind == "Audio" && stream.codec != "aac" && (fmp4 || stream.codec != "mp3");
 }
 
 }  // namespace
@@ -77,7 +79,7 @@ std::string copy_playback_warning(const std::vector<InputStream>& mapped, bool f
   std::vector<std::string> unplayable_streams;
   bool hevc = false;
   for (const InputStream& stream : mapped) {
-    if (!unplayable(stream)) continue;
+    if (!unplayable(stream, fmp4)) continue;
     if (stream.kind == "Video") {
       unplayable_streams.push_back(texts::unplayable_video(stream.codec, stream.pix_fmt));
       hevc = stream.codec == "hevc";
@@ -89,10 +91,10 @@ std::string copy_playback_warning(const std::vector<InputStream>& mapped, bool f
   return texts::copy_playback_warning(unplayable_streams, hevc, fmp4);
 }
 
-std::string copy_playback_kind(const std::vector<InputStream>& mapped) {
+std::string copy_playback_kind(const std::vector<InputStream>& mapped, bool fmp4) {
   std::vector<std::string> codecs;
   for (const InputStream& stream : mapped)
-    if (unplayable(stream)) codecs.push_back(stream.codec);
+    if (unplayable(stream, fmp4)) codecs.push_back(stream.codec);
   return texts::copy_playback_kind(codecs);
 }
 

@@ -21,11 +21,11 @@ WebVideo web_video(const VideoFacts& facts);
 
 // Copy mode puts the source's codecs into the segments as they are. The
 // log's one warning for the sliced streams that web players cannot play
-// (video other than 8-bit 4:2:0 H.264, audio other than AAC or MP3), or
-// empty. `fmp4`: the segments are fragmented MP4, where Apple's players take
-// HEVC.
+// (video other than 8-bit 4:2:0 H.264, audio other than AAC or MP3; in
+// fMP4, MP3 too), or empty. `fmp4`: the segments are fragmented MP4, where
+// Apple's players take HEVC.
 std::string copy_playback_warning(const std::vector<InputStream>& mapped, bool fmp4);
 // That warning in a few words: "网页无法播放 HEVC".
-std::string copy_playback_kind(const std::vector<InputStream>& mapped);
+std::string copy_playback_kind(const std::vector<InputStream>& mapped, bool fmp4);
 
 }  // namespace quillmar

@@ -145,6 +145,8 @@ TEST(OutputFacts, CopyPlaybackWarning) {
        false,
        {"警告：视频是 mpeg2video（yuv420p），音频是 ac3，"}},
       {{stream("Video", "h264", "yuv420p"), stream("Audio", "dts")}, false, {"警告：音频是 dts，"}},
+      // hls.js plays MP3 from MPEG-TS, not from fMP4.
+      {{stream("Video", "h264", "yuv420p"), stream("Audio", "mp3")}, true, {"警告：音频是 mp3，"}},
   };
   for (const Case& c : cases) {
     const std::string warning = copy_playback_warning(c.mapped, c.fmp4);

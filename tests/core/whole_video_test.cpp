@@ -525,8 +525,8 @@ TEST(WholeVideo, CopiedHevcIsTaggedForApple) {
 
 // Copied into MP4 with a playlist, every MP4 extension gives fragmented MP4
 // under #EXT-X-MAP, whatever the source's audio: AAC from MPEG-TS (TV
-// recordings, downloads) is rewrapped, MP3 and AAC from MP4 pass as they are
-// (a browser plays MP3 only from MPEG-TS segments).
+// recordings, downloads) is rewrapped, MP3 and AAC from MP4 pass as they are;
+// a browser plays MP3 only from MPEG-TS segments, which the log says.
 TEST(WholeVideo, CopiedIntoFmp4WhateverTheSource) {
   Library library;
   const fs::path tv = library.make("tv.ts", PICTURE + TONE + "12", H264);
@@ -542,6 +542,7 @@ TEST(WholeVideo, CopiedIntoFmp4WhateverTheSource) {
       EXPECT_FALSE(has_line_starting(run.log, "警告：切片实际是 MPEG-TS 数据")) << name;
       // The sound ends with the picture: copied as it is.
       EXPECT_FALSE(has_line_starting(run.log, "提示：声音比画面早")) << name;
+      EXPECT_EQ(has_line_starting(run.log, "警告：音频是 mp3，"), input == mp3) << name;
       const fs::path playlist = run.outdir / "playlist.m3u8";
       EXPECT_EQ(rule_findings(playlist), Lines{}) << name;
       const fs::path init = run.outdir / (input.stem().string() + "_init." + ext);
