@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace quillmar;
 
@@ -77,6 +79,45 @@ std::string adts(int frames) {
 
 constexpr std::uint64_t SECOND = 90000;
 
+std::string be32(std::uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+          static_cast<char>(value)};
+}
+
+std::string box(const char* type, const std::string& payload) {
+  return be32(static_cast<std::uint32_t>(8 + payload.size())) + type + payload;
+}
+
+// A full box's version and flags, then its fields.
+std::string full_box(const char* type, std::uint32_t flags, const std::string& fields) {
+  return box(type, be32(flags) + fields);
+}
+
+// An init segment: a movie at 1000 units a second with one track, its
+// timescale and handler, and an edit list of an empty edit and a media time.
+std::string init_segment(std::uint32_t track, std::uint32_t timescale, const char* handler, std::uint32_t empty,
+                         std::uint32_t media_time) {
+  const std::string mvhd = full_box("mvhd", 0, be32(0) + be32(0) + be32(1000) + be32(0) + std::string(80, '\0'));
+  const std::string tkhd = full_box("tkhd", 0, be32(0) + be32(0) + be32(track) + std::string(68, '\0'));
+  const std::string elst = full_box(
+      "elst", 0,
+      be32(2) + be32(empty) + be32(0xffffffff) + be32(0x00010000) + be32(0) + be32(media_time) + be32(0x00010000));
+  const std::string mdhd = full_box("mdhd", 0, be32(0) + be32(0) + be32(timescale) + be32(0) + be32(0));
+  const std::string hdlr = full_box("hdlr", 0, be32(0) + handler + std::string(12, '\0'));
+  return box("moov", mvhd + box("trak", tkhd + box("edts", elst) + box("mdia", mdhd + hdlr)));
+}
+
+// A moof's payload for one track: its decode time and samples of a
+// duration and composition offset each.
+std::string fragment(std::uint32_t track, std::uint32_t decode_time,
+                     const std::vector<std::pair<std::uint32_t, std::uint32_t>>& samples) {
+  std::string entries;
+  for (const auto& [duration, offset] : samples) entries += be32(duration) + be32(offset);
+  const std::string trun =
+      full_box("trun", 0x000901, be32(static_cast<std::uint32_t>(samples.size())) + be32(0) + entries);
+  return box("traf", full_box("tfhd", 0, be32(track)) + full_box("tfdt", 0, be32(decode_time)) + trun);
+}
+
 }  // namespace
 
 // A segment's end is where its last frame or its sound ends, whichever is
@@ -149,4 +190,38 @@ TEST(MpegtsLastFrame, WhereTheLastVideoFrameStarts) {
   EXPECT_EQ(mpegts_last_frame_at(head, tail, std::uint64_t{188} * 1000), std::optional<std::uint64_t>(188 * 1003));
   EXPECT_EQ(mpegts_last_frame_at(head, pes(AUDIO_PID, 0), 0), std::nullopt);
   EXPECT_EQ(mpegts_last_frame_at(pes(VIDEO_PID, 0), tail, 0), std::nullopt) << "no program map";
+}
+
+// fMP4 frames are placed by the init segment's edit list, and a pause in the
+// picture (a frame lasting its sample's duration, the next one shown
+// later) is a hole a browser's buffer would have.
+TEST(Fmp4Span, PlacedByTheEditListWithItsHoles) {
+  // Video at 1000 units a second: a 66 ms empty edit, media from 66 ms (the
+  // B-frames' delay); sound at 48 kHz: a 43 ms empty edit.
+  const auto video = fmp4_tracks(init_segment(1, 1000, "vide", 66, 66));
+  ASSERT_EQ(video.size(), 1u);
+  EXPECT_TRUE(video[0].video);
+  EXPECT_NEAR(video[0].shift, 0, 1e-9);
+  const auto sound = fmp4_tracks(init_segment(2, 48000, "soun", 43, 0));
+  ASSERT_EQ(sound.size(), 1u);
+  EXPECT_NEAR(sound[0].shift, 0.043, 1e-9);
+
+  std::vector<TrackClock> tracks{video[0], sound[0]};
+  // Frames shown at 66, 99 and 2066 ms, each 33 ms long: a pause of ~1.9 s.
+  const std::string moof =
+      fragment(1, 0, {{33, 66}, {33, 66}, {33, 2000}}) + fragment(2, 0, {{48000, 0}, {48000, 0}, {48000, 0}});
+  const auto span = fmp4_fragment_span(moof, tracks);
+  ASSERT_TRUE(span);
+  EXPECT_NEAR(span->start, 0.066, 1e-9);
+  EXPECT_NEAR(span->key, 0.066, 1e-9);
+  EXPECT_NEAR(span->end, 2.066 + 0.033, 1e-9);
+  EXPECT_NEAR(span->media_start, 0.043, 1e-9);
+  EXPECT_NEAR(span->media_end, 3.043, 1e-9);
+  EXPECT_NEAR(span->hole, 2.066 - 0.132, 1e-9);
+  EXPECT_NEAR(*span->decode_end - *span->decode_start, 0.099, 1e-9);
+
+  // Frames back to back leave no hole.
+  const auto steady = fmp4_fragment_span(fragment(1, 0, {{33, 33}, {33, 33}, {33, 33}}), tracks);
+  ASSERT_TRUE(steady);
+  EXPECT_NEAR(steady->hole, 0, 1e-9);
 }
