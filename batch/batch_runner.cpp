@@ -304,14 +304,11 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
 
   JobEnd job = run_single_job({state, log, file}, {command->args, task, settings, command->playlist_path,
                                                    run.inputs.keys, source, locks->back()->native_handle()});
-  // Frames moved by ffmpeg's fMP4 writer: the same source again as MPEG-TS,
-  // which keeps every frame's time.
-  const RunSettings as_mpegts = [&] {
-    RunSettings changed = settings;
-    changed.ext = "ts";
-    return changed;
-  }();
+  // A source fMP4 does not play right: the same again as MPEG-TS, which
+  // keeps every frame's time and holds the picture over its pauses.
   if (job.mpegts_instead != JobEnd::Refit::none) {
+    RunSettings as_mpegts = settings;
+    as_mpegts.ext = "ts";
     const JobWarning moved{texts::mpegts_instead_kind(), job.mpegts_instead == JobEnd::Refit::frames_moved
                                                              ? texts::frames_moved(job.reason)
                                                              : texts::picture_pauses(job.reason)};

@@ -222,9 +222,6 @@ Status JobOutput::check_continuity() const {
   std::vector<std::string> entries;
   for (const PlaylistLine& line : playlist_->lines)
     if (line.kind == PlaylistLine::Kind::entry) entries.push_back(line.text);
-  if (!moved_.empty() && moved_.entry < entries.size())
-    return Error{texts::segment_moved(task_.outdir / path_from_bytes(entries[moved_.entry]), moved_.source_time,
-                                      moved_.sliced_time)};
   for (std::size_t i = 0; i + 1 < spans_.size() && i + 1 < entries.size(); ++i) {
     if (!spans_[i] || !spans_[i + 1] || !spans_[i]->decode_end || !spans_[i + 1]->decode_start) continue;
     const double gap = *spans_[i + 1]->decode_start - *spans_[i]->decode_end;
@@ -247,11 +244,12 @@ std::size_t JobOutput::correct_durations() {
     tracks = fmp4_tracks(read_bytes(init, 0, static_cast<std::size_t>(files_->size_of(inits.front()))));
   }
   std::vector<std::optional<MediaSpan>> spans;
+  std::vector<fs::path> paths;
   const std::size_t entries = playlist_->entry_count();
   for (const PlaylistLine& line : playlist_->lines) {
     if (line.kind != PlaylistLine::Kind::entry) continue;
     const bool last = spans.size() + 1 == entries;
-    const fs::path path = task_.outdir / path_from_bytes(line.text);
+    const fs::path& path = paths.emplace_back(task_.outdir / path_from_bytes(line.text));
     const std::uint64_t size = files_->size_of(line.text);
     bool whole = true;
     spans.push_back(format == SegmentFormat::fmp4 ? read_fmp4_span(path, size, tracks, whole)
@@ -265,10 +263,11 @@ std::size_t JobOutput::correct_durations() {
   // holds frames the muxer moved.
   if (format == SegmentFormat::fmp4 && written.size() == spans.size() && spans.front()) {
     double listed_key = spans.front()->key;
-    for (std::size_t i = 0; i + 1 < spans.size() && moved_.empty(); ++i) {
+    for (std::size_t i = 0; i + 1 < spans.size() && !moved_; ++i) {
       listed_key += written[i];
       if (spans[i + 1] && std::abs(spans[i + 1]->key - listed_key) > MOVED_LIMIT)
-        moved_ = {i + 1, listed_key - spans.front()->key, spans[i + 1]->key - spans.front()->key};
+        moved_ =
+            texts::segment_moved(paths[i + 1], listed_key - spans.front()->key, spans[i + 1]->key - spans.front()->key);
     }
   }
   if (format == SegmentFormat::fmp4) {

@@ -65,15 +65,15 @@ class JobOutput {
   // whose frames stop decoding well before the next segment's start: a file
   // cut or changed after ffmpeg wrote it. (Presentation times cannot tell:
   // a screen recording pauses.)
-  // And an fMP4 segment that starts more than MOVED_LIMIT from where ffmpeg
-  // said it cut the source: its MP4 muxer moved the frames (a fragment's
-  // last frame lasts as long as its packet says, which in a source of
-  // variable frame rate need not reach the next frame; the next fragment
-  // starts where it ends).
   static constexpr double SEGMENT_GAP_LIMIT = 1.0;  // seconds
-  static constexpr double MOVED_LIMIT = 0.002;      // seconds, the six decimals' rounding included
   Status check_continuity() const;
-  bool frames_moved() const { return !moved_.empty(); }
+  // After correct_durations: the first fMP4 segment that starts more than
+  // MOVED_LIMIT from where ffmpeg said it cut the source, and where: its MP4
+  // muxer moved the frames (a fragment's last frame lasts as long as its
+  // packet says, which in a source of variable frame rate need not reach the
+  // next frame; the next fragment starts where it ends).
+  static constexpr double MOVED_LIMIT = 0.002;  // seconds, the six decimals' rounding included
+  const std::optional<std::string>& frames_moved() const { return moved_; }
   // The longest pause in an fMP4 segment's picture that no frame covers,
   // when longer than PAUSE_LIMIT: a browser's buffer has a hole there, and
   // hls.js jumps it, sound and all. (MPEG-TS players fill it with the frame
@@ -136,16 +136,10 @@ class JobOutput {
   std::optional<Playlist> playlist_;
   std::vector<std::optional<MediaSpan>> spans_;  // the entries' own, once read
   std::string cut_entry_;                        // the first entry found cut short, once read
-  struct Moved {
-    std::size_t entry = 0;  // 0: none (the first segment starts the clock)
-    double source_time = 0;
-    double sliced_time = 0;
-    bool empty() const { return entry == 0; }
-  };
-  Moved moved_;                  // the first entry not where ffmpeg cut the source
-  std::optional<double> pause_;  // fMP4: the longest pause no frame covers, past PAUSE_LIMIT
-  std::string playlist_error_;   // why the playlist could not be read
-  bool edited_ = false;          // the playlist in memory differs from the file
+  std::optional<std::string> moved_;             // where the first entry not where ffmpeg cut the source starts
+  std::optional<double> pause_;                  // fMP4: the longest pause no frame covers, past PAUSE_LIMIT
+  std::string playlist_error_;                   // why the playlist could not be read
+  bool edited_ = false;                          // the playlist in memory differs from the file
 };
 
 }  // namespace quillmar

@@ -328,11 +328,14 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
   // ffmpeg reads a cut-off file as far as it goes and exits 0: its own
   // account of what it read, against what the source states, decides.
   const JobProgress& progress = watch.progress();
+  // The segments as they are now, after ffmpeg exited.
+  if (auto continuous = output.check_continuity(); !continuous)
+    return fail({texts::task_failed(valid_utf8(continuous.error()))});
   if (output.frames_moved() || (!settings.strict && output.picture_pause())) {
     remove_job_outputs(job.task, settings, playlist_path, job.inputs);
     JobEnd end;
-    if (output.frames_moved()) {
-      end.reason = valid_utf8(output.check_continuity().error());
+    if (const auto& moved = output.frames_moved()) {
+      end.reason = valid_utf8(*moved);
       end.mpegts_instead = JobEnd::Refit::frames_moved;
     } else {
       end.reason = reach_text(*output.picture_pause(), std::nullopt);
@@ -340,9 +343,6 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
     }
     return end;
   }
-  // The segments as they are now, after ffmpeg exited.
-  if (auto continuous = output.check_continuity(); !continuous)
-    return fail({texts::task_failed(valid_utf8(continuous.error()))});
   const std::vector<int> sliced = sliced_streams(watch.facts());
   const double covered = output.listed_duration().value_or(progress.done_seconds());
   RunVerdict verdict;
