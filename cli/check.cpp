@@ -49,8 +49,10 @@ fs::path local_path(const fs::path& folder, std::string_view uri) {
 }
 
 // The rules, then what the playlist points at: media files that are not
-// there, and each variant checked as a media playlist.
-std::vector<std::string> findings_of(const fs::path& path, const std::string& text, const std::atomic<int>& stop) {
+// there, and each variant of a playlist given by name checked as a media
+// playlist, never followed further (a variant may name its own playlist).
+std::vector<std::string> findings_of(const fs::path& path, const std::string& text, const std::atomic<int>& stop,
+                                     bool given = true) {
   std::vector<std::string> findings = check_playlist_rules(text);
   const fs::path folder = path.parent_path();
   const PlaylistReferences references = playlist_references(text);
@@ -65,7 +67,7 @@ std::vector<std::string> findings_of(const fs::path& path, const std::string& te
   }
   if (missing > 0) findings.push_back(texts::media_missing(missing, local, valid_utf8(first_missing)));
   for (const std::string& uri : references.playlists) {
-    if (stop || !is_local(uri)) continue;
+    if (!given || stop || !is_local(uri)) continue;
     const std::string shown = valid_utf8(uri);
     const fs::path variant = local_path(folder, uri);
     const auto content = read_playlist(variant);
@@ -73,7 +75,7 @@ std::vector<std::string> findings_of(const fs::path& path, const std::string& te
       findings.push_back(texts::variant_unreadable(shown, content.error()));
       continue;
     }
-    for (const std::string& finding : findings_of(variant, content.value(), stop))
+    for (const std::string& finding : findings_of(variant, content.value(), stop, false))
       findings.push_back(texts::variant_finding(shown, finding));
   }
   return findings;

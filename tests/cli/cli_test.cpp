@@ -215,6 +215,14 @@ TEST(CliRun, CheckReadsWhatThePlaylistNamesAndRefusesWhatIsNoPlaylist) {
   EXPECT_EQ(said[0], master + "：变体 v0.m3u8：有 1 个切片文件不存在（共 2 个，第一个是 v0_1.ts）");
   EXPECT_EQ(said[1].rfind(master + "：变体播放列表 v1.m3u8 无法读取：", 0), 0u) << said[1];
 
+  // A variant that names the multivariant playlist again is read once.
+  write_file(dir / "loop.m3u8",
+             "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=9,AVERAGE-BANDWIDTH=8,CODECS=\"mp4a.40.2\"\n"
+             "loop.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=5,AVERAGE-BANDWIDTH=4,CODECS=\"mp4a.40.2\"\n"
+             "v0.m3u8\n");
+  const CliRunResult loop = run_cli({"--check", (dir / "loop.m3u8").string()});
+  EXPECT_EQ(loop.status, 1) << loop.out;
+
   std::filesystem::create_directory(dir / "folder.m3u8");
   write_file(dir / "huge.m3u8");
   std::filesystem::resize_file(dir / "huge.m3u8", cli::PLAYLIST_SIZE_LIMIT + 1);
