@@ -160,7 +160,10 @@ class StopStormTest : public QObject {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     qInfo("peak memory %ld MB", usage.ru_maxrss / 1024);
-    if (!SANITIZED) QVERIFY(usage.ru_maxrss / 1024 <= 400);
+    // The document itself holds some 160 MB of text and about as much again
+    // in blocks and layout, a little more or less with the machine's fonts
+    // and allocator; a second copy of the text would add another 160 MB.
+    if (!SANITIZED) QVERIFY(usage.ru_maxrss / 1024 <= 460);
   }
 };
 
