@@ -29,12 +29,20 @@ Result<Payload> check_settings(const SettingsFields& fields) {
   ext.erase(0, std::min(ext.find_first_not_of('.'), ext.size()));
   if (ext.empty()) return Error{texts::empty_extension()};
 
+  LadderRequest ladder;
+  if (!fields.ladder.empty()) {
+    const auto parsed = parse_ladder(trim(halfwidth_letters_and_digits(fields.ladder)));
+    if (!parsed) return Error{texts::bad_ladder(fields.ladder)};
+    if (!fields.strict || !fields.make_m3u8) return Error{texts::ladder_needs_strict_playlist()};
+    ladder = *parsed;
+  }
+
   Payload payload;
   payload.ffmpeg = find_ffmpeg(trim(fields.ffmpeg));
   if (payload.ffmpeg.empty()) return Error{texts::no_ffmpeg()};
 
   payload.tasks = build_slice_tasks(fields.inputs, fields.prefix, fields.playlist_name, fields.make_m3u8);
-  payload.settings = {*seconds, ext, fields.strict, fields.make_m3u8, fields.random_mode};
+  payload.settings = {*seconds, ext, fields.strict, fields.make_m3u8, fields.random_mode, ladder};
   return payload;
 }
 

@@ -22,6 +22,7 @@ struct SettingsFields {
   bool make_m3u8 = true;
   bool strict = false;
   bool random_mode = false;
+  std::string ladder;  // empty, "auto", or shorter sides: "720,480,360"
 };
 
 // Checks the fields in the order a user meets the problems and plans the

@@ -31,6 +31,13 @@ std::string join(const std::vector<std::string>& items, std::string_view separat
 
 std::string count(std::size_t n) { return std::to_string(n); }
 
+std::string ladder_request_text(const LadderRequest& ladder) {
+  if (ladder.kind == LadderRequest::Kind::automatic) return "自动（不超过源画面，最多 " + count(AUTO_RUNGS) + " 档）";
+  std::vector<std::string> sides;
+  for (const int side : ladder.sides) sides.push_back(std::to_string(side) + "p");
+  return join(sides, "、");
+}
+
 }  // namespace
 
 std::string folder_loaded(std::size_t count, const std::filesystem::path& folder) {
@@ -53,9 +60,22 @@ std::string input_unreadable(const std::filesystem::path& input) {
 std::string bad_duration() { return "切片时长必须是大于 0 的数字，例如 10。"; }
 std::string empty_extension() { return "扩展名不能为空，例如 ts。"; }
 std::string no_ffmpeg() { return "找不到 ffmpeg，请先配置后再试。"; }
+std::string bad_ladder(std::string_view text) {
+  return "无法识别多码率档位“" + valid_utf8(text) + "”：请写 auto，或用逗号分隔的画面短边长度，例如 720,480,360。";
+}
+std::string ladder_needs_strict_playlist() {
+  return "多码率（自适应）需要重新编码并生成播放列表：请同时打开“严格切片”和“生成 m3u8”。";
+}
+std::string ladder_rungs(const std::vector<Rung>& rungs) {
+  std::vector<std::string> items;
+  for (const Rung& rung : rungs)
+    items.push_back(rung.name + "（" + std::to_string(rung.width) + "×" + std::to_string(rung.height) + "，" +
+                    std::to_string(rung.video_kbps) + " kb/s）");
+  return "多码率（自适应）：" + join(items, "、") + "，每档一个播放列表，由主播放列表汇总。";
+}
 
 std::vector<std::string> batch_banner(const Payload& p) {
-  return {std::string(RULE_EQUALS),
+  std::vector<std::string> banner{std::string(RULE_EQUALS),
           "准备开始切片，共 " + count(p.tasks.size()) + " 个文件",
           p.tasks.size() > 1 ? "默认输出目录：每个源文件目录下的 out_slices\\文件名"
                              : "默认输出目录：每个源文件目录下的 out_slices",
@@ -63,8 +83,10 @@ std::vector<std::string> batch_banner(const Payload& p) {
           "输出扩展名：" + valid_utf8(p.settings.ext),
           "生成 m3u8：" + yes_no(p.settings.make_m3u8),
           "严格切片：" + yes_no(p.settings.strict),
-          "随机文件名：" + yes_no(p.settings.random_mode),
-          std::string(RULE_EQUALS)};
+          "随机文件名：" + yes_no(p.settings.random_mode)};
+  if (p.settings.ladder.wanted()) banner.push_back("多码率（自适应）：" + ladder_request_text(p.settings.ladder));
+  banner.emplace_back(RULE_EQUALS);
+  return banner;
 }
 
 std::vector<std::string> task_header(std::size_t index, std::size_t total, const SliceTask& task,

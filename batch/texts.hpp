@@ -29,6 +29,10 @@ std::string input_unreadable(const std::filesystem::path& input);
 std::string bad_duration();
 std::string empty_extension();
 std::string no_ffmpeg();
+std::string bad_ladder(std::string_view text);
+std::string ladder_needs_strict_playlist();
+// The renditions a task makes, as its header names them.
+std::string ladder_rungs(const std::vector<Rung>& rungs);
 
 // The settings banner that opens a batch's log.
 std::vector<std::string> batch_banner(const Payload& payload);

@@ -31,6 +31,53 @@ std::optional<std::string> first_placeholder(std::string_view name) {
   return std::nullopt;
 }
 
+// A rung's encoder: constrained VBR (a peak of MAX_RATE and a buffer of
+// BUFFER seconds at its rate), so that its segments' bit rates stay close to
+// what the playlist states.
+constexpr double MAX_RATE = 1.1;
+constexpr double BUFFER = 2;
+
+std::string kbps_text(double kbps) { return std::to_string(std::lround(kbps)) + "k"; }
+
+// One decode of the source, mapped once per rung: ffmpeg decodes an input
+// stream once for every output that reads it, and each rung scales the
+// decoded picture in its own filter graph.
+Status add_rungs(std::vector<std::string>& a, const std::vector<Rung>& rungs, const std::string& filters,
+                 bool with_audio, double seconds) {
+  for (std::size_t k = 0; k < rungs.size(); ++k) a.insert(a.end(), {"-map", "0:V:0"});
+  if (with_audio)
+    for (std::size_t k = 0; k < rungs.size(); ++k) a.insert(a.end(), {"-map", "0:a:0"});
+  a.insert(a.end(), {"-dn", "-sn"});
+  for (std::size_t k = 0; k < rungs.size(); ++k) {
+    const Rung& rung = rungs[k];
+    const std::string v = ":v:" + std::to_string(k);
+    const std::string scale = "scale=" + std::to_string(rung.width) + ":" + std::to_string(rung.height);
+    a.insert(a.end(), {"-filter" + v, filters.empty() ? scale : filters + "," + scale});
+    if (rung.fps > 0) a.insert(a.end(), {"-r" + v, duration_text(rung.fps)});
+    a.insert(a.end(), {"-b" + v, kbps_text(rung.video_kbps), "-maxrate" + v, kbps_text(rung.video_kbps * MAX_RATE),
+                       "-bufsize" + v, kbps_text(rung.video_kbps * BUFFER)});
+    auto gop = keyframe_interval(rung.fps, seconds);
+    if (!gop) return Error{gop.error()};
+    if (gop.value() > 0) {
+      const std::string g = std::to_string(gop.value());
+      a.insert(a.end(), {"-g" + v, g, "-keyint_min" + v, g});
+    }
+  }
+  return Done{};
+}
+
+// "v:0,a:0,name:720p v:1,a:1,name:480p": each rung's picture and sound.
+std::string stream_map(const std::vector<Rung>& rungs, bool with_audio) {
+  std::string map;
+  for (std::size_t k = 0; k < rungs.size(); ++k) {
+    if (k) map += ' ';
+    map += "v:" + std::to_string(k);
+    if (with_audio) map += ",a:" + std::to_string(k);
+    map += ",name:" + rungs[k].name;
+  }
+  return map;
+}
+
 }  // namespace
 
 std::optional<std::string> hls_placeholder(const SliceTask& task, std::string_view ext) {
@@ -72,11 +119,6 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
     if (!command.names_relative_to_outdir) return outdir + name;
     return name.starts_with('-') ? "./" + name : name;
   };
-  // The segment muxer reads its pattern by ffmpeg's frame-file-name rules, in
-  // which "%%" stands for a literal percent sign.
-  const std::string pattern = settings.make_m3u8 ? name_in_outdir(files.segment_pattern(false))
-                                                 : escape_percent(outdir) + files.segment_pattern(true);
-
   if (settings.make_m3u8) command.playlist_path = task.outdir / path_from_bytes(files.playlist());
 
   auto& a = command.args;
@@ -87,8 +129,12 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
        // partial and players would fail to decode.
        source.whole_bytes
            ? "subfile,,start,0,end," + std::to_string(*source.whole_bytes) + ",,:" + path_bytes(task.input_path)
-           : path_bytes(task.input_path),
-       "-map", "0:V:0", "-map", "0:a:0?", "-dn", "-sn"};
+           : path_bytes(task.input_path)};
+  const bool ladder = settings.strict && settings.make_m3u8 && settings.ladder.wanted();
+  if (!ladder) a.insert(a.end(), {"-map", "0:V:0", "-map", "0:a:0?", "-dn", "-sn"});
+  // Each rung carries the sound: var_stream_map needs to know whether there
+  // is any, and a source whose streams are not known is taken to have it.
+  const bool with_audio = !source.known || source.first("audio");
   // Tracks that end apart: the shorter one is made to reach the other's end.
   const auto ends = source.track_ends();
   const double audio_short = ends ? ends->video - ends->audio : 0;
@@ -103,18 +149,28 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
       web.filters += duration_text(-audio_short);
       command.conversions.push_back(texts::picture_held(-audio_short));
     }
-    if (!web.filters.empty()) a.insert(a.end(), {"-vf", web.filters});
     // A constant rate at which no frame is dropped where the source runs
     // fastest; by itself ffmpeg takes what the first frames suggest.
     const double rate = strict_rate(facts.fps, facts.peak_fps);
-    if (rate > 0) a.insert(a.end(), {"-fps_mode", "cfr", "-r", duration_text(rate)});
     if (rate != facts.fps) command.conversions.push_back(texts::constant_rate(rate, facts.fps));
-    a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "23"});
-    auto gop = keyframe_interval(rate, settings.seconds);
-    if (!gop) return Error{gop.error()};
-    if (gop.value() > 0) {
-      const std::string g = std::to_string(gop.value());
-      a.insert(a.end(), {"-g", g, "-keyint_min", g});
+    if (ladder) {
+      const PictureSize shown = shown_size(facts);
+      command.rungs = ladder_rungs(settings.ladder, shown.width, shown.height, rate);
+      if (command.rungs.empty()) return Error{texts::ladder_without_picture()};
+      if (auto added = add_rungs(a, command.rungs, web.filters, with_audio, settings.seconds); !added)
+        return Error{added.error()};
+      if (rate > 0) a.insert(a.end(), {"-fps_mode", "cfr"});
+      a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast"});
+    } else {
+      if (!web.filters.empty()) a.insert(a.end(), {"-vf", web.filters});
+      if (rate > 0) a.insert(a.end(), {"-fps_mode", "cfr", "-r", duration_text(rate)});
+      a.insert(a.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "23"});
+      auto gop = keyframe_interval(rate, settings.seconds);
+      if (!gop) return Error{gop.error()};
+      if (gop.value() > 0) {
+        const std::string g = std::to_string(gop.value());
+        a.insert(a.end(), {"-g", g, "-keyint_min", g});
+      }
     }
     a.insert(a.end(), {"-sc_threshold", "0", "-force_key_frames", "expr:gte(t,n_forced*" + seconds_text + ")", "-c:a",
                        "aac", "-ac", "2", "-ar", "48000"});
@@ -147,10 +203,19 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
     // time as the first fragment's; to keep that, the MP4 muxer rewrites the
     // first frame's time of every fragment, which moves a key frame after a
     // pause or behind B-frames away from its sound. HLS reads no sidx.
+    // A ladder's files carry the rung's name where the muxer puts "%v"; with
+    // one rung it puts it nowhere but the segments' names.
+    const TaskFiles own =
+        command.rungs.empty()
+            ? files
+            : TaskFiles::of(rung_task(task, command.rungs.size() == 1 ? command.rungs.front() : Rung{.name = "%v"}),
+                            settings);
     if (files.fmp4())
-      a.insert(a.end(), {"-hls_segment_type", "fmp4", "-hls_fmp4_init_filename", files.init_segment(),
+      a.insert(a.end(), {"-hls_segment_type", "fmp4", "-hls_fmp4_init_filename", own.init_segment(),
                          "-hls_segment_options", "movflags=+skip_sidx"});
-    a.insert(a.end(), {"-hls_segment_filename", pattern, name_in_outdir(files.playlist())});
+    if (!command.rungs.empty()) a.insert(a.end(), {"-var_stream_map", stream_map(command.rungs, with_audio)});
+    a.insert(a.end(), {"-hls_segment_filename", name_in_outdir(own.segment_pattern(false)),
+                       name_in_outdir(own.playlist())});
   } else {
     a.insert(a.end(), {"-f", "segment", "-segment_time", seconds_text, "-reset_timestamps", "1"});
     switch (files.format()) {
@@ -166,7 +231,9 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
         a.insert(a.end(), {"-segment_format", "mpegts"});
         break;
     }
-    a.push_back(pattern);
+    // The segment muxer reads its pattern by ffmpeg's frame-file-name rules,
+    // in which "%%" stands for a literal percent sign.
+    a.push_back(escape_percent(outdir) + files.segment_pattern(true));
   }
   return command;
 }

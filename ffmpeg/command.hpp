@@ -10,6 +10,7 @@
 #include "base/result.hpp"
 #include "ffmpeg/probe.hpp"
 #include "ffmpeg/source_facts.hpp"
+#include "planning/ladder.hpp"
 #include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
 #include "planning/task_files.hpp"
@@ -29,6 +30,9 @@ struct SliceCommand {
   // is encoded again with silence to the picture's end: a web player stops
   // where one track of fMP4 runs out.
   std::optional<double> silence_added;
+  // A ladder's renditions, longest first: each one's files are those of
+  // rung_task; the task's playlist lists them.
+  std::vector<Rung> rungs;
 };
 
 // An extension that names no container the segments can be written as: the

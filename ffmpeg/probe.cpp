@@ -1,6 +1,7 @@
 #include "ffmpeg/probe.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include "base/duration.hpp"
@@ -52,6 +53,11 @@ VideoFacts parse_video_facts(std::string_view output) {
       facts.width = size_of(value);
     } else if (key == "height") {
       facts.height = size_of(value);
+    } else if (key == "rotation") {
+      double degrees = 0;
+      const auto read = std::from_chars(value.data(), value.data() + value.size(), degrees);
+      if (read.ec == std::errc() && std::isfinite(degrees) && std::fabs(degrees) < 1e6)
+        facts.rotation = static_cast<int>(std::lround(degrees));
     } else if (key == "pix_fmt") {
       facts.pix_fmt = value;
     } else if (key == "field_order") {
@@ -69,12 +75,17 @@ VideoFacts parse_video_facts(std::string_view output) {
   return facts;
 }
 
+PictureSize shown_size(const VideoFacts& facts) {
+  const bool turned = ((facts.rotation % 180) + 180) % 180 == 90;
+  return turned ? PictureSize{facts.height, facts.width} : PictureSize{facts.width, facts.height};
+}
+
 VideoFacts probe_video(const std::filesystem::path& ffprobe, const std::filesystem::path& input_path,
                        const std::atomic<bool>* stop) {
   if (ffprobe.empty()) return {};
   static constexpr const char* ENTRIES =
       "stream=avg_frame_rate,r_frame_rate,width,height,pix_fmt,field_order,color_range,color_space,color_transfer,"
-      "color_primaries";
+      "color_primaries:stream_side_data=rotation";
   auto run = run_captured({path_bytes(ffprobe), "-v", "error", "-select_streams", "V:0", "-show_entries", ENTRIES,
                            "-of", "default=nw=1", path_bytes(input_path)},
                           {stop, PROBE_TIME_LIMIT});

@@ -18,6 +18,7 @@ struct VideoFacts {
   std::optional<double> peak_fps;  // the most frames it shows in a second (frame_rate)
   int width = 0;
   int height = 0;
+  int rotation = 0;  // degrees the player turns the picture by (a phone's -90)
   std::string pix_fmt;
   std::string field_order;
   std::string color_range;
@@ -30,6 +31,14 @@ struct VideoFacts {
 // one of r_frame_rate and avg_frame_rate in the order printed ("num/den" or
 // a plain number).
 VideoFacts parse_video_facts(std::string_view output);
+
+// The picture as players show it, turned by its rotation: ffmpeg turns it
+// so when it encodes.
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+PictureSize shown_size(const VideoFacts& facts);
 
 // Asks ffprobe about the input's first video stream, and then for its frame
 // times (probe_peak_rate); every failure gives facts that are not known and

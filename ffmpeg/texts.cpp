@@ -99,6 +99,9 @@ std::string left_out_line(const std::vector<InputStream>& left_out) {
   return "提示：未切入的轨道：" + names + "。只切入第一条视频和第一条音频，其余轨道不在切片中。";
 }
 
+std::string ladder_without_picture() {
+  return "ffprobe 读不出源视频的画面大小，无法安排多码率的各档；请检查 ffprobe 是否可用，或关闭“多码率（自适应）”。";
+}
 std::string keyframe_interval_out_of_range(double fps, double seconds) {
   return "关键帧间隔超出范围：帧率 " + duration_text(fps) + " × 时长 " + duration_text(seconds);
 }

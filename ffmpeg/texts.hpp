@@ -58,5 +58,6 @@ std::string left_out_line(const std::vector<InputStream>& left_out);
 
 // A key-frame interval that cannot be formed.
 std::string keyframe_interval_out_of_range(double fps, double seconds);
+std::string ladder_without_picture();
 
 }  // namespace quillmar::texts

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "planning/ladder.hpp"
+
 namespace quillmar {
 
 // How every job of a batch runs, as chosen in the window: built once at
@@ -12,6 +14,8 @@ struct RunSettings {
   bool strict = false;
   bool make_m3u8 = false;
   bool random_mode = false;
+  // Strict slicing with a playlist only: renditions beside the source's.
+  LadderRequest ladder = {};
 };
 
 }  // namespace quillmar

@@ -405,3 +405,49 @@ TEST(KeyframeInterval, OutOfRangeIsAnErrorThatEndsTheCommand) {
                              fixed_rate(25))
                    .ok());
 }
+
+// One decode mapped to every rung, each scaled and rated on its own, key
+// frames forced at the same times in all, and the muxer's files named by
+// rung; a portrait phone's picture is turned before the rungs are chosen.
+TEST(BuildCommand, OneRunMakesEveryRungOfTheLadder) {
+  const RunSettings settings{.seconds = 4,
+                             .ext = "mp4",
+                             .strict = true,
+                             .make_m3u8 = true,
+                             .ladder = {LadderRequest::Kind::sides, {720, 360}}};
+  const auto cmd = build_command(TASK, settings, "ffmpeg", "ffprobe", fixed_rate(60));
+  ASSERT_TRUE(cmd.ok());
+  EXPECT_EQ(cmd->rungs.size(), 2u);
+  const std::string line = format_command(cmd->args, Platform::posix);
+  for (const char* part :
+       {" -map 0:V:0 -map 0:V:0 -map 0:a:0 -map 0:a:0 -dn -sn -filter:v:0 scale=1280:720 -r:v:0 60.0 -b:v:0 3000k "
+        "-maxrate:v:0 3300k -bufsize:v:0 6000k -g:v:0 240 -keyint_min:v:0 240 -filter:v:1 scale=640:360 -r:v:1 30.0 "
+        "-b:v:1 365k -maxrate:v:1 402k -bufsize:v:1 730k -g:v:1 120 -keyint_min:v:1 120 -fps_mode cfr -c:v libx264 "
+        "-preset veryfast -sc_threshold 0 -force_key_frames 'expr:gte(t,n_forced*4.0)'",
+        " -hls_fmp4_init_filename a_%v_init.mp4 ",
+        " -var_stream_map 'v:0,a:0,name:720p v:1,a:1,name:360p' -hls_segment_filename /v/out_slices/a_%v_%05d.mp4 "
+        "/v/out_slices/playlist_%v.m3u8"})
+    EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
+  EXPECT_EQ(cmd->playlist_path, std::filesystem::path("/v/out_slices/playlist.m3u8"));
+
+  const VideoProbe phone = [](const std::filesystem::path&, const std::filesystem::path&) {
+    VideoFacts f = ordinary(30);
+    f.rotation = -90;
+    return f;
+  };
+  const auto portrait = build_command(TASK, settings, "ffmpeg", "ffprobe", phone);
+  ASSERT_TRUE(portrait.ok());
+  EXPECT_EQ(portrait->rungs.front().width, 720);
+  EXPECT_EQ(portrait->rungs.front().height, 1280);
+  // One rung: the muxer names nothing by "%v" but the segments.
+  const RunSettings one{.seconds = 4, .ext = "mp4", .strict = true, .make_m3u8 = true, .ladder = {
+                            LadderRequest::Kind::sides, {360}}};
+  const auto single = build_command(TASK, one, "ffmpeg", "ffprobe", fixed_rate(30));
+  ASSERT_TRUE(single.ok());
+  EXPECT_TRUE(contains(single->args, "a_360p_init.mp4"));
+  EXPECT_TRUE(contains(single->args, "/v/out_slices/playlist_360p.m3u8"));
+  // Nothing known of the picture: no rungs can be planned.
+  EXPECT_FALSE(build_command(TASK, settings, "ffmpeg", "",
+                             [](const std::filesystem::path&, const std::filesystem::path&) { return VideoFacts{}; })
+                   .ok());
+}

@@ -39,6 +39,20 @@ TEST(ParseVideoFacts, ReadsThePicture) {
   EXPECT_FALSE(parse_video_facts("").known);
 }
 
+TEST(ParseVideoFacts, APhonesPictureIsShownTurned) {
+  struct Case {
+    const char* side_data;
+    int width, height;
+  };
+  const Case cases[] = {{"", 1920, 1080},           {"rotation=-90\n", 1080, 1920}, {"rotation=90\n", 1080, 1920},
+                        {"rotation=180\n", 1920, 1080}, {"rotation=270\n", 1080, 1920}, {"rotation=N/A\n", 1920, 1080}};
+  for (const Case& c : cases) {
+    const PictureSize shown = shown_size(parse_video_facts("width=1920\nheight=1080\n" + std::string(c.side_data)));
+    EXPECT_EQ(shown.width, c.width) << c.side_data;
+    EXPECT_EQ(shown.height, c.height) << c.side_data;
+  }
+}
+
 TEST(ProbeVideo, FailuresGiveNothingKnown) {
   EXPECT_FALSE(probe_video("", "/x.mp4").known);
   EXPECT_FALSE(probe_video("/nonexistent/ffprobe", "/x.mp4").known);
