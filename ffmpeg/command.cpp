@@ -156,7 +156,11 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
     if (ladder) {
       const PictureSize shown = shown_size(facts);
       command.rungs = ladder_rungs(settings.ladder, shown.width, shown.height, rate);
-      if (command.rungs.empty()) return Error{texts::ladder_without_picture()};
+      if (command.rungs.size() < MIN_RUNGS) {
+        command.refusal = shown.width > 0 ? texts::ladder_too_small(shown.width, shown.height, command.rungs)
+                                          : texts::ladder_without_picture();
+        return command;
+      }
       if (auto added = add_rungs(a, command.rungs, web.filters, with_audio, settings.seconds); !added)
         return Error{added.error()};
       if (rate > 0) a.insert(a.end(), {"-fps_mode", "cfr"});
@@ -203,13 +207,8 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
     // time as the first fragment's; to keep that, the MP4 muxer rewrites the
     // first frame's time of every fragment, which moves a key frame after a
     // pause or behind B-frames away from its sound. HLS reads no sidx.
-    // A ladder's files carry the rung's name where the muxer puts "%v"; with
-    // one rung it puts it nowhere but the segments' names.
-    const TaskFiles own =
-        command.rungs.empty()
-            ? files
-            : TaskFiles::of(rung_task(task, command.rungs.size() == 1 ? command.rungs.front() : Rung{.name = "%v"}),
-                            settings);
+    // A ladder's files carry the rung's name where the muxer puts "%v".
+    const TaskFiles own = command.rungs.empty() ? files : TaskFiles::of(rung_task(task, Rung{.name = "%v"}), settings);
     if (files.fmp4())
       a.insert(a.end(), {"-hls_segment_type", "fmp4", "-hls_fmp4_init_filename", own.init_segment(),
                          "-hls_segment_options", "movflags=+skip_sidx"});

@@ -33,6 +33,9 @@ struct SliceCommand {
   // A ladder's renditions, longest first: each one's files are those of
   // rung_task; the task's playlist lists them.
   std::vector<Rung> rungs;
+  // Why the task cannot be made as asked, before anything runs: a ladder
+  // for a picture too small, or unknown.
+  std::optional<std::string> refusal;
 };
 
 // An extension that names no container the segments can be written as: the

@@ -44,7 +44,7 @@ bool says_nothing(std::string_view line) {
 }
 
 // A quoted line is kept short: 300 bytes, cut at a character boundary.
-std::string quoted(const std::string& line) {
+std::string in_quotes(const std::string& line) {
   constexpr std::size_t LONGEST = 300;
   if (line.size() <= LONGEST) return "“" + line + "”";
   std::size_t cut = LONGEST;
@@ -68,18 +68,18 @@ std::string failure_reason(const std::vector<std::string>& last_lines, const std
       if (line->find(cause.says) != std::string::npos) return texts::reason(cause.means);
     if (first_error.find(cause.says) != std::string::npos) return texts::reason(cause.means);
   }
-  if (const std::string text = trim(first_error); !text.empty()) return texts::ffmpeg_reported(quoted(text));
+  if (const std::string text = trim(first_error); !text.empty()) return texts::ffmpeg_reported(in_quotes(text));
   // The first error of ffmpeg's last words names the cause; those after it
   // are its consequences. Without one, its last message.
   std::string last;
   for (const std::string& line : last_lines) {
     const std::string text = trim(line);
     if (says_nothing(text) || is_progress_line(text)) continue;
-    if (reads_as_an_error(text)) return texts::ffmpeg_reported(quoted(text));
+    if (reads_as_an_error(text)) return texts::ffmpeg_reported(in_quotes(text));
     last = text;
   }
   if (last.empty()) return {};
-  return texts::ffmpeg_last_said(quoted(last));
+  return texts::ffmpeg_last_said(in_quotes(last));
 }
 
 }  // namespace quillmar

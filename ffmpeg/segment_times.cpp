@@ -275,6 +275,131 @@ std::optional<std::uint64_t> mpegts_last_frame_at(std::string_view head, std::st
   return last;
 }
 
+namespace {
+
+std::optional<std::uint32_t> video_pid(std::string_view data) {
+  for (const auto& [pid, type] : program_streams(data))
+    if (is_video_stream_type(type)) return pid;
+  return std::nullopt;
+}
+
+std::string avc_codec(std::uint32_t profile, std::uint32_t constraints, std::uint32_t level) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string codec = "avc1.";
+  for (const std::uint32_t byte : {profile, constraints, level}) {
+    codec += HEX[byte >> 4 & 15];
+    codec += HEX[byte & 15];
+  }
+  return codec;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> mpegts_first_frame_end(std::string_view data) {
+  const auto video = video_pid(data);
+  if (!video) return std::nullopt;
+  bool in_frame = false;
+  for (std::size_t at = 0; at + TS_PACKET <= data.size(); at += TS_PACKET) {
+    const std::string_view packet = data.substr(at, TS_PACKET);
+    if (byte_at(packet, 0) != 0x47 || (byte_at(packet, 1) & 0x40) == 0) continue;
+    if (((byte_at(packet, 1) & 0x1f) << 8 | byte_at(packet, 2)) != *video) continue;
+    if (in_frame) return at;
+    in_frame = true;
+  }
+  if (!in_frame) return std::nullopt;
+  return data.size() - data.size() % TS_PACKET;
+}
+
+std::optional<std::string> mpegts_avc_codec(std::string_view data) {
+  const auto video = video_pid(data);
+  if (!video) return std::nullopt;
+  // The parameter sets lead the first frame's access unit: the start of its
+  // PES packet holds them.
+  constexpr std::size_t ENOUGH = 4096;
+  std::string stream;
+  each_ts_payload(data, [&](std::uint32_t pid, std::string_view payload, bool unit_start) {
+    if (pid != *video || (stream.empty() && !unit_start)) return true;
+    stream.append(payload);
+    return stream.size() < ENOUGH;
+  });
+  if (stream.size() < 9) return std::nullopt;
+  const std::size_t header = 9 + byte_at(stream, 8);
+  for (std::size_t at = header; at + 6 < stream.size(); ++at)
+    if (stream[at] == 0 && stream[at + 1] == 0 && stream[at + 2] == 1 && (byte_at(stream, at + 3) & 0x1f) == 7)
+      return avc_codec(byte_at(stream, at + 4), byte_at(stream, at + 5), byte_at(stream, at + 6));
+  return std::nullopt;
+}
+
+std::optional<std::string> fmp4_avc_codec(std::string_view init) {
+  // avcC: configurationVersion 1, then profile, constraints and level.
+  for (std::size_t at = init.find("avcC"); at != std::string_view::npos; at = init.find("avcC", at + 1))
+    if (at + 8 <= init.size() && byte_at(init, at + 4) == 1)
+      return avc_codec(byte_at(init, at + 5), byte_at(init, at + 6), byte_at(init, at + 7));
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> fmp4_first_frame_end(std::string_view segment, const std::vector<TrackClock>& tracks) {
+  std::optional<std::uint32_t> video;
+  for (const TrackClock& track : tracks)
+    if (track.video) video = track.track_id;
+  std::size_t moof_at = 0;
+  std::string_view moof;
+  for (std::string_view rest = segment; const auto header = read_box_header(rest);) {
+    if (header->size < header->header_size || header->size > rest.size()) return std::nullopt;
+    if (header->type == box_type("moof")) {
+      moof = rest.substr(header->header_size, static_cast<std::size_t>(header->size - header->header_size));
+      break;
+    }
+    moof_at += static_cast<std::size_t>(header->size);
+    rest.remove_prefix(static_cast<std::size_t>(header->size));
+  }
+  if (moof.empty() || !video) return std::nullopt;
+  std::optional<std::uint64_t> end;
+  each_box(moof, [&](std::uint32_t type, std::string_view traf) {
+    if (type != box_type("traf") || end) return;
+    std::optional<std::uint32_t> track;
+    std::uint64_t base = moof_at;
+    std::uint32_t default_size = 0;
+    std::optional<std::uint64_t> first;
+    each_box(traf, [&](std::uint32_t inner, std::string_view box) {
+      if (inner == box_type("tfhd") && box.size() >= 8) {
+        const std::uint32_t flags = be32(box, 0) & 0xffffff;
+        track = be32(box, 4);
+        std::size_t at = 8;
+        if (flags & 0x1) {
+          if (at + 8 > box.size()) return;
+          base = be64(box, at);
+          at += 8;
+        }
+        for (const std::uint32_t skipped : {0x2u, 0x8u})
+          if (flags & skipped) at += 4;
+        if ((flags & 0x10) && at + 4 <= box.size()) default_size = be32(box, at);
+      } else if (inner == box_type("trun") && box.size() >= 8 && track == video && !first) {
+        const std::uint32_t flags = be32(box, 0) & 0xffffff;
+        std::size_t at = 8;
+        std::int64_t offset = 0;
+        if (flags & 0x1) {
+          if (at + 4 > box.size()) return;
+          offset = static_cast<std::int32_t>(be32(box, at));
+          at += 4;
+        }
+        if (flags & 0x4) at += 4;
+        if (flags & 0x100) at += 4;
+        std::uint32_t size = default_size;
+        if (flags & 0x200) {
+          if (at + 4 > box.size()) return;
+          size = be32(box, at);
+        }
+        const std::int64_t sample_end = static_cast<std::int64_t>(base) + offset + size;
+        if (size > 0 && be32(box, 4) > 0 && sample_end > 0) first = static_cast<std::uint64_t>(sample_end);
+      }
+    });
+    if (track == video) end = first;
+  });
+  if (end && *end > segment.size()) return std::nullopt;
+  return end;
+}
+
 std::vector<TrackClock> fmp4_tracks(std::string_view init) {
   std::vector<TrackClock> tracks;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> defaults;  // trex: track, duration

@@ -71,6 +71,21 @@ struct TrackClock {
 };
 std::vector<TrackClock> fmp4_tracks(std::string_view init);
 
+// What a rendition's segments say of themselves for a playlist that lists
+// key frames alone and for the codec a player must have.
+// MPEG-TS: where the segment's first video frame ends (the packet that
+// starts the next one, else the end of `data`), so that the bytes before
+// hold the program tables and the key frame; none without a video frame.
+std::optional<std::uint64_t> mpegts_first_frame_end(std::string_view data);
+// fMP4: where a media segment's first video sample ends, from its first
+// movie fragment; none when the fragment does not say.
+std::optional<std::uint64_t> fmp4_first_frame_end(std::string_view segment, const std::vector<TrackClock>& tracks);
+// H.264's profile, constraint flags and level as RFC 6381 writes them
+// ("avc1.64001f"): from the sequence parameter set of an MPEG-TS
+// segment's video, or from an fMP4 init segment's avcC box.
+std::optional<std::string> mpegts_avc_codec(std::string_view data);
+std::optional<std::string> fmp4_avc_codec(std::string_view init);
+
 // One movie fragment (a moof box's payload): when the video track's samples
 // (the first track's, without video) are presented and decoded, and where
 // every track's are presented, from each track's decode time, sample

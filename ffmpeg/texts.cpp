@@ -102,6 +102,12 @@ std::string left_out_line(const std::vector<InputStream>& left_out) {
 std::string ladder_without_picture() {
   return "ffprobe 读不出源视频的画面大小，无法安排多码率的各档；请检查 ffprobe 是否可用，或关闭“多码率（自适应）”。";
 }
+std::string ladder_too_small(int width, int height, const std::vector<Rung>& fitting) {
+  std::string fits = "没有一档";
+  if (!fitting.empty()) fits = "只有 " + fitting.front().name + " 一档";
+  return "源视频画面为 " + std::to_string(width) + "×" + std::to_string(height) + "，" + fits +
+         "不超过它，多码率至少需要两档（不会放大画面）：请换用更小的档位，或关闭“多码率（自适应）”。";
+}
 std::string keyframe_interval_out_of_range(double fps, double seconds) {
   return "关键帧间隔超出范围：帧率 " + duration_text(fps) + " × 时长 " + duration_text(seconds);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ffmpeg/output_facts.hpp"
+#include "planning/ladder.hpp"
 
 // The ffmpeg layer's user-facing words, exactly as the log shows them.
 namespace quillmar::texts {
@@ -59,5 +60,6 @@ std::string left_out_line(const std::vector<InputStream>& left_out);
 // A key-frame interval that cannot be formed.
 std::string keyframe_interval_out_of_range(double fps, double seconds);
 std::string ladder_without_picture();
+std::string ladder_too_small(int width, int height, const std::vector<Rung>& fitting);
 
 }  // namespace quillmar::texts

@@ -88,7 +88,6 @@ std::vector<Rung> ladder_rungs(const LadderRequest& request, int width, int heig
     for (const int side : request.sides)
       if (side <= shorter) sides.push_back(side);
   }
-  if (sides.empty()) sides.push_back(std::max(2, even_below(shorter)));
   std::vector<Rung> rungs;
   for (const int side : sides) {
     const int across = side >= even_below(shorter) ? std::max(2, even_below(longer))

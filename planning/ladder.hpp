@@ -49,6 +49,8 @@ struct TableRung {
 };
 inline constexpr TableRung LADDER_TABLE[] = {{1080, 6000}, {720, 3000}, {540, 2000},
                                              {432, 1100},  {360, 365},  {234, 145}};
+// A ladder has at least MIN_RUNGS renditions: a player chooses among them.
+inline constexpr std::size_t MIN_RUNGS = 2;
 // Renditions "auto" makes at most: each costs an encoder.
 inline constexpr std::size_t AUTO_RUNGS = 5;
 // Rungs below HIGH_SIDE play at most LOW_RATE_LIMIT frames a second.
@@ -57,8 +59,8 @@ inline constexpr double LOW_RATE_LIMIT = 30;
 
 // The rungs for a source whose picture, as shown, is `width` × `height`
 // at `fps` frames a second, longest first: never larger than the source,
-// every size even and in the source's shape. A source smaller than every
-// rung asked for is one rung of its own size.
+// every size even and in the source's shape. Rungs larger than the source
+// are left out.
 std::vector<Rung> ladder_rungs(const LadderRequest& request, int width, int height, double fps);
 
 // The bit rate for a shorter side of any length: along the table by the

@@ -50,7 +50,7 @@ TEST(Ladder, RungsFitTheSourceNeverLarger) {
        "1080p=1080x1920@6000 720p=720x1280@3000 540p=540x960@2000 432p=432x768@1100 360p=360x640@365"},
       {"480p: nothing upscaled", automatic, 854, 480, "432p=768x432@1100 360p=640x360@365 234p=416x234@145"},
       {"4:3, odd sizes", automatic, 721, 541, "540p=720x540@2000 432p=576x432@1100 360p=480x360@365 234p=312x234@145"},
-      {"smaller than every rung: its own size", automatic, 161, 91, "90p=160x90@21"},
+      {"smaller than every rung", automatic, 161, 91, ""},
       {"asked sides", {LadderRequest::Kind::sides, {720, 480, 360}}, 1920, 1080,
        "720p=1280x720@3000 480p=854x480@1475 360p=640x360@365"},
       {"asked sides above the source are left out", {LadderRequest::Kind::sides, {1080, 720, 360}}, 1280, 720,
@@ -58,6 +58,7 @@ TEST(Ladder, RungsFitTheSourceNeverLarger) {
       {"4K source", {LadderRequest::Kind::sides, {2160}}, 3840, 2160, "2160p=3840x2160@24000"},
   };
   for (const Case& c : cases) EXPECT_EQ(sizes(ladder_rungs(c.request, c.width, c.height, 30)), c.rungs) << c.name;
+  EXPECT_EQ(rung_kbps(90), 21);
   EXPECT_TRUE(ladder_rungs(automatic, 0, 0, 30).empty());
   EXPECT_TRUE(ladder_rungs({}, 1920, 1080, 30).empty());
 }
