@@ -288,6 +288,7 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
   };
   auto command = command_for(settings);
   if (!command) return Error{command.error()};
+  if (command->refusal) return fail_task(*command->refusal);
   std::vector<JobWarning> warnings;
   for (const std::string& note : *cleaned) warnings.push_back({texts::playlist_deleted_kind(), note});
   if (command->silence_added)
@@ -297,13 +298,15 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
 
   for (const JobWarning& warning : warnings) header.push_back(warning.line);
   if (!command->conversions.empty()) header.push_back(texts::strict_conversions(command->conversions));
+  if (!command->rungs.empty()) header.push_back(texts::ladder_rungs(command->rungs));
   header.push_back(texts::command_heading());
   header.push_back(valid_utf8(display_command(*command, task)));
   log.put_all(header);
   run.events.task_started(index, task, command->args);
 
-  JobEnd job = run_single_job({state, log, file}, {command->args, task, settings, command->playlist_path,
-                                                   run.inputs.keys, source, locks->back()->native_handle()});
+  JobEnd job =
+      run_single_job({state, log, file}, {command->args, task, settings, command->playlist_path, run.inputs.keys,
+                                          source, locks->back()->native_handle(), command->rungs});
   // A source fMP4 does not play right: the same again as MPEG-TS, which
   // keeps every frame's time and holds the picture over its pauses.
   if (job.mpegts_instead != JobEnd::Refit::none) {
@@ -319,7 +322,7 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
     log.put_all(
         std::vector<std::string>{moved.line, texts::command_heading(), valid_utf8(display_command(*again, task))});
     job = run_single_job({state, log, file}, {again->args, task, as_mpegts, again->playlist_path, run.inputs.keys,
-                                              source, locks->back()->native_handle()});
+                                              source, locks->back()->native_handle(), again->rungs});
     job.warnings.insert(job.warnings.begin(), moved);
   }
   job.warnings.insert(job.warnings.begin(), warnings.begin(), warnings.end());

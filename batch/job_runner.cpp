@@ -13,6 +13,7 @@
 #include "base/utf8.hpp"
 #include "batch/cleanup.hpp"
 #include "batch/job_output.hpp"
+#include "batch/ladder_playlists.hpp"
 #include "batch/texts.hpp"
 #include "ffmpeg/command.hpp"
 #include "ffmpeg/failure_reason.hpp"
@@ -44,15 +45,52 @@ JobEnd failed_with(const JobPlace& place, const std::vector<std::string>& lines)
 
 JobEnd failed(const JobPlace& place, const std::string& error) { return failed_with(place, {texts::exception(error)}); }
 
+// The media playlists a job's ffmpeg writes, each with the files beside it
+// that are its own: the task's, or each rung's of a ladder.
+struct Rendition {
+  SliceTask task;
+  fs::path playlist;
+};
+std::vector<Rendition> renditions_of(const SliceJob& job) {
+  if (job.rungs.empty()) return {{job.task, job.playlist_path}};
+  std::vector<Rendition> renditions;
+  for (const Rung& rung : job.rungs) {
+    SliceTask own = rung_task(job.task, rung);
+    fs::path playlist = own.outdir / path_from_bytes(own.playlist_name);
+    renditions.push_back({std::move(own), std::move(playlist)});
+  }
+  return renditions;
+}
+
+// Deletes the job's playlists, each rung's and its key frames' included;
+// whether there was one.
+bool remove_playlists(const SliceJob& job) {
+  std::vector<fs::path> playlists{job.playlist_path};
+  for (const Rendition& rendition : renditions_of(job)) {
+    if (job.rungs.empty()) break;
+    playlists.push_back(rendition.playlist);
+    playlists.push_back(rendition.task.outdir / path_from_bytes(iframe_playlist_name(rendition.task)));
+  }
+  bool any = false;
+  for (const fs::path& playlist : playlists) {
+    std::error_code ec;
+    if (playlist.empty() || !fs::exists(fs::symlink_status(playlist, ec))) continue;
+    remove_playlist_files(playlist, job.inputs);
+    any = true;
+  }
+  return any;
+}
+
+void remove_outputs(const SliceJob& job) {
+  remove_job_outputs(job.task, job.settings, job.playlist_path, job.inputs);
+  remove_playlists(job);
+}
+
 // A failure once ffmpeg has run: whatever the cause, a playlist ffmpeg ended
 // with #EXT-X-ENDLIST would pass for the whole video, so it goes; the
 // segments made stay.
 JobEnd failed_after_run(const JobPlace& place, const SliceJob& job, std::vector<std::string> lines) {
-  std::error_code ec;
-  if (!job.playlist_path.empty() && fs::exists(fs::symlink_status(job.playlist_path, ec))) {
-    remove_playlist_files(job.playlist_path, job.inputs);
-    lines.push_back(texts::incomplete_playlist_deleted(file_name_bytes(job.playlist_path)));
-  }
+  if (remove_playlists(job)) lines.push_back(texts::incomplete_playlist_deleted(file_name_bytes(job.playlist_path)));
   return failed_with(place, lines);
 }
 
@@ -83,14 +121,13 @@ JobEnd stopped(const JobPlace& place) {
 // ffmpeg ends a stopped HLS run cleanly, so its playlist would pass for the
 // whole video: it goes, and the log and the progress row say how far the
 // segments reach.
-JobEnd stopped_partway(const JobPlace& place, const JobProgress& progress, const fs::path& playlist_path,
-                       const std::unordered_set<std::string>& inputs) {
+JobEnd stopped_partway(const JobPlace& place, const JobProgress& progress, const SliceJob& job) {
   stopped(place);
   const std::string reach = reach_text(progress.done_seconds(), progress.duration());
   std::optional<std::string> deleted;
-  if (!playlist_path.empty()) {
-    remove_playlist_files(playlist_path, inputs);
-    deleted = file_name_bytes(playlist_path);
+  if (!job.playlist_path.empty()) {
+    remove_playlists(job);
+    deleted = file_name_bytes(job.playlist_path);
   }
   const std::string line = texts::stopped_partway(reach, deleted);
   place.log.put(line);
@@ -273,8 +310,8 @@ Status read_to_end(const JobPlace& place, MergedChild& child, OutputWatch& watch
 }
 
 // A job proven whole: the warnings its files call for, and what it left.
-JobEnd succeeded(const JobPlace& place, const SliceJob& job, const JobOutput& output, OutputWatch& watch,
-                 const RunVerdict& verdict) {
+JobEnd succeeded(const JobPlace& place, const SliceJob& job, const std::vector<JobOutput>& outputs,
+                 OutputWatch& watch, const RunVerdict& verdict) {
   const RunSettings& settings = job.settings;
   const OutputFacts& facts = watch.facts();
   std::vector<JobWarning> warnings = watch.take_warnings();
@@ -286,21 +323,30 @@ JobEnd succeeded(const JobPlace& place, const SliceJob& job, const JobOutput& ou
     warn(texts::source_damaged_kind(),
          texts::source_damaged(verdict.audio_seconds_lost, verdict.video_frames_lost, verdict.corrupt_packets,
                                verdict.skipped_data, settings.strict));
-  if (output.has_encoded_entries()) warn(texts::encoded_entries_kind(), texts::encoded_entries());
+  if (std::any_of(outputs.begin(), outputs.end(), [](const JobOutput& output) { return output.has_encoded_entries(); }))
+    warn(texts::encoded_entries_kind(), texts::encoded_entries());
   if (!settings.strict && settings.make_m3u8) {
     const std::vector<InputStream> mapped = facts.mapped();
     const bool fmp4 = segment_format(settings) == SegmentFormat::fmp4;
     if (const std::string warning = copy_playback_warning(mapped, fmp4); !warning.empty())
       warn(valid_utf8(copy_playback_kind(mapped, fmp4)), valid_utf8(warning));
-    if (const auto line = long_segments_line(output, settings.seconds)) warn(texts::long_segments_kind(), *line);
+    if (const auto line = long_segments_line(outputs.front(), settings.seconds))
+      warn(texts::long_segments_kind(), *line);
   }
   if (const std::string line = texts::left_out_line(facts.left_out()); !line.empty())
     warn(texts::left_out_kind(), valid_utf8(line));
   place.log.put(texts::saved_to(job.task.outdir));
   JobEnd end{JobResult::ok, {}, {}, std::move(warnings)};
-  std::vector<std::string> names = output.segment_names();
+  std::vector<std::string> names;
+  for (const JobOutput& output : outputs)
+    for (std::string& name : output.segment_names()) names.push_back(std::move(name));
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) end.outputs.push_back(job.task.outdir / path_from_bytes(name));
+  for (const Rendition& rendition : renditions_of(job)) {
+    if (job.rungs.empty()) break;
+    end.outputs.push_back(rendition.playlist);
+    end.outputs.push_back(rendition.task.outdir / path_from_bytes(iframe_playlist_name(rendition.task)));
+  }
   std::error_code ec;
   if (settings.make_m3u8 && !job.playlist_path.empty() && fs::exists(job.playlist_path, ec)) {
     place.log.put(texts::playlist_written(file_name_bytes(job.playlist_path)));
@@ -309,67 +355,96 @@ JobEnd succeeded(const JobPlace& place, const SliceJob& job, const JobOutput& ou
   return end;
 }
 
+// A ladder's last step, once every rung is proven and named: each rung
+// measured, its key frames listed, and the playlist that lists the rungs.
+Status write_ladder(const SliceJob& job) {
+  const bool fmp4 = segment_format(job.settings) == SegmentFormat::fmp4;
+  std::vector<RenditionFacts> renditions;
+  for (std::size_t k = 0; k < job.rungs.size(); ++k) {
+    auto measured = measure_rendition(rung_task(job.task, job.rungs[k]), job.rungs[k], fmp4);
+    if (!measured) return Error{measured.error()};
+    renditions.push_back(std::move(measured.value()));
+  }
+  return write_multivariant(job.playlist_path, renditions, ladder_has_audio(job.source));
+}
+
 // The end of a job whose ffmpeg exited 0: the proof that its files are
-// whole, the playlist's corrections, its names, and the warnings.
+// whole, the playlist's corrections, its names, and the warnings. A
+// ladder's rungs are each proven as a rendition of their own.
 JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch) {
   const RunSettings& settings = job.settings;
-  const fs::path& playlist_path = job.playlist_path;
   const auto fail = [&](std::vector<std::string> lines) { return failed_after_run(place, job, std::move(lines)); };
-  // Exit status 0 is not proof: the files must be there, whole.
-  JobOutput output = JobOutput::read(job.task, settings, settings.make_m3u8 ? playlist_path : fs::path());
-  if (auto proven = output.prove(); !proven) {
-    std::vector<std::string> said{texts::task_failed(valid_utf8(proven.error()))};
-    if (const std::string reason = proof_failure_reason(job.task.outdir, watch.ledger().first_error()); !reason.empty())
-      said.push_back(reason);
-    return fail(said);
+  const JobProgress& progress = watch.progress();
+  std::vector<JobOutput> outputs;
+  std::optional<double> covered;
+  std::size_t corrected = 0;  // in the rung that needed most
+  for (const Rendition& rendition : renditions_of(job)) {
+    // Exit status 0 is not proof: the files must be there, whole.
+    outputs.push_back(
+        JobOutput::read(rendition.task, settings, settings.make_m3u8 ? rendition.playlist : fs::path()));
+    JobOutput& output = outputs.back();
+    if (auto proven = output.prove(); !proven) {
+      std::vector<std::string> said{texts::task_failed(valid_utf8(proven.error()))};
+      if (const std::string reason = proof_failure_reason(job.task.outdir, watch.ledger().first_error());
+          !reason.empty())
+        said.push_back(reason);
+      return fail(said);
+    }
+    corrected = std::max(corrected, output.correct_durations());
+    // The segments as they are now, after ffmpeg exited.
+    if (auto continuous = output.check_continuity(); !continuous)
+      return fail({texts::task_failed(valid_utf8(continuous.error()))});
+    if (output.frames_moved() || (!settings.strict && output.picture_pause())) {
+      remove_outputs(job);
+      JobEnd end;
+      if (const auto& moved = output.frames_moved()) {
+        end.reason = valid_utf8(*moved);
+        end.mpegts_instead = JobEnd::Refit::frames_moved;
+      } else {
+        end.reason = reach_text(*output.picture_pause(), std::nullopt);
+        end.mpegts_instead = JobEnd::Refit::picture_pauses;
+      }
+      return end;
+    }
+    // The rung that reaches least speaks for the ladder.
+    const double reached = output.listed_duration().value_or(progress.done_seconds());
+    covered = std::min(covered.value_or(reached), reached);
   }
-  if (const std::size_t corrected = output.correct_durations(); corrected > 0)
-    place.log.put(texts::durations_corrected(corrected));
+  if (corrected > 0) place.log.put(texts::durations_corrected(corrected));
   // ffmpeg reads a cut-off file as far as it goes and exits 0: its own
   // account of what it read, against what the source states, decides.
-  const JobProgress& progress = watch.progress();
-  // The segments as they are now, after ffmpeg exited.
-  if (auto continuous = output.check_continuity(); !continuous)
-    return fail({texts::task_failed(valid_utf8(continuous.error()))});
-  if (output.frames_moved() || (!settings.strict && output.picture_pause())) {
-    remove_job_outputs(job.task, settings, playlist_path, job.inputs);
-    JobEnd end;
-    if (const auto& moved = output.frames_moved()) {
-      end.reason = valid_utf8(*moved);
-      end.mpegts_instead = JobEnd::Refit::frames_moved;
-    } else {
-      end.reason = reach_text(*output.picture_pause(), std::nullopt);
-      end.mpegts_instead = JobEnd::Refit::picture_pauses;
-    }
-    return end;
-  }
   const std::vector<int> sliced = sliced_streams(watch.facts());
-  const double covered = output.listed_duration().value_or(progress.done_seconds());
   RunVerdict verdict;
   if (job.source.known) {
-    verdict = judge_run(job.source, watch.ledger(), sliced, covered, settings.strict);
-  } else if (const auto duration = progress.trusted_duration(); duration && !covers_source(covered, *duration)) {
-    verdict.incomplete = Shortfall{covered, *duration};
+    verdict = judge_run(job.source, watch.ledger(), sliced, *covered, settings.strict);
+  } else if (const auto duration = progress.trusted_duration(); duration && !covers_source(*covered, *duration)) {
+    verdict.incomplete = Shortfall{*covered, *duration};
   }
   if (verdict.incomplete)
     return fail({texts::source_incomplete(),
                  texts::reason_incomplete(reach_text(verdict.incomplete->reached, verdict.incomplete->length))});
   if (!settings.strict && verdict.skipped_data > 0)
     return fail({texts::source_damaged_inside(), texts::reason_skipped_data(verdict.skipped_data)});
-  const auto merged = output.merge_short_segments();
-  if (!merged) return fail({texts::exception(merged.error())});
-  for (const JobOutput::Merged& short_one : *merged)
-    place.log.put(texts::short_segment_merged(short_one.place, short_one.count, short_one.seconds));
   const OutputFacts& facts = watch.facts();
-  if (settings.make_m3u8 && !settings.strict) {
-    const std::string codec = mapped_video_codec(facts);
-    if (!starts_segments_decodable(codec) && output.drop_independence_claim())
-      place.log.put(valid_utf8(texts::independence_not_claimed(codec)));
+  for (JobOutput& output : outputs) {
+    const auto merged = output.merge_short_segments();
+    if (!merged) return fail({texts::exception(merged.error())});
+    for (const JobOutput::Merged& short_one : *merged)
+      place.log.put(texts::short_segment_merged(short_one.place, short_one.count, short_one.seconds));
+    if (settings.make_m3u8 && !settings.strict) {
+      const std::string codec = mapped_video_codec(facts);
+      if (!starts_segments_decodable(codec) && output.drop_independence_claim())
+        place.log.put(valid_utf8(texts::independence_not_claimed(codec)));
+    }
+    if (auto checked = output.check_rules(); !checked)
+      return fail({texts::task_failed(valid_utf8(checked.error()))});
   }
-  if (auto checked = output.check_rules(); !checked) return fail({texts::task_failed(valid_utf8(checked.error()))});
-  if (auto named = settings.random_mode ? output.randomize(place.log) : output.write_playlist(); !named)
-    return fail({texts::exception(named.error())});
-  return succeeded(place, job, output, watch, verdict);
+  for (JobOutput& output : outputs)
+    if (auto named = settings.random_mode ? output.randomize(place.log) : output.write_playlist(); !named)
+      return fail({texts::exception(named.error())});
+  if (!job.rungs.empty())
+    if (auto written = write_ladder(job); !written) return fail({texts::task_failed(valid_utf8(written.error()))});
+  return succeeded(place, job, outputs, watch, verdict);
 }
 
 JobEnd run(const JobPlace& place, const SliceJob& job) {
@@ -385,10 +460,10 @@ JobEnd run(const JobPlace& place, const SliceJob& job) {
   OutputWatch watch(place, job.settings, *child);
   if (auto read = read_to_end(place, *child, watch); !read) return failed(place, read.error());
   const Result<ExitStatus> waited = child->wait();
-  if (state.stop_flag) return stopped_partway(place, watch.progress(), job.playlist_path, job.inputs);
+  if (state.stop_flag) return stopped_partway(place, watch.progress(), job);
   if (!waited) return failed(place, waited.error());
   if (const auto& codec = watch.facts().uncarried_codec()) {
-    remove_job_outputs(job.task, job.settings, job.playlist_path, job.inputs);
+    remove_outputs(job);
     return failed_with(place, {texts::copy_cannot_carry(*codec)});
   }
   if (const ExitStatus status = waited.value(); status != 0) {

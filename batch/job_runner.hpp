@@ -8,6 +8,7 @@
 
 #include "batch/shared_state.hpp"
 #include "ffmpeg/source_facts.hpp"
+#include "planning/ladder.hpp"
 #include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
 
@@ -57,6 +58,11 @@ struct SliceJob {
   const std::unordered_set<std::string>& inputs;  // case-free keys of files never deleted
   const SourceFacts& source = UNKNOWN_SOURCE;     // what the source states of itself
   std::intptr_t folder_lock = -1;                 // a FolderLock's native handle the child's tree keeps open
+  // A ladder's renditions, each one's files those of rung_task; the
+  // playlist lists them.
+  const std::vector<Rung>& rungs = NO_RUNGS;
+
+  static inline const std::vector<Rung> NO_RUNGS{};
 };
 
 // Runs the job, streaming ffmpeg's output lines into the log. Never throws:

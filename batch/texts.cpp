@@ -330,6 +330,9 @@ std::string rule_iframe_variant_lacks(std::string_view attribute) {
   return "#EXT-X-I-FRAME-STREAM-INF 缺少 " + std::string(attribute);
 }
 std::string rule_one_variant() { return "只有一个变体，苹果要求多码率播放列表提供不止一个"; }
+std::string rendition_unreadable(const std::filesystem::path& file) {
+  return "读不出多码率一档的关键帧或编码信息：" + path_display(file);
+}
 std::string breaks_apples_rules(const std::filesystem::path& playlist, std::string_view finding) {
   return "播放列表不符合苹果的 HLS 规范（" + std::string(finding) + "）：" + path_display(playlist);
 }

@@ -150,6 +150,7 @@ std::string rule_variant_without_uri(std::size_t variant);
 std::string rule_iframe_variant_lacks(std::string_view attribute);
 std::string rule_one_variant();
 std::string breaks_apples_rules(const std::filesystem::path& playlist, std::string_view finding);
+std::string rendition_unreadable(const std::filesystem::path& file);
 
 // Random names, step by step.
 std::string renaming_started();

@@ -18,6 +18,7 @@ std::string* value_field(std::string_view name, SettingsFields& fields) {
   if (name == "--prefix") return &fields.prefix;
   if (name == "--playlist") return &fields.playlist_name;
   if (name == "--ffmpeg") return &fields.ffmpeg;
+  if (name == "--ladder") return &fields.ladder;
   return nullptr;
 }
 

@@ -16,6 +16,8 @@ std::string help() {
   --playlist 文件名   生成 m3u8 播放列表（默认生成，文件名默认 playlist.m3u8）
   --no-playlist       不生成播放列表
   --strict            严格按秒切片（每片精准时长+关键帧对齐+重编码）
+  --ladder 档位       多码率（自适应）：auto 按源画面自动选 2 至 5 档，或写画面短边
+                      长度，例如 720,480,360；需要 --strict 和播放列表
   --random            随机文件名（每片随机 8 位）
   --ffmpeg 路径       ffmpeg 程序，找不到时不切片；默认先在 PATH 中查找，再找本程序所在的目录
   --jobs N            同时切片的文件数，默认 1；0 为处理器核数。同时切片时，
@@ -40,6 +42,9 @@ directly in it); each file's segments go into out_slices beside it.
   --playlist NAME     make a playlist (the default) named NAME (default playlist.m3u8)
   --no-playlist       make no playlist
   --strict            exact segments: key frames aligned, re-encoded
+  --ladder RUNGS      an adaptive ladder: "auto" (2 to 5 rungs that fit the
+                      source) or shorter sides such as 720,480,360; needs
+                      --strict and a playlist
   --random            random segment names (8 letters or digits)
   --ffmpeg PATH       the ffmpeg program, nothing sliced when it is not there;
                       default: on PATH, then beside this program

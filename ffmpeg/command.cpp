@@ -133,8 +133,8 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
   const bool ladder = settings.strict && settings.make_m3u8 && settings.ladder.wanted();
   if (!ladder) a.insert(a.end(), {"-map", "0:V:0", "-map", "0:a:0?", "-dn", "-sn"});
   // Each rung carries the sound: var_stream_map needs to know whether there
-  // is any, and a source whose streams are not known is taken to have it.
-  const bool with_audio = !source.known || source.first("audio");
+  // is any.
+  const bool with_audio = ladder_has_audio(source);
   // Tracks that end apart: the shorter one is made to reach the other's end.
   const auto ends = source.track_ends();
   const double audio_short = ends ? ends->video - ends->audio : 0;
@@ -236,6 +236,8 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
   }
   return command;
 }
+
+bool ladder_has_audio(const SourceFacts& source) { return !source.known || source.first("audio"); }
 
 std::string display_command(const SliceCommand& command, const SliceTask& task, Platform platform) {
   std::string line = format_command(command.args, platform);

@@ -63,6 +63,10 @@ Result<SliceCommand> build_command(
                                  const std::filesystem::path& input) { return probe_video(program, input); },
     const SourceFacts& source = UNKNOWN_SOURCE);
 
+// Whether a ladder's rungs carry sound: a source whose streams are not known
+// is taken to have it.
+bool ladder_has_audio(const SourceFacts& source);
+
 // The command as the log shows it, one line that does the same wherever it
 // is pasted: with relative names it first changes into the output folder.
 std::string display_command(const SliceCommand& command, const SliceTask& task, Platform platform = HOST_PLATFORM);

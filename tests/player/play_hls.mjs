@@ -24,7 +24,10 @@ video.addEventListener('error', () => { result.error = 'video error ' + (video.e
 video.playbackRate = 4;
 if (${JSON.stringify(file.endsWith('.m3u8'))}) {
   const hls = new Hls();
-  hls.on(Hls.Events.MANIFEST_PARSED, (_, data) => { result.fragments = data.levels[0].details.fragments.length; });
+  hls.on(Hls.Events.MANIFEST_PARSED, (_, data) => {
+    // A multivariant playlist's levels are loaded later.
+    if (data.levels[0].details) result.fragments = data.levels[0].details.fragments.length;
+  });
   hls.on(Hls.Events.LEVEL_LOADED, (_, data) => { result.fragments = data.details.fragments.length; });
   hls.on(Hls.Events.FRAG_LOADED, (_, data) => result.loaded.push(data.frag.url));
   hls.on(Hls.Events.ERROR, (_, data) => {
