@@ -14,6 +14,7 @@
 #include "batch/job_output.hpp"
 #include "batch/text_file.hpp"
 #include "batch/texts.hpp"
+#include "planning/ladder.hpp"
 #include "planning/name_rules.hpp"
 #include "planning/task_files.hpp"
 #include "planning/wildcard.hpp"
@@ -72,8 +73,13 @@ void remove_listed_random_segments(const SliceTask& task, const RunSettings& set
                                    const Listing& listing, const std::unordered_set<std::string>& inputs,
                                    NameCase names) {
   const fs::path temporary = task.outdir / path_from_bytes(files.own_temporary());
+  std::vector<fs::path> candidates{temporary, task.outdir / path_from_bytes(files.playlist())};
+  // A ladder's rungs list their own segments.
+  if (listing)
+    for (const native::FolderEntry& entry : *listing)
+      if (is_rung_playlist(entry.name, files.playlist())) candidates.push_back(task.outdir / path_from_bytes(entry.name));
   std::vector<fs::path> playlists;
-  for (const fs::path& playlist : {temporary, task.outdir / path_from_bytes(files.playlist())}) {
+  for (const fs::path& playlist : candidates) {
     std::error_code ec;
     if ((playlist == temporary || settings.make_m3u8) && fs::is_regular_file(fs::symlink_status(playlist, ec)))
       playlists.push_back(playlist);
@@ -221,7 +227,14 @@ Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task,
     const bool replacing = settings.make_m3u8 && !files.playlist().empty();
     if (replacing && !linked) replaced = read_before_deleting(playlist, here, inputs, names);
     remove_own_segments(task, files, here, inputs, names);
-    if (replacing) remove_unless_spared(playlist, inputs);
+    if (replacing) {
+      remove_unless_spared(playlist, inputs);
+      // The playlists of a ladder made under this playlist's name.
+      if (!linked && here)
+        for (const native::FolderEntry& entry : *here)
+          if (is_rung_playlist(entry.name, files.playlist()))
+            remove_playlist_files(task.outdir / path_from_bytes(entry.name), inputs);
+    }
     tell_what_stays(replaced, true, notes);
   }
   return notes;

@@ -32,6 +32,21 @@ TEST(Cleanup, SingleFileLayoutRemovesOnlyThisPrefixAndItsPlaylist) {
   EXPECT_EQ(names_in(out), (std::set<std::string>{"a_dir.ts", "b_00000.ts", "a.ts", "other.m3u8"}));
 }
 
+// A ladder made under the task's playlist: its rungs' and their key frames'
+// playlists go with it, and the random names they list; another playlist's
+// rungs stay.
+TEST(Cleanup, SingleFileLayoutRemovesTheTasksLadder) {
+  TempDir dir;
+  const fs::path out = dir / "out_slices";
+  for (const char* name : {"playlist.m3u8", "playlist_720p.m3u8", "playlist_720p_iframes.m3u8", "a_720p_00000.ts",
+                           "other_720p.m3u8", "b_360p_00000.ts", "Xy12Ab34.ts"})
+    write_file(out / name);
+  write_file(out / "playlist_360p.m3u8", "#EXTM3U\n#EXTINF:4.0,\nXy12Ab34.ts\n#EXT-X-ENDLIST\n");
+  const SliceTask task{dir / "a.mp4", out, "a", "playlist.m3u8"};
+  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}).ok());
+  EXPECT_EQ(names_in(out), (std::set<std::string>{"other_720p.m3u8", "b_360p_00000.ts"}));
+}
+
 TEST(Cleanup, BatchLayoutEmptiesTheSubFolderAndTidiesOutSlices) {
   TempDir dir;
   const fs::path out = dir / "out_slices";
