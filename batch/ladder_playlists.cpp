@@ -109,9 +109,8 @@ std::string multivariant_playlist(const std::vector<RenditionFacts>& renditions,
 
 std::string iframe_playlist(const std::vector<KeyFrameEntry>& entries, long long target_duration,
                             const std::string& init_uri) {
-  // Byte ranges need version 4; an init segment in a playlist of key frames
-  // alone, version 5.
-  std::string text = "#EXTM3U\n#EXT-X-VERSION:" + std::string(init_uri.empty() ? "4" : "5") +
+  // Byte ranges need version 4; an init segment, version 6.
+  std::string text = "#EXTM3U\n#EXT-X-VERSION:" + std::string(init_uri.empty() ? "4" : "6") +
                      "\n#EXT-X-TARGETDURATION:" + std::to_string(target_duration) +
                      "\n#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n#EXT-X-I-FRAMES-ONLY\n";
   if (!init_uri.empty()) text += "#EXT-X-MAP:URI=" + quoted_uri(init_uri) + "\n";

@@ -714,3 +714,142 @@ TEST(WholeVideo, FullDiskSaysSo) {
     EXPECT_FALSE(fs::exists(run.outdir / "playlist.m3u8")) << playlist;
   }
 }
+
+namespace {
+
+struct Variant {
+  std::string resolution;
+  long bandwidth = 0, average = 0;
+  std::string playlist;
+};
+
+// The variants a multivariant playlist lists, and its key frames' playlists.
+std::vector<Variant> variants_of(const fs::path& master, std::vector<std::string>& iframe_playlists) {
+  std::ifstream in(master);
+  std::vector<Variant> variants;
+  const auto attribute = [](const std::string& line, const std::string& name) {
+    const std::size_t at = line.find(name + "=");
+    if (at == std::string::npos) return std::string();
+    const std::size_t from = at + name.size() + 1;
+    if (line[from] == '"') return line.substr(from + 1, line.find('"', from + 1) - from - 1);
+    return line.substr(from, line.find(',', from) - from);
+  };
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("#EXT-X-STREAM-INF:")) {
+      Variant variant{attribute(line, "RESOLUTION"), std::stol(attribute(line, "BANDWIDTH")),
+                      std::stol(attribute(line, "AVERAGE-BANDWIDTH")), ""};
+      std::getline(in, variant.playlist);
+      variants.push_back(variant);
+    } else if (line.starts_with("#EXT-X-I-FRAME-STREAM-INF:")) {
+      iframe_playlists.push_back(attribute(line, "URI"));
+    }
+  }
+  return variants;
+}
+
+std::vector<std::string> entries_of(const fs::path& playlist) {
+  std::ifstream in(playlist);
+  std::vector<std::string> entries;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') entries.push_back(line);
+  return entries;
+}
+
+std::string bytes_of(const fs::path& file, std::size_t count = std::string::npos) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  return bytes.substr(0, count);
+}
+
+}  // namespace
+
+// One strict run makes every rung: each reads all of the source's frames,
+// their segments start at the same times, the multivariant playlist's bit
+// rates are what the files hold, each key-frame entry decodes by itself,
+// and hls.js plays the ladder to its end. Phones' portrait pictures, odd
+// sizes and 10-bit HDR are converted in every rung.
+TEST(WholeVideo, OneSourceToAnAdaptiveLadder) {
+  Library library;
+  const std::string picture = "-f lavfi -i testsrc2=size=640x360:rate=30:duration=6 ";
+  struct Source {
+    const char* name;
+    fs::path input;
+    const char* top;  // the first rung's picture
+  };
+  const fs::path plain = library.make("plain.mp4", picture + TONE + "6", H264);
+  const fs::path turned = library.make("phone.mp4", "-i " + quote_argument(plain.string()),
+                                       "-c copy -metadata:s:v rotate=90");
+  const fs::path hdr = library.make(
+      "hdr.mp4", "-f lavfi -i testsrc2=size=641x361:rate=30:duration=6 " + TONE + "6",
+      "-c:v libx264 -preset ultrafast -pix_fmt yuv420p10le -color_trc smpte2084 -color_primaries bt2020 "
+      "-colorspace bt2020nc -c:a aac");
+  const Source sources[] = {{"plain", plain, "640x360"}, {"portrait", turned, "360x640"}, {"10-bit HDR", hdr, "640x360"}};
+  for (const Source& source : sources) {
+    ASSERT_FALSE(source.input.empty()) << source.name;
+    for (const char* ext : {"ts", "mp4"}) {
+      const std::string name = std::string(source.name) + " " + ext;
+      const Sliced run = slice(source.input, {.seconds = 2,
+                                              .ext = ext,
+                                              .strict = true,
+                                              .make_m3u8 = true,
+                                              .ladder = {LadderRequest::Kind::automatic, {}}});
+      ASSERT_TRUE(run.ok) << name << "\n" << tail(run.log);
+      const fs::path master = run.outdir / "playlist.m3u8";
+      EXPECT_EQ(rule_findings(master), Lines{}) << name;
+      std::vector<std::string> iframes;
+      const std::vector<Variant> variants = variants_of(master, iframes);
+      ASSERT_EQ(variants.size(), 2u) << name;
+      EXPECT_EQ(variants.front().resolution, source.top) << name;
+      std::vector<double> first_durations;
+      for (const Variant& variant : variants) {
+        const fs::path playlist = run.outdir / variant.playlist;
+        EXPECT_EQ(rule_findings(playlist), Lines{}) << name << " " << variant.playlist;
+        EXPECT_EQ(video_packets(playlist), 180) << name << " " << variant.playlist;
+        // Segments that start at the same times last as long.
+        const std::vector<double> durations = listed_durations(playlist);
+        if (first_durations.empty()) first_durations = durations;
+        ASSERT_EQ(durations.size(), first_durations.size()) << name;
+        for (std::size_t i = 0; i < durations.size(); ++i)
+          EXPECT_NEAR(durations[i], first_durations[i], 0.002) << name << " " << variant.playlist << " " << i;
+        // The stated bit rates, against the segments' bytes.
+        double peak = 0, bits = 0, seconds = 0;
+        const std::vector<std::string> entries = entries_of(playlist);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+          const double segment = 8.0 * static_cast<double>(fs::file_size(run.outdir / entries[i]));
+          peak = std::max(peak, segment / durations[i]);
+          bits += segment;
+          seconds += durations[i];
+        }
+        EXPECT_NEAR(static_cast<double>(variant.bandwidth), peak, peak * 0.1) << name;
+        EXPECT_NEAR(static_cast<double>(variant.average), bits / seconds, bits / seconds * 0.1) << name;
+      }
+      // Each key frame's bytes decode by themselves, after the init segment
+      // in fMP4.
+      ASSERT_EQ(iframes.size(), variants.size()) << name;
+      for (const std::string& iframe : iframes) {
+        const fs::path playlist = run.outdir / iframe;
+        EXPECT_EQ(rule_findings(playlist), Lines{}) << name << " " << iframe;
+        std::ifstream in(playlist);
+        std::string init;
+        std::size_t length = 0;
+        int decoded = 0;
+        for (std::string line; std::getline(in, line);) {
+          if (line.starts_with("#EXT-X-MAP:URI=\"")) init = bytes_of(run.outdir / line.substr(16, line.size() - 17));
+          if (line.starts_with("#EXT-X-BYTERANGE:")) length = std::stoul(line.substr(17));
+          if (line.empty() || line[0] == '#') continue;
+          const fs::path piece = run.outdir / "piece";
+          std::ofstream(piece, std::ios::binary) << init << bytes_of(run.outdir / line, length);
+          const std::string frames = output_of({FFPROBE_PROGRAM, "-v", "error", "-count_frames", "-select_streams",
+                                                "v:0", "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
+                                                piece.string()});
+          // MPEG-TS lists the stream once more under its program.
+          EXPECT_EQ(frames.substr(0, frames.find('\n')), "1") << name << " " << iframe << " " << line;
+          ++decoded;
+          fs::remove(piece);
+        }
+        EXPECT_EQ(decoded, static_cast<int>(first_durations.size())) << name << " " << iframe;
+      }
+      EXPECT_TRUE(plays_through_in_hls_js(master)) << name;
+    }
+  }
+}
