@@ -124,3 +124,37 @@ TEST(CheckSettings, NoFfmpegAnywhere) {
   set_environment("PATH", path.c_str());
   EXPECT_EQ(payload.error(), "找不到 ffmpeg，请先配置后再试。");
 }
+
+// A ladder re-encodes into a playlist: asked for with copying or without a
+// playlist, or in a form that is no ladder, the batch does not start.
+TEST(CheckSettings, ALadderNeedsStrictSlicingAndAPlaylist) {
+  const std::string needs = "多码率（自适应）需要重新编码并生成播放列表：请同时打开“严格切片”和“生成 m3u8”。";
+  struct Case {
+    const char* ladder;
+    bool strict, playlist;
+    std::string error;
+    LadderRequest read;
+  };
+  const Case cases[] = {
+      {"auto", true, true, "", {LadderRequest::Kind::automatic, {}}},
+      {"７２０,360", true, true, "", {LadderRequest::Kind::sides, {720, 360}}},
+      {"auto", false, true, needs, {}},
+      {"auto", true, false, needs, {}},
+      {"720p", true, true, "无法识别多码率档位“720p”：请写 auto，或用逗号分隔的画面短边长度，例如 720,480,360。", {}},
+      {"", false, false, "", {}},
+  };
+  for (const Case& c : cases) {
+    Fields f;
+    f.fields.ladder = c.ladder;
+    f.fields.strict = c.strict;
+    f.fields.make_m3u8 = c.playlist;
+    const auto payload = check_settings(f.fields);
+    if (c.error.empty()) {
+      ASSERT_TRUE(payload.ok()) << c.ladder << ": " << payload.error();
+      EXPECT_EQ(payload->settings.ladder, c.read) << c.ladder;
+    } else {
+      ASSERT_FALSE(payload.ok()) << c.ladder;
+      EXPECT_EQ(payload.error(), c.error) << c.ladder;
+    }
+  }
+}
