@@ -105,6 +105,7 @@ SimpleSlicerGUI::SimpleSlicerGUI(std::unique_ptr<Desktop> desktop, quillmar::Bat
       var_make_m3u8(defaults().make_m3u8),
       var_playlist_name(utf8_to_qt(defaults().playlist_name)),
       var_strict(defaults().strict),
+      var_ladder(false),
       var_ffmpeg(),
       desktop_(std::move(desktop)) {
   setWindowTitle(QStringLiteral("Quillmar"));
@@ -240,7 +241,13 @@ QGroupBox* SimpleSlicerGUI::_build_settings() {
   auto* strict = named(check(window_texts::strict()), "chk_strict");
   var_strict.bind(strict);
   layout::add(strict_row, strict);
+  chk_ladder = named(check(window_texts::ladder()), "chk_ladder");
+  chk_ladder->setToolTip(window_texts::ladder_note());
+  var_ladder.bind(chk_ladder);
+  layout::add(strict_row, chk_ladder, 12);
   strict_row->addStretch(1);
+  connect(strict, &QCheckBox::toggled, this, &SimpleSlicerGUI::_on_toggle_encoding);
+  _on_toggle_encoding();
   return basic;
 }
 
@@ -281,7 +288,17 @@ QGroupBox* SimpleSlicerGUI::_build_log() {
   return log_group;
 }
 
-void SimpleSlicerGUI::_on_toggle_m3u8() { ent_playlist->setEnabled(var_make_m3u8.get()); }
+void SimpleSlicerGUI::_on_toggle_m3u8() {
+  ent_playlist->setEnabled(var_make_m3u8.get());
+  _on_toggle_encoding();
+}
+
+void SimpleSlicerGUI::_on_toggle_encoding() {
+  if (!chk_ladder) return;
+  const bool offered = var_strict.get() && var_make_m3u8.get();
+  if (!offered) var_ladder.set(false);
+  chk_ladder->setEnabled(offered);
+}
 
 void SimpleSlicerGUI::_on_toggle_random() { ent_prefix->setEnabled(!var_random.get()); }
 

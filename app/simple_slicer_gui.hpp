@@ -56,12 +56,14 @@ class SimpleSlicerGUI : public QMainWindow, private quillmar::BatchEvents {
   FlagVar var_make_m3u8;
   TextVar var_playlist_name;
   FlagVar var_strict;
+  FlagVar var_ladder;
   TextVar var_ffmpeg;
 
   QLabel* lbl_input_count = nullptr;
   InputList* lst_inputs = nullptr;
   QLineEdit* ent_prefix = nullptr;
   QLineEdit* ent_playlist = nullptr;
+  QCheckBox* chk_ladder = nullptr;
   QPushButton* btn_start = nullptr;
   QPushButton* btn_stop = nullptr;
   LogView* txt = nullptr;
@@ -80,6 +82,8 @@ class SimpleSlicerGUI : public QMainWindow, private quillmar::BatchEvents {
 
   // Everything else.
   void _on_toggle_m3u8();
+  // The ladder re-encodes into a playlist: it is offered only with both.
+  void _on_toggle_encoding();
   void _on_toggle_random();
   void _log(const QString& text);
   void _poll_log();

@@ -25,6 +25,10 @@ QString playlist_note() { return QStringLiteral("不填写时默认使用 playli
 QString strict() {
   return QStringLiteral("严格按秒切片（每片精准时长+关键帧对齐+重编码，切片速度较慢，更适合网页HLS）");
 }
+QString ladder() { return QStringLiteral("多码率（自适应）"); }
+QString ladder_note() {
+  return QStringLiteral("同一视频转出 2 至 5 档清晰度（不超过源画面），播放器按网速自动切换；由主播放列表汇总");
+}
 QString pick_ffmpeg() { return QStringLiteral("选择"); }
 QString start() { return QStringLiteral("开始切片"); }
 QString stop() { return QStringLiteral("停止"); }

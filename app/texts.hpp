@@ -27,6 +27,8 @@ QString make_playlist();   // "生成 m3u8 播放列表"
 QString playlist_name();   // "文件名"
 QString playlist_note();   // "不填写时默认使用 playlist.m3u8"
 QString strict();
+QString ladder();
+QString ladder_note();
 QString pick_ffmpeg();         // "选择"
 QString start();               // "开始切片"
 QString stop();                // "停止"

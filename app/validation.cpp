@@ -14,6 +14,7 @@ std::optional<quillmar::Payload> SimpleSlicerGUI::_validate() {
   fields.make_m3u8 = var_make_m3u8.get();
   fields.strict = var_strict.get();
   fields.random_mode = var_random.get();
+  if (var_ladder.get()) fields.ladder = "auto";
   auto payload = quillmar::check_settings(fields);
   if (!payload) {
     desktop_->error(this, window_texts::error_title(), utf8_to_qt(payload.error()));

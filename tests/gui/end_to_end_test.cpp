@@ -157,6 +157,46 @@ class EndToEndTest : public QObject {
       QVERIFY2(std::abs(video_duration_of(folder / "out_slices" / segments[i]) - 3.0) <= 0.04, segments[i].c_str());
   }
 
+  // The ladder is offered only while strict slicing and the playlist are
+  // on; clicked, one run makes a rung per size that fits, listed by the
+  // task's playlist, and a picture too small for two rungs is refused.
+  void ladderFromTheWindow() {
+    const fs::path wide = clips.make("wide.mp4",
+                                     "-f lavfi -i testsrc2=size=640x360:rate=25:duration=6 -f lavfi -i "
+                                     "sine=frequency=440:duration=6",
+                                     "-c:v libx264 -preset ultrafast -c:a aac -shortest");
+    QVERIFY(!wide.empty());
+    const fs::path folder = stage({{wide, "wide.mp4"}, {with_audio, "small.mp4"}});
+    Window w;
+    // On the box itself, where a user clicks.
+    const auto click = [](QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); };
+    QCheckBox* ladder = w.check("chk_ladder");
+    QCOMPARE(ladder->text(), QStringLiteral("多码率（自适应）"));
+    QVERIFY(!ladder->isEnabled());
+    click(w.check("chk_strict"));
+    QVERIFY(ladder->isEnabled());
+    click(ladder);
+    QVERIFY(ladder->isChecked());
+    click(w.check("chk_make_m3u8"));
+    QVERIFY(!ladder->isEnabled() && !ladder->isChecked());
+    click(w.check("chk_make_m3u8"));
+    click(ladder);
+    QVERIFY(ladder->isChecked());
+
+    w.choose({folder / "wide.mp4", folder / "small.mp4"});
+    w.type("ent_seconds", QStringLiteral("2"));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
+    QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
+    const QString log = w.log();
+    QVERIFY(log.contains(QStringLiteral("随机文件名：否\n多码率（自适应）：自动（不超过源画面，最多 5 档）\n")));
+    QVERIFY(log.contains(QStringLiteral("多码率（自适应）：360p（640×360，365 kb/s）、234p（416×234，145 kb/s），")));
+    QVERIFY(log.contains(QStringLiteral("源视频画面为 320×240，只有 234p 一档不超过它，多码率至少需要两档")));
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：成功 1 个，失败 1 个。\n请查看日志。"));
+    const std::vector<std::string> variants = segment_lines(folder / "out_slices" / "wide" / "playlist.m3u8");
+    QCOMPARE(variants, (std::vector<std::string>{"playlist_360p.m3u8", "playlist_234p.m3u8"}));
+    QCOMPARE(segment_lines(folder / "out_slices" / "wide" / "playlist_234p.m3u8").size(), size_t(3));
+  }
+
   void playlistOffWithMp4Extension() {
     const fs::path folder = stage({{with_audio, "p.mp4"}});
     Window w;
