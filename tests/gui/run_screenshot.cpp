@@ -3,6 +3,7 @@
 // second file.
 // Usage: run_screenshot CLIP OUT.png
 //        run_screenshot --during OUT.png CLIP CLIP...
+//        run_screenshot --ladder CLIP OUT.png
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -17,7 +18,10 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const bool during = argc > 3 && QByteArray(argv[1]) == "--during";
-  if (!during && argc != 3) return 2;
+  // "--ladder CLIP OUT": strict slicing into an adaptive ladder.
+  const bool ladder = argc == 4 && QByteArray(argv[1]) == "--ladder";
+  if (ladder) ++argv;
+  if (!during && !ladder && argc != 3) return 2;
   Window w;
   SimpleSlicerGUI& window = w.window;
   window.show();
@@ -27,7 +31,8 @@ int main(int argc, char** argv) {
   w.desktop->files_answers.push_back(clips);
   w.press("btn_pick_inputs");
   w.type("ent_seconds", QStringLiteral("4"));
-  w.set("chk_strict", during);
+  w.set("chk_strict", during || ladder);
+  w.set("chk_ladder", ladder);
   w.press("btn_start");
   if (during) {
     const QString second = QStringLiteral("第 2/%1 个文件").arg(clips.size());
