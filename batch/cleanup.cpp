@@ -77,7 +77,8 @@ void remove_listed_random_segments(const SliceTask& task, const RunSettings& set
   // A ladder's rungs list their own segments.
   if (listing)
     for (const native::FolderEntry& entry : *listing)
-      if (is_rung_playlist(entry.name, files.playlist())) candidates.push_back(task.outdir / path_from_bytes(entry.name));
+      if (is_rung_playlist(entry.name, files.playlist()))
+        candidates.push_back(task.outdir / path_from_bytes(entry.name));
   std::vector<fs::path> playlists;
   for (const fs::path& playlist : candidates) {
     std::error_code ec;

@@ -310,8 +310,8 @@ Status read_to_end(const JobPlace& place, MergedChild& child, OutputWatch& watch
 }
 
 // A job proven whole: the warnings its files call for, and what it left.
-JobEnd succeeded(const JobPlace& place, const SliceJob& job, const std::vector<JobOutput>& outputs,
-                 OutputWatch& watch, const RunVerdict& verdict) {
+JobEnd succeeded(const JobPlace& place, const SliceJob& job, const std::vector<JobOutput>& outputs, OutputWatch& watch,
+                 const RunVerdict& verdict) {
   const RunSettings& settings = job.settings;
   const OutputFacts& facts = watch.facts();
   std::vector<JobWarning> warnings = watch.take_warnings();
@@ -380,8 +380,7 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
   std::size_t corrected = 0;  // in the rung that needed most
   for (const Rendition& rendition : renditions_of(job)) {
     // Exit status 0 is not proof: the files must be there, whole.
-    outputs.push_back(
-        JobOutput::read(rendition.task, settings, settings.make_m3u8 ? rendition.playlist : fs::path()));
+    outputs.push_back(JobOutput::read(rendition.task, settings, settings.make_m3u8 ? rendition.playlist : fs::path()));
     JobOutput& output = outputs.back();
     if (auto proven = output.prove(); !proven) {
       std::vector<std::string> said{texts::task_failed(valid_utf8(proven.error()))};
@@ -436,8 +435,7 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
       if (!starts_segments_decodable(codec) && output.drop_independence_claim())
         place.log.put(valid_utf8(texts::independence_not_claimed(codec)));
     }
-    if (auto checked = output.check_rules(); !checked)
-      return fail({texts::task_failed(valid_utf8(checked.error()))});
+    if (auto checked = output.check_rules(); !checked) return fail({texts::task_failed(valid_utf8(checked.error()))});
   }
   for (JobOutput& output : outputs)
     if (auto named = settings.random_mode ? output.randomize(place.log) : output.write_playlist(); !named)

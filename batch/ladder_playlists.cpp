@@ -35,8 +35,8 @@ std::string bits(std::uint64_t value) { return std::to_string(value); }
 
 // The start of a file, read on (four times as much each time) until `done`
 // finds what it needs in it or the file ends.
-std::optional<std::uint64_t> read_until(const fs::path& path,
-                                        const std::function<std::optional<std::uint64_t>(std::string_view, bool)>& done) {
+std::optional<std::uint64_t> read_until(
+    const fs::path& path, const std::function<std::optional<std::uint64_t>(std::string_view, bool)>& done) {
   std::ifstream in(path, std::ios::binary);
   std::string head;
   for (std::size_t window = FIRST_READ;; window *= 4) {
@@ -87,23 +87,26 @@ BitRates bit_rates(const std::vector<SizedSegment>& segments) {
 
 std::string multivariant_playlist(const std::vector<RenditionFacts>& renditions, bool with_audio) {
   std::string text = "#EXTM3U\n#EXT-X-VERSION:6\n#EXT-X-INDEPENDENT-SEGMENTS\n";
+  const auto size = [](const Rung& rung) { return std::to_string(rung.width) + "x" + std::to_string(rung.height); };
   for (const RenditionFacts& r : renditions) {
-    const std::string size = std::to_string(r.rung.width) + "x" + std::to_string(r.rung.height);
-    const std::string codecs = with_audio ? r.video_codec + "," + AAC_LC : r.video_codec;
-    text += "#EXT-X-STREAM-INF:BANDWIDTH=" + bits(r.media.peak) + ",AVERAGE-BANDWIDTH=" + bits(r.media.average) +
-            ",CODECS=\"" + codecs + "\",RESOLUTION=" + size;
+    std::string codecs = r.video_codec;
+    if (with_audio) codecs.append(",").append(AAC_LC);
+    text.append("#EXT-X-STREAM-INF:BANDWIDTH=").append(bits(r.media.peak));
+    text.append(",AVERAGE-BANDWIDTH=").append(bits(r.media.average));
+    text.append(",CODECS=\"").append(codecs).append("\",RESOLUTION=").append(size(r.rung));
     if (r.rung.fps > 0) {
       std::string rate = std::to_string(std::round(r.rung.fps * 1000) / 1000);
       rate.resize(rate.find('.') + 4);
-      text += ",FRAME-RATE=" + rate;
+      text.append(",FRAME-RATE=").append(rate);
     }
     text.append("\n").append(playlist_entry(r.playlist)).append("\n");
   }
-  for (const RenditionFacts& r : renditions)
-    text += "#EXT-X-I-FRAME-STREAM-INF:BANDWIDTH=" + bits(r.key_frames.peak) +
-            ",AVERAGE-BANDWIDTH=" + bits(r.key_frames.average) + ",CODECS=\"" + r.video_codec +
-            "\",RESOLUTION=" + std::to_string(r.rung.width) + "x" + std::to_string(r.rung.height) +
-            ",URI=" + quoted_uri(r.iframe_playlist) + "\n";
+  for (const RenditionFacts& r : renditions) {
+    text.append("#EXT-X-I-FRAME-STREAM-INF:BANDWIDTH=").append(bits(r.key_frames.peak));
+    text.append(",AVERAGE-BANDWIDTH=").append(bits(r.key_frames.average));
+    text.append(",CODECS=\"").append(r.video_codec).append("\",RESOLUTION=").append(size(r.rung));
+    text.append(",URI=").append(quoted_uri(r.iframe_playlist)).append("\n");
+  }
   return text;
 }
 
@@ -115,8 +118,8 @@ std::string iframe_playlist(const std::vector<KeyFrameEntry>& entries, long long
                      "\n#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n#EXT-X-I-FRAMES-ONLY\n";
   if (!init_uri.empty()) text += "#EXT-X-MAP:URI=" + quoted_uri(init_uri) + "\n";
   for (const KeyFrameEntry& entry : entries)
-    text += "#EXTINF:" + duration_text(entry.seconds) + ",\n#EXT-X-BYTERANGE:" + std::to_string(entry.bytes) +
-            "@0\n" + playlist_entry(entry.uri) + "\n";
+    text += "#EXTINF:" + duration_text(entry.seconds) + ",\n#EXT-X-BYTERANGE:" + std::to_string(entry.bytes) + "@0\n" +
+            playlist_entry(entry.uri) + "\n";
   return text + "#EXT-X-ENDLIST\n";
 }
 
@@ -176,7 +179,8 @@ Result<RenditionFacts> measure_rendition(const SliceTask& rung_task, const Rung&
   for (const KeyFrameEntry& entry : entries) longest = std::max(longest, entry.seconds);
   const std::string text = iframe_playlist(entries, std::max(1LL, std::llround(longest)), init_name);
   if (const std::vector<std::string> findings = check_playlist_rules(text); !findings.empty())
-    return Error{texts::breaks_apples_rules(rung_task.outdir / path_from_bytes(facts.iframe_playlist), findings.front())};
+    return Error{
+        texts::breaks_apples_rules(rung_task.outdir / path_from_bytes(facts.iframe_playlist), findings.front())};
   if (auto written = write_playlist_file(rung_task.outdir / path_from_bytes(facts.iframe_playlist), text); !written)
     return Error{written.error()};
   return facts;

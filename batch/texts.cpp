@@ -68,6 +68,7 @@ std::string ladder_needs_strict_playlist() {
 }
 std::string ladder_rungs(const std::vector<Rung>& rungs) {
   std::vector<std::string> items;
+  items.reserve(rungs.size());
   for (const Rung& rung : rungs)
     items.push_back(rung.name + "（" + std::to_string(rung.width) + "×" + std::to_string(rung.height) + "，" +
                     std::to_string(rung.video_kbps) + " kb/s）");
@@ -76,14 +77,14 @@ std::string ladder_rungs(const std::vector<Rung>& rungs) {
 
 std::vector<std::string> batch_banner(const Payload& p) {
   std::vector<std::string> banner{std::string(RULE_EQUALS),
-          "准备开始切片，共 " + count(p.tasks.size()) + " 个文件",
-          p.tasks.size() > 1 ? "默认输出目录：每个源文件目录下的 out_slices\\文件名"
-                             : "默认输出目录：每个源文件目录下的 out_slices",
-          "切片时长：" + duration_text(p.settings.seconds) + " 秒",
-          "输出扩展名：" + valid_utf8(p.settings.ext),
-          "生成 m3u8：" + yes_no(p.settings.make_m3u8),
-          "严格切片：" + yes_no(p.settings.strict),
-          "随机文件名：" + yes_no(p.settings.random_mode)};
+                                  "准备开始切片，共 " + count(p.tasks.size()) + " 个文件",
+                                  p.tasks.size() > 1 ? "默认输出目录：每个源文件目录下的 out_slices\\文件名"
+                                                     : "默认输出目录：每个源文件目录下的 out_slices",
+                                  "切片时长：" + duration_text(p.settings.seconds) + " 秒",
+                                  "输出扩展名：" + valid_utf8(p.settings.ext),
+                                  "生成 m3u8：" + yes_no(p.settings.make_m3u8),
+                                  "严格切片：" + yes_no(p.settings.strict),
+                                  "随机文件名：" + yes_no(p.settings.random_mode)};
   if (p.settings.ladder.wanted()) banner.push_back("多码率（自适应）：" + ladder_request_text(p.settings.ladder));
   banner.emplace_back(RULE_EQUALS);
   return banner;

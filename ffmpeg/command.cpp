@@ -51,8 +51,10 @@ Status add_rungs(std::vector<std::string>& a, const std::vector<Rung>& rungs, co
   for (std::size_t k = 0; k < rungs.size(); ++k) {
     const Rung& rung = rungs[k];
     const std::string v = ":v:" + std::to_string(k);
-    const std::string scale = "scale=" + std::to_string(rung.width) + ":" + std::to_string(rung.height);
-    a.insert(a.end(), {"-filter" + v, filters.empty() ? scale : filters + "," + scale});
+    std::string chain = filters;
+    if (!chain.empty()) chain += ',';
+    chain.append("scale=").append(std::to_string(rung.width)).append(":").append(std::to_string(rung.height));
+    a.insert(a.end(), {"-filter" + v, chain});
     if (rung.fps > 0) a.insert(a.end(), {"-r" + v, duration_text(rung.fps)});
     a.insert(a.end(), {"-b" + v, kbps_text(rung.video_kbps), "-maxrate" + v, kbps_text(rung.video_kbps * MAX_RATE),
                        "-bufsize" + v, kbps_text(rung.video_kbps * BUFFER)});
@@ -213,8 +215,8 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
       a.insert(a.end(), {"-hls_segment_type", "fmp4", "-hls_fmp4_init_filename", own.init_segment(),
                          "-hls_segment_options", "movflags=+skip_sidx"});
     if (!command.rungs.empty()) a.insert(a.end(), {"-var_stream_map", stream_map(command.rungs, with_audio)});
-    a.insert(a.end(), {"-hls_segment_filename", name_in_outdir(own.segment_pattern(false)),
-                       name_in_outdir(own.playlist())});
+    a.insert(a.end(),
+             {"-hls_segment_filename", name_in_outdir(own.segment_pattern(false)), name_in_outdir(own.playlist())});
   } else {
     a.insert(a.end(), {"-f", "segment", "-segment_time", seconds_text, "-reset_timestamps", "1"});
     switch (files.format()) {

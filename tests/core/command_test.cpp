@@ -440,17 +440,19 @@ TEST(BuildCommand, OneRunMakesEveryRungOfTheLadder) {
   EXPECT_EQ(portrait->rungs.front().width, 720);
   EXPECT_EQ(portrait->rungs.front().height, 1280);
   // One rung fits, or the picture is not known: the task is refused.
-  const RunSettings one{.seconds = 4, .ext = "mp4", .strict = true, .make_m3u8 = true, .ladder = {
-                            LadderRequest::Kind::sides, {360, 2000}}};
+  const RunSettings one{.seconds = 4,
+                        .ext = "mp4",
+                        .strict = true,
+                        .make_m3u8 = true,
+                        .ladder = {LadderRequest::Kind::sides, {360, 2000}}};
   const auto single = build_command(TASK, one, "ffmpeg", "ffprobe", fixed_rate(30));
   ASSERT_TRUE(single.ok());
   EXPECT_EQ(single->refusal.value_or(""),
             "源视频画面为 1920×1080，只有 360p 一档不超过它，多码率至少需要两档（不会放大画面）："
             "请换用更小的档位，或关闭“多码率（自适应）”。");
-  const auto unknown = build_command(
-      TASK, settings, "ffmpeg", "", [](const std::filesystem::path&, const std::filesystem::path&) {
-        return VideoFacts{};
-      });
+  const auto unknown =
+      build_command(TASK, settings, "ffmpeg", "",
+                    [](const std::filesystem::path&, const std::filesystem::path&) { return VideoFacts{}; });
   ASSERT_TRUE(unknown.ok());
   EXPECT_TRUE(unknown->refusal);
 }

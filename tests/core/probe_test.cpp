@@ -44,8 +44,12 @@ TEST(ParseVideoFacts, APhonesPictureIsShownTurned) {
     const char* side_data;
     int width, height;
   };
-  const Case cases[] = {{"", 1920, 1080},           {"rotation=-90\n", 1080, 1920}, {"rotation=90\n", 1080, 1920},
-                        {"rotation=180\n", 1920, 1080}, {"rotation=270\n", 1080, 1920}, {"rotation=N/A\n", 1920, 1080}};
+  const Case cases[] = {{"", 1920, 1080},
+                        {"rotation=-90\n", 1080, 1920},
+                        {"rotation=90\n", 1080, 1920},
+                        {"rotation=180\n", 1920, 1080},
+                        {"rotation=270\n", 1080, 1920},
+                        {"rotation=N/A\n", 1920, 1080}};
   for (const Case& c : cases) {
     const PictureSize shown = shown_size(parse_video_facts("width=1920\nheight=1080\n" + std::string(c.side_data)));
     EXPECT_EQ(shown.width, c.width) << c.side_data;

@@ -777,13 +777,14 @@ TEST(WholeVideo, OneSourceToAnAdaptiveLadder) {
     const char* top;  // the first rung's picture
   };
   const fs::path plain = library.make("plain.mp4", picture + TONE + "6", H264);
-  const fs::path turned = library.make("phone.mp4", "-i " + quote_argument(plain.string()),
-                                       "-c copy -metadata:s:v rotate=90");
-  const fs::path hdr = library.make(
-      "hdr.mp4", "-f lavfi -i testsrc2=size=641x361:rate=30:duration=6 " + TONE + "6",
-      "-c:v libx264 -preset ultrafast -pix_fmt yuv420p10le -color_trc smpte2084 -color_primaries bt2020 "
-      "-colorspace bt2020nc -c:a aac");
-  const Source sources[] = {{"plain", plain, "640x360"}, {"portrait", turned, "360x640"}, {"10-bit HDR", hdr, "640x360"}};
+  const fs::path turned =
+      library.make("phone.mp4", "-i " + quote_argument(plain.string()), "-c copy -metadata:s:v rotate=90");
+  const fs::path hdr =
+      library.make("hdr.mp4", "-f lavfi -i testsrc2=size=641x361:rate=30:duration=6 " + TONE + "6",
+                   "-c:v libx264 -preset ultrafast -pix_fmt yuv420p10le -color_trc smpte2084 -color_primaries bt2020 "
+                   "-colorspace bt2020nc -c:a aac");
+  const Source sources[] = {
+      {"plain", plain, "640x360"}, {"portrait", turned, "360x640"}, {"10-bit HDR", hdr, "640x360"}};
   for (const Source& source : sources) {
     ASSERT_FALSE(source.input.empty()) << source.name;
     for (const char* ext : {"ts", "mp4"}) {
@@ -839,9 +840,9 @@ TEST(WholeVideo, OneSourceToAnAdaptiveLadder) {
           if (line.empty() || line[0] == '#') continue;
           const fs::path piece = run.outdir / "piece";
           std::ofstream(piece, std::ios::binary) << init << bytes_of(run.outdir / line, length);
-          const std::string frames = output_of({FFPROBE_PROGRAM, "-v", "error", "-count_frames", "-select_streams",
-                                                "v:0", "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
-                                                piece.string()});
+          const std::string frames =
+              output_of({FFPROBE_PROGRAM, "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                         "stream=nb_read_frames", "-of", "csv=p=0", piece.string()});
           // MPEG-TS lists the stream once more under its program.
           EXPECT_EQ(frames.substr(0, frames.find('\n')), "1") << name << " " << iframe << " " << line;
           ++decoded;
