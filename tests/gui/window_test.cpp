@@ -508,6 +508,7 @@ class WindowTest : public QObject {
         row(QAccessible::CheckBox, "生成 m3u8 播放列表"),
         row(QAccessible::EditableText, "文件名"),
         row(QAccessible::CheckBox, "严格按秒切片（每片精准时长+关键帧对齐+重编码，切片速度较慢，更适合网页HLS）"),
+        row(QAccessible::CheckBox, "多码率（自适应）"),
         row(QAccessible::Grouping, "ffmpeg"),
         row(QAccessible::EditableText, "ffmpeg"),
         row(QAccessible::PushButton, "选择"),
