@@ -854,3 +854,22 @@ TEST(WholeVideo, OneSourceToAnAdaptiveLadder) {
     }
   }
 }
+
+// A player steps between the rungs: held to about 1 Mb/s, hls.js fetches
+// from lower ones than unthrottled, and with the rung forced to another one
+// every second it plays to the end with no stall and no gap in its buffer.
+TEST(WholeVideo, HlsJsStepsBetweenTheRungs) {
+  Library library;
+  const fs::path input = library.make(
+      "lecture.mp4", "-f lavfi -i testsrc2=size=1280x720:rate=30:duration=16 " + TONE + "16", H264 + "-shortest");
+  ASSERT_FALSE(input.empty());
+  const Sliced run = slice(
+      input,
+      {.seconds = 2, .ext = "ts", .strict = true, .make_m3u8 = true, .ladder = {LadderRequest::Kind::automatic, {}}});
+  ASSERT_TRUE(run.ok) << tail(run.log);
+  const fs::path said = run.outdir.parent_path() / "played.json";
+  const int status = std::system((format_command({NODE_PROGRAM, LADDER_SCRIPT, run.outdir.string(), "playlist.m3u8"}) +
+                                  " >" + quote_argument(said.string()) + " 2>&1")
+                                     .c_str());
+  EXPECT_EQ(status, 0) << bytes_of(said);
+}
