@@ -197,6 +197,33 @@ class EndToEndTest : public QObject {
     QCOMPARE(segment_lines(folder / "out_slices" / "wide" / "playlist_234p.m3u8").size(), size_t(3));
   }
 
+  // Stop during a ladder ends its one ffmpeg and deletes every rung's
+  // playlist, which would pass for the whole video; the segments stay.
+  void stopDuringALadder() {
+    const fs::path wide = clips.make("wide_long.mp4",
+                                     "-f lavfi -i testsrc2=size=640x360:rate=25:duration=120 -f lavfi -i "
+                                     "sine=frequency=440:duration=120",
+                                     "-c:v libx264 -preset ultrafast -c:a aac -shortest");
+    QVERIFY(!wide.empty());
+    const fs::path folder = stage({{wide, "w.mp4"}});
+    const fs::path out = folder / "out_slices";
+    Window w;
+    w.choose({folder / "w.mp4"});
+    w.set("chk_strict", true);
+    w.set("chk_ladder", true);
+    w.type("ent_seconds", QStringLiteral("1"));
+    w.press("btn_start");
+    QVERIFY(QTest::qWaitFor([&] { return fs::exists(out / "playlist_234p.m3u8"); }, BATCH_TIMEOUT_MS));
+    w.press("btn_stop");
+    QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, BATCH_TIMEOUT_MS));
+    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 1 个文件。\n请查看日志。"));
+    std::vector<std::string> playlists;
+    for (const std::string& name : names_in(out))
+      if (name.ends_with(".m3u8") || name.ends_with(".tmp")) playlists.push_back(name);
+    QCOMPARE(playlists, std::vector<std::string>{});
+    QVERIFY(fs::exists(out / "w_360p_00000.ts") && fs::exists(out / "w_234p_00000.ts"));
+  }
+
   void playlistOffWithMp4Extension() {
     const fs::path folder = stage({{with_audio, "p.mp4"}});
     Window w;

@@ -229,6 +229,26 @@ class WindowsFfmpegTest : public QObject {
     }
   }
 
+  // The bundled ffmpeg makes a ladder in one run: a rung per size that fits,
+  // listed by the task's playlist; the host plays it and every rung.
+  void ladder() {
+    const fs::path input = stage(output / "ladder", clip("wide.mp4"), L"第一集.mp4");
+    Window w;
+    w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
+    QTest::mouseClick(w.button("btn_pick_input"), Qt::LeftButton);
+    w.set("chk_strict", true);
+    w.set("chk_ladder", true);
+    w.type("ent_seconds", QStringLiteral("4"));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
+    QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
+    keep_log(w, input.parent_path() / "window.log");
+    QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。"),
+             qUtf8Printable(w.log().right(1500)));
+    const fs::path out = input.parent_path() / "out_slices";
+    QCOMPARE(entries_of(out / "playlist.m3u8"), (std::vector<std::string>{"playlist_360p.m3u8", "playlist_234p.m3u8"}));
+    QVERIFY(entries_of(out / "playlist_234p.m3u8").size() >= 3);
+  }
+
   // Without a playlist the bundled ffmpeg writes the container the extension
   // names: MP4 files and Matroska, copied and strict; the host checks their
   // format and plays them in Chromium (play_outputs.sh, the containers

@@ -2,8 +2,8 @@
 # Makes the clips the Windows suites slice with the bundled ffmpeg, with the
 # host's ffmpeg (the bundled one has no test sources and few encoders):
 #   make_clips.sh FOLDER FORMATS_TABLE
-# FOLDER/audio.mp4 (12 s), FOLDER/hevc.mp4 (12 s, hev1), FOLDER/screen.mp4 and
-# FOLDER/tv.ts (12 s), FOLDER/long.mp4 (240 s),
+# FOLDER/audio.mp4 (12 s), FOLDER/hevc.mp4 (12 s, hev1), FOLDER/screen.mp4,
+# FOLDER/tv.ts and FOLDER/wide.mp4 (12 s, 640x360), FOLDER/long.mp4 (240 s),
 # FOLDER/download.mp4 (a 30 s download cut at 99 %), in
 # FOLDER/formats one 3 s clip per row of the format table, named
 # <row>-<video>-<audio>.<suffix>, and in FOLDER/web the 12 s sources that
@@ -35,6 +35,9 @@ make "$folder/screen.mp4" 12 -vf "select='lt(t,3)+between(t,5,5.02)+between(t,7,
   -fps_mode vfr -c:v libx264 -preset veryfast -force_key_frames 'expr:gte(t,n_forced*2)' -x264-params scenecut=0 \
   -c:a aac
 make "$folder/tv.ts" 12 -c:v libx264 -preset ultrafast -g 25 -c:a aac
+# A picture large enough for a ladder of two rungs.
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=640x360:rate=25 "${audio[@]}" -t 12 -c:v libx264 \
+  -preset ultrafast -g 25 -c:a aac "$folder/wide.mp4"
 mkdir -p "$folder/web"
 make "$folder/web/high10.mp4" 12 -c:v libx264 -preset ultrafast -pix_fmt yuv420p10le -c:a aac
 make "$folder/web/prores422.mov" 12 -c:v prores_ks -pix_fmt yuv422p10le -c:a pcm_s16le

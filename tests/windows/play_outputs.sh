@@ -21,6 +21,17 @@ frame_times() {
 
 check_playlist() {
   local playlist=$1 packets codec init tag segment facts source moved
+  # A ladder: its playlist of rungs plays in hls.js; each rung's own is
+  # checked as any playlist; its key frames' playlists hold a frame each.
+  if grep -q '^#EXT-X-I-FRAMES-ONLY' "$playlist"; then
+    return 0
+  fi
+  if grep -q '^#EXT-X-STREAM-INF:' "$playlist"; then
+    node "$here/../player/play_hls.mjs" "$(dirname "$playlist")" "$(basename "$playlist")" >/dev/null \
+      || { echo "play_outputs: $playlist did not play to its end in hls.js" >&2; return 1; }
+    echo "play_outputs: $playlist, a ladder, plays to its end in hls.js"
+    return 0
+  fi
   packets=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets \
             -of default=nk=1:nw=1 "$playlist" | tail -1)
   if [[ $playlist == *screen*/out_slices/* ]]; then
