@@ -231,12 +231,21 @@ class OutputWatch {
     std::vector<std::string> shown;
     std::vector<bool> facts;  // whether a shown line may be read for facts
     shown.reserve(lines.size());
+    bool moved = false;
     for (const std::string& line : lines) {
       LeveledLine leveled = read_level(line);
       tagged_ = tagged_ || leveled.level != LogLevel::untagged;
+      const std::size_t damage_before = ledger_.damage_lines();
       ledger_.feed(leveled);
+      if (ledger_.damage_lines() > damage_before) damage_.met(progress_.done_seconds());
       if (!shown_by_default(leveled.level)) continue;
-      facts.push_back(!tagged_ || leveled.level != LogLevel::untagged);
+      const bool fact = !tagged_ || leveled.level != LogLevel::untagged;
+      if (fact) {
+        const double before = progress_.done_seconds();
+        moved = progress_.feed(leveled.text) || moved;
+        if (progress_.done_seconds() != before) damage_.progressed(progress_.done_seconds());
+      }
+      facts.push_back(fact);
       shown.push_back(std::move(leveled.text));
     }
     lines = std::move(shown);
@@ -256,8 +265,6 @@ class OutputWatch {
         warnings_.push_back(std::move(warning));
       }
     }
-    bool moved = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) moved = (facts[i] && progress_.feed(lines[i])) || moved;
     if (moved) place_.state.progress.update_file(place_.file, progress_.fraction(), progress_.duration());
   }
 
@@ -266,6 +273,8 @@ class OutputWatch {
   const RunLedger& ledger() const { return ledger_; }
   std::vector<std::string> last_lines() const { return last_lines_.get(); }
   std::vector<JobWarning> take_warnings() { return std::move(warnings_); }
+  // Where the damage lies, once ffmpeg has exited.
+  DamagePlace damage_place() const { return damage_.place(progress_.done_seconds()); }
 
  private:
   const JobPlace& place_;
@@ -279,6 +288,7 @@ class OutputWatch {
   LastLines last_lines_;
   std::vector<JobWarning> warnings_;
   bool rotation_told_ = false;
+  DamageBracket damage_;
 };
 
 // Reads the child's output to its end into the watch and the log. After
@@ -322,7 +332,7 @@ JobEnd succeeded(const JobPlace& place, const SliceJob& job, const std::vector<J
   if (verdict.damaged())
     warn(texts::source_damaged_kind(),
          texts::source_damaged(verdict.audio_seconds_lost, verdict.video_frames_lost, verdict.corrupt_packets,
-                               verdict.skipped_data, settings.strict));
+                               verdict.skipped_data, settings.strict, watch.damage_place()));
   if (std::any_of(outputs.begin(), outputs.end(), [](const JobOutput& output) { return output.has_encoded_entries(); }))
     warn(texts::encoded_entries_kind(), texts::encoded_entries());
   if (!settings.strict && settings.make_m3u8) {

@@ -1,5 +1,9 @@
 #include "batch/texts.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "base/duration.hpp"
 #include "base/path_text.hpp"
 #include "base/utf8.hpp"
@@ -30,6 +34,14 @@ std::string join(const std::vector<std::string>& items, std::string_view separat
 }
 
 std::string count(std::size_t n) { return std::to_string(n); }
+
+// "01:02:03".
+std::string clock_text(double seconds) {
+  const auto whole = static_cast<long long>(std::max(0.0, seconds));
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+  return text;
+}
 
 std::string ladder_request_text(const LadderRequest& ladder) {
   if (ladder.kind == LadderRequest::Kind::automatic) return "自动（不超过源画面，最多 " + count(AUTO_RUNGS) + " 档）";
@@ -217,15 +229,21 @@ std::string independence_not_claimed(std::string_view codec) {
          (codec.empty() ? std::string("视频") : valid_utf8(codec)) + " 切片不一定从可单独解码的画面开始。";
 }
 std::string source_damaged(double audio_seconds_lost, std::uint64_t video_frames_lost, std::size_t corrupt_packets,
-                           std::size_t skipped_data, bool strict) {
+                           std::size_t skipped_data, bool strict, const DamagePlace& place) {
+  std::string where;
+  if (place.seen) {
+    where.append("（在 ").append(clock_text(std::floor(place.first))).append("–");
+    where.append(clock_text(std::ceil(place.last))).append(" 之间）");
+  }
   std::string lost;
   if (audio_seconds_lost > 0) lost += "约 " + reach_text(audio_seconds_lost, std::nullopt) + "的声音缺失";
   if (video_frames_lost > 0)
     lost += (lost.empty() ? "画面有 " : "，画面有 ") + count(video_frames_lost) + " 帧无法解码";
   if (lost.empty() && skipped_data > 0) lost = "ffmpeg 跳过了 " + count(skipped_data) + " 处无法识别的数据";
   if (lost.empty()) lost = "ffmpeg 读到 " + count(corrupt_packets) + " 个损坏的数据包";
-  if (strict) return "警告：源文件有损坏：" + lost + "；切片跳过了损坏之处，网页播放器可能在那里停住。";
-  return "警告：源文件有损坏：" + lost +
+  if (strict)
+    return "警告：源文件有损坏" + where + "：" + lost + "；切片在那里补上了静音，画面停在损坏前的一帧，可以播放到底。";
+  return "警告：源文件有损坏" + where + "：" + lost +
          "，已原样复制进切片，播放到那里可能花屏或卡住；勾选“严格按秒切片”可跳过损坏之处。";
 }
 std::string source_damaged_inside() { return "失败：源文件中间有损坏的数据"; }

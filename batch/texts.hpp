@@ -10,6 +10,7 @@
 
 #include "base/platform.hpp"
 #include "batch/payload.hpp"
+#include "ffmpeg/run_ledger.hpp"
 
 // The batch layer's user-facing lines, exactly as the window and the log
 // show them. Values that come from outside (names, codecs, reasons) are
@@ -93,8 +94,10 @@ std::string short_segment_merged(std::size_t place, std::size_t count, double se
 std::string independence_not_claimed(std::string_view codec);
 std::string source_incomplete();
 // "源文件有损坏：约 10.4 秒的声音缺失，画面有 259 帧无法解码。…"
+// `place`: where the damage lies, as "00:00:12–00:00:19"; what strict
+// slicing made of it.
 std::string source_damaged(double audio_seconds_lost, std::uint64_t video_frames_lost, std::size_t corrupt_packets,
-                           std::size_t skipped_data, bool strict);
+                           std::size_t skipped_data, bool strict, const DamagePlace& place);
 std::string source_damaged_inside();
 std::string reason_skipped_data(std::size_t places);
 std::string reason_incomplete(std::string_view reach);  // "3.9 / 12 秒"

@@ -180,10 +180,16 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
     }
     a.insert(a.end(), {"-sc_threshold", "0", "-force_key_frames", "expr:gte(t,n_forced*" + seconds_text + ")", "-c:a",
                        "aac", "-ac", "2", "-ar", "48000"});
+    // Sound lost to damage leaves a hole that players stop at, while the
+    // constant frame rate carries the picture over it: holes longer than
+    // the resampler's 0.1 s are filled with silence, nothing shorter moves.
+    std::string sound = "aresample=async=1";
     if (audio_short > slack) {
-      a.insert(a.end(), {"-af", "apad", "-shortest"});
+      sound += ",apad";
       command.conversions.push_back(texts::silence_to_picture_end(audio_short));
     }
+    a.insert(a.end(), {"-af", sound});
+    if (audio_short > slack) a.push_back("-shortest");
   } else if (files.fmp4() && audio_short > slack) {
     a.insert(a.end(), {"-c:v", "copy", "-tag:v", "hvc1", "-c:a", "aac", "-af", "apad", "-shortest"});
     command.silence_added = audio_short;

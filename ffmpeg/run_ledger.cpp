@@ -60,13 +60,21 @@ void RunLedger::feed(const LeveledLine& line) {
   if (line.level <= LogLevel::error && first_error_.empty()) first_error_ = line.text;
   if (text.find("] stream ") != std::string_view::npos && text.ends_with(": partial file")) partial_file_ = true;
   if (text.find("Estimating duration from bitrate") != std::string_view::npos) duration_estimated_ = true;
-  if (text.starts_with("[") && text.find("] Packet corrupt") != std::string_view::npos) ++corrupt_packets_;
-  if (text.starts_with("[") && text.find("could not find sync byte") != std::string_view::npos) ++skipped_data_;
+  if (text.starts_with("[") && text.find("] Packet corrupt") != std::string_view::npos) {
+    ++corrupt_packets_;
+    ++damage_lines_;
+  }
+  if (text.starts_with("[") && text.find("could not find sync byte") != std::string_view::npos) {
+    ++skipped_data_;
+    ++damage_lines_;
+  }
   static constexpr std::string_view DECODING = "Error while decoding stream #0:";
   if (text.starts_with(DECODING)) {
     std::string_view rest = text.substr(DECODING.size());
-    if (const auto stream = leading_number(rest); stream && *stream <= 100000)
+    if (const auto stream = leading_number(rest); stream && *stream <= 100000) {
       ++decode_errors_[static_cast<int>(*stream)];
+      ++damage_lines_;
+    }
   }
   if (line.level != LogLevel::verbose) return;
   if (text.starts_with("Input file #")) {
@@ -91,6 +99,24 @@ void RunLedger::feed(const LeveledLine& line) {
 std::size_t RunLedger::decode_errors(int stream) const {
   const auto found = decode_errors_.find(stream);
   return found == decode_errors_.end() ? 0 : found->second;
+}
+
+void DamageBracket::met(double progress) {
+  if (!place_.seen) place_.first = progress;
+  place_.seen = true;
+  awaiting_report_ = true;
+}
+
+void DamageBracket::progressed(double progress) {
+  if (!awaiting_report_) return;
+  place_.last = progress + OUTPUT_LAG;
+  awaiting_report_ = false;
+}
+
+DamagePlace DamageBracket::place(double final_progress) const {
+  DamagePlace place = place_;
+  if (awaiting_report_) place.last = final_progress + OUTPUT_LAG;
+  return place;
 }
 
 RunVerdict judge_run(const SourceFacts& source, const RunLedger& ledger, const std::vector<int>& sliced, double covered,

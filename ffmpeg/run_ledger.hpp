@@ -37,6 +37,9 @@ class RunLedger {
   // stream and skipped data to find it again.
   std::size_t corrupt_packets() const { return corrupt_packets_; }
   std::size_t skipped_data() const { return skipped_data_; }
+  // Every line of damage so far, of any kind: where the count grows while
+  // ffmpeg runs, the job has come to the damage.
+  std::size_t damage_lines() const { return damage_lines_; }
   // "Estimating duration from bitrate": the stated length is a guess.
   bool duration_estimated() const { return duration_estimated_; }
   // ffmpeg's first error, as the log shows it; empty when none.
@@ -50,9 +53,37 @@ class RunLedger {
   std::map<int, std::size_t> decode_errors_;
   std::size_t corrupt_packets_ = 0;
   std::size_t skipped_data_ = 0;
+  std::size_t damage_lines_ = 0;
   bool partial_file_ = false;
   bool duration_estimated_ = false;
   std::string first_error_;
+};
+
+// Where in the source a run met damage, in seconds, no earlier than `first`
+// and no later than `last`.
+struct DamagePlace {
+  bool seen = false;
+  double first = 0;
+  double last = 0;
+};
+
+// Brackets the damage between ffmpeg's progress reports, fed in the order
+// ffmpeg printed them: its progress is the output's time, never ahead of
+// what it reads, so the report before the first line of damage is a bound
+// before it; the report after the last one, plus the output's lag behind the
+// input, a bound after it. ffmpeg reports twice a second of its own time,
+// which a fast run spreads over many seconds of the source.
+class DamageBracket {
+ public:
+  static constexpr double OUTPUT_LAG = 2.0;  // seconds: the encoder's delay and the muxer's interleaving
+  void met(double progress);
+  void progressed(double progress);
+  // With the run's last progress for damage no report followed.
+  DamagePlace place(double final_progress) const;
+
+ private:
+  DamagePlace place_;
+  bool awaiting_report_ = false;
 };
 
 // How far the source was sliced against how long it is, in seconds.

@@ -263,7 +263,7 @@ TEST(BuildCommand, TracksEndTogether) {
   const Case cases[] = {
       {12, 9, "mp4", false, {"-c:v", "copy", "-tag:v", "hvc1", "-c:a", "aac", "-af", "apad", "-shortest"}, 3},
       {12, 9, "ts", false, {"-c:a", "copy"}, std::nullopt},
-      {12, 9, "mp4", true, {"-ar", "48000", "-af", "apad", "-shortest"}, std::nullopt},
+      {12, 9, "mp4", true, {"-ar", "48000", "-af", "aresample=async=1,apad", "-shortest"}, std::nullopt},
       {12, 12.5, "ts", true, {"-vf", "tpad=stop_mode=clone:stop_duration=0.5"}, std::nullopt},
       {12, 12.5, "mp4", false, {"-bsf:a", "aac_adtstoasc"}, std::nullopt},
       {12, 12.05, "mp4", false, {"-c:a", "copy"}, std::nullopt},

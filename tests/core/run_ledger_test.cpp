@@ -217,3 +217,42 @@ TEST(RunLedger, StrictModeMeasuresWhatDecodingLost) {
   lines.pop_back();
   EXPECT_FALSE(judge_run(mp4(60, 1500, 60, 2585), ledger_of(lines), {0, 1}, 60, true).damaged());
 }
+
+// The damage lies after the report before its first line and before the
+// report after its last one, give or take the output's lag; damage at the
+// end has only the run's last progress after it.
+TEST(DamageBracket, BetweenTheReportsAroundIt) {
+  struct Event {
+    bool damage;
+    double progress;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Event> events;
+    double final_progress;
+    DamagePlace place;
+  };
+  const double lag = DamageBracket::OUTPUT_LAG;
+  const Case cases[] = {
+      {"none", {{false, 10}, {false, 20}}, 60, {false, 0, 0}},
+      {"one stretch", {{false, 10}, {true, 10}, {true, 10}, {false, 25}, {false, 40}}, 60, {true, 10, 25 + lag}},
+      {"two stretches",
+       {{false, 5}, {true, 5}, {false, 15}, {false, 30}, {true, 30}, {false, 45}},
+       60,
+       {true, 5, 45 + lag}},
+      {"at the end", {{false, 50}, {true, 50}}, 60, {true, 50, 60 + lag}},
+  };
+  for (const Case& c : cases) {
+    DamageBracket bracket;
+    for (const Event& event : c.events) {
+      if (event.damage)
+        bracket.met(event.progress);
+      else
+        bracket.progressed(event.progress);
+    }
+    const DamagePlace place = bracket.place(c.final_progress);
+    EXPECT_EQ(place.seen, c.place.seen) << c.name;
+    EXPECT_DOUBLE_EQ(place.first, c.place.first) << c.name;
+    EXPECT_DOUBLE_EQ(place.last, c.place.last) << c.name;
+  }
+}

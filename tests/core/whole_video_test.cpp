@@ -625,6 +625,37 @@ TEST(WholeVideo, JudgedByWhatTheSourceHolds) {
 // Damage inside a whole file (a megabyte of zeros): strict slicing skips it
 // and says what it cost; copied, an MP4's zeros stop ffmpeg and a TS's leave
 // a hole that players stall at, so the copy fails with what to do.
+namespace {
+
+// The longest stretch between two packets of one stream, in seconds, and
+// where it starts, over the packets ffmpeg reads.
+struct Gap {
+  double seconds = 0;
+  double from = 0;
+};
+Gap longest_gap(const fs::path& media, const std::string& select) {
+  std::vector<double> times;
+  std::istringstream lines(probe(media, "packet=pts_time", select));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line != "N/A") times.push_back(std::stod(line));
+  std::sort(times.begin(), times.end());
+  Gap gap;
+  for (std::size_t i = 1; i < times.size(); ++i)
+    if (times[i] - times[i - 1] > gap.seconds) gap = {times[i] - times[i - 1], times[i - 1]};
+  return gap;
+}
+
+// "HH:MM:SS" at `at` in `line`, in seconds.
+double clock_at(const std::string& line, std::size_t at) {
+  return std::stod(line.substr(at, 2)) * 3600 + std::stod(line.substr(at + 3, 2)) * 60 +
+         std::stod(line.substr(at + 6, 2));
+}
+
+}  // namespace
+
+// Damage inside: strict slicing fills the sound it cost with silence and
+// holds the picture, so the output has no hole and plays through, and the
+// warning says where the damage lies; copied, the job fails or warns.
 TEST(WholeVideo, DamageInsideIsReported) {
   Library library;
   for (const std::string ext : {"mp4", "ts"}) {
@@ -640,10 +671,32 @@ TEST(WholeVideo, DamageInsideIsReported) {
     }
     const Sliced strict = slice(input, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true});
     ASSERT_TRUE(strict.ok) << ext << "\n" << tail(strict.log);
-    EXPECT_TRUE(has_line_starting(strict.log, "警告：源文件有损坏：")) << ext << "\n" << tail(strict.log);
+    const auto warning = std::find_if(strict.log.begin(), strict.log.end(), [](const std::string& line) {
+      return line.starts_with("警告：源文件有损坏（在 ");
+    });
+    ASSERT_NE(warning, strict.log.end()) << ext << "\n" << tail(strict.log);
     if (ext == "mp4") {
-      EXPECT_TRUE(has_line_starting(strict.log, "警告：源文件有损坏：约 ")) << tail(strict.log);
+      EXPECT_NE(warning->find("）：约 "), std::string::npos) << *warning;
     }
+    // The place named meets the stretch between the last packet stored
+    // before the zeroed bytes and the first one after them.
+    const std::size_t at = warning->find("（在 ") + std::string("（在 ").size();
+    const double from = clock_at(*warning, at), to = clock_at(*warning, warning->find("–", at) + 3);
+    double zeroed_from = 0, zeroed_to = 1e9;
+    std::istringstream packets(probe(input, "packet=pts_time,pos"));
+    for (std::string line; std::getline(packets, line);) {
+      const std::size_t comma = line.find(',');
+      if (comma == std::string::npos || line.find("N/A") != std::string::npos) continue;
+      const double time = std::stod(line.substr(0, comma));
+      const double pos = std::stod(line.substr(comma + 1));
+      if (pos < (3 << 20)) zeroed_from = std::max(zeroed_from, time);
+      if (pos >= (4 << 20)) zeroed_to = std::min(zeroed_to, time);
+    }
+    EXPECT_TRUE(from <= zeroed_to && to >= zeroed_from) << *warning << " against " << zeroed_from << "–" << zeroed_to;
+    const fs::path playlist = strict.outdir / "playlist.m3u8";
+    EXPECT_LT(longest_gap(playlist, "a:0").seconds, 0.2) << ext;
+    EXPECT_LT(longest_gap(playlist, "v:0").seconds, 0.2) << ext;
+    EXPECT_TRUE(plays_through_in_hls_js(playlist)) << ext;
     fs::remove_all(input.parent_path() / "out_slices");
     const Sliced copy = slice(input, {.seconds = 10, .ext = "ts", .make_m3u8 = true});
     EXPECT_FALSE(copy.ok) << ext << "\n" << tail(copy.log);

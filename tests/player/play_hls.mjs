@@ -21,6 +21,8 @@ const video = document.getElementById('v');
 const source = '/media/' + ${JSON.stringify(encodeURIComponent(file))};
 video.addEventListener('ended', () => { result.ended = true; });
 video.addEventListener('error', () => { result.error = 'video error ' + (video.error && video.error.message); });
+// Loading resets the rate to the default one: both are set.
+video.defaultPlaybackRate = 4;
 video.playbackRate = 4;
 if (${JSON.stringify(file.endsWith('.m3u8'))}) {
   const hls = new Hls();
