@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <exception>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "base/duration.hpp"
 #include "base/path_text.hpp"
@@ -34,6 +36,9 @@ namespace {
 // Child output waits in the pipe, not in memory, once this much is pending
 // for the log (about 200,000 lines of ffmpeg's progress).
 constexpr std::size_t PENDING_LOG_LIMIT = 16u << 20;
+// Far less than a person notices in the log, and than ffmpeg takes to
+// fill a pipe.
+constexpr std::chrono::milliseconds GATHER_TIME{10};
 
 // A failure whose reason the log has in these lines.
 JobEnd failed_with(const JobPlace& place, const std::vector<std::string>& lines) {
@@ -313,6 +318,11 @@ Status read_to_end(const JobPlace& place, MergedChild& child, OutputWatch& watch
     if (n.value() == 0) break;
     splitter.feed(std::string_view(buffer.data(), n.value()), lines);
     pass_on();
+    // ffmpeg writes each line of its log by itself: read as they come, a
+    // few thousand lines a second would wake this thread as often, and the
+    // switches cost the run a fifth of ffmpeg's own time. Once the pipe is
+    // empty, the lines gather there a while and are read at once.
+    if (n.value() < buffer.size()) std::this_thread::sleep_for(GATHER_TIME);
   }
   splitter.finish(lines);
   pass_on();
