@@ -289,8 +289,7 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
   auto command = command_for(settings);
   if (!command) return Error{command.error()};
   if (command->refusal) return fail_task(*command->refusal);
-  std::vector<JobWarning> warnings;
-  for (const std::string& note : *cleaned) warnings.push_back({texts::playlist_deleted_kind(), note});
+  std::vector<JobWarning> warnings = std::move(*cleaned);
   if (command->silence_added)
     warnings.push_back({texts::silence_added_kind(), texts::silence_added(*command->silence_added)});
   if (source.whole_bytes) warnings.push_back({texts::cut_recording_kind(), texts::cut_recording()});

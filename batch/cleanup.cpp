@@ -153,7 +153,7 @@ std::optional<DeletedPlaylist> read_before_deleting(const fs::path& playlist, co
 // Nothing is deleted that the rules spare, but a user who finds segments
 // that no playlist lists any more hears why.
 void tell_what_stays(const std::optional<DeletedPlaylist>& deleted, bool another_video,
-                     std::vector<std::string>& notes) {
+                     std::vector<JobWarning>& notes) {
   if (!deleted) return;
   std::vector<std::string> staying;
   for (const std::string& name : deleted->listed) {
@@ -163,8 +163,12 @@ void tell_what_stays(const std::optional<DeletedPlaylist>& deleted, bool another
   }
   if (staying.empty()) return;
   const std::string playlist = file_name_bytes(deleted->path);
-  notes.push_back(another_video ? texts::other_videos_playlist_replaced(playlist, staying.front(), staying.size())
-                                : texts::earlier_playlist_deleted(playlist, staying.front(), staying.size()));
+  if (another_video)
+    notes.push_back({texts::playlist_replaced_kind(),
+                     texts::other_videos_playlist_replaced(playlist, staying.front(), staying.size())});
+  else
+    notes.push_back({texts::earlier_playlist_deleted_kind(),
+                     texts::earlier_playlist_deleted(playlist, staying.front(), staying.size())});
 }
 
 }  // namespace
@@ -193,12 +197,11 @@ Status make_output_folder(const SliceTask& task) {
   return Done{};
 }
 
-Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
-                                                          const std::unordered_set<std::string>& inputs,
-                                                          Platform host) {
+Result<std::vector<JobWarning>> cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
+                                                         const std::unordered_set<std::string>& inputs, Platform host) {
   const Listing here = native::list_folder(task.outdir);
   if (!here) return Error{here.error()};
-  std::vector<std::string> notes;
+  std::vector<JobWarning> notes;
   // Names are matched as the folder's file system resolves them: on a
   // case-insensitive disk "Clip_00000.ts" is the file "clip_00000.ts" is.
   const NameCase names = names_rule(task.outdir, host);

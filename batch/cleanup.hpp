@@ -7,6 +7,7 @@
 
 #include "base/platform.hpp"
 #include "base/result.hpp"
+#include "batch/job_warning.hpp"
 #include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
 
@@ -27,9 +28,9 @@ Status make_output_folder(const SliceTask& task);
 // than in out_slices, is not dedicated: only this task's segments and
 // playlist are deleted there. Files whose case-free key is in `inputs` are
 // never deleted. Only an output folder that cannot be listed is an error.
-// The lines for the log: a deleted playlist of another video, or of an
-// earlier run, whose segments stay.
-Result<std::vector<std::string>> cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
+// The notes for the log: a playlist of another video replaced, or one of an
+// earlier run deleted, whose segments stay.
+Result<std::vector<JobWarning>> cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
                                                           const std::unordered_set<std::string>& inputs,
                                                           Platform platform = HOST_PLATFORM);
 

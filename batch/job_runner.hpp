@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "batch/job_warning.hpp"
 #include "batch/shared_state.hpp"
 #include "ffmpeg/source_facts.hpp"
 #include "planning/ladder.hpp"
@@ -15,13 +16,6 @@
 namespace quillmar {
 
 enum class JobResult { ok, failed, stopped };
-
-// A line the log warned a job with ("警告：…" or "提示：…"), and its kind in a
-// few words for the batch's closing line.
-struct JobWarning {
-  std::string kind;
-  std::string line;
-};
 
 // How a job ended: its result; for a failed or stopped job the lines the log
 // gave the reason in; for a finished one the files it left (its segments as

@@ -170,7 +170,8 @@ std::string earlier_playlist_deleted(std::string_view playlist, std::string_view
   return "提示：已删除上一级 out_slices 中较早一次运行的播放列表 " + valid_utf8(playlist) + "，" +
          still_kept(first, count);
 }
-std::string playlist_deleted_kind() { return "另一视频的播放列表已被替换"; }
+std::string playlist_replaced_kind() { return "另一视频的播放列表已被替换"; }
+std::string earlier_playlist_deleted_kind() { return "较早一次运行的播放列表已删除"; }
 
 std::string strict_conversions(const std::vector<std::string>& conversions) {
   return "严格切片为网页播放转换：" + join(conversions, "，") + "。";

@@ -61,7 +61,8 @@ std::string mpegts_segments_warning(std::string_view ext);  // without one
 // same folder, or an earlier run's in the out_slices above a per-input one.
 std::string other_videos_playlist_replaced(std::string_view playlist, std::string_view first, std::size_t count);
 std::string earlier_playlist_deleted(std::string_view playlist, std::string_view first, std::size_t count);
-std::string playlist_deleted_kind();
+std::string playlist_replaced_kind();
+std::string earlier_playlist_deleted_kind();
 
 // The header's last lines: what strict mode converts, and the command.
 std::string strict_conversions(const std::vector<std::string>& conversions);

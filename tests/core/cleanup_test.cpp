@@ -119,18 +119,21 @@ TEST(Cleanup, SaysWhenAnotherVideosPlaylistGoesAndItsSegmentsStay) {
        "",
        "b",
        {"a_00000.ts", "a_00001.ts", "a_00002.ts"},
-       {"提示：已替换同一目录中另一视频的播放列表 playlist.m3u8，它列出的 a_00000.ts 等 3 个切片仍保留。"}},
+       {"另一视频的播放列表已被替换 / "
+        "提示：已替换同一目录中另一视频的播放列表 playlist.m3u8，它列出的 a_00000.ts 等 3 个切片仍保留。"}},
       {"one segment",
        "",
        "b",
        {"a_00000.ts"},
-       {"提示：已替换同一目录中另一视频的播放列表 playlist.m3u8，它列出的切片 a_00000.ts 仍保留。"}},
+       {"另一视频的播放列表已被替换 / "
+        "提示：已替换同一目录中另一视频的播放列表 playlist.m3u8，它列出的切片 a_00000.ts 仍保留。"}},
       {"this video's own, run again", "", "a", {"a_00000.ts", "a_00001.ts"}, {}},
       {"an earlier run's, above a batch folder",
        "b",
        "b",
        {"a_00000.ts", "a_00001.ts"},
-       {"提示：已删除上一级 out_slices 中较早一次运行的播放列表 playlist.m3u8，它列出的 a_00000.ts 等 2 个切片仍保留。"}},
+       {"较早一次运行的播放列表已删除 / "
+        "提示：已删除上一级 out_slices 中较早一次运行的播放列表 playlist.m3u8，它列出的 a_00000.ts 等 2 个切片仍保留。"}},
       {"that of the video sliced now", "a", "a", {"a_00000.ts", "a_00001.ts"}, {}},
   };
   for (const Case& c : cases) {
@@ -146,7 +149,9 @@ TEST(Cleanup, SaysWhenAnotherVideosPlaylistGoesAndItsSegmentsStay) {
     ASSERT_TRUE(make_output_folder(task).ok());
     const auto notes = cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}, Platform::posix);
     ASSERT_TRUE(notes.ok()) << c.what;
-    EXPECT_EQ(*notes, c.notes) << c.what;
+    std::vector<std::string> lines;
+    for (const JobWarning& note : *notes) lines.push_back(note.kind + " / " + note.line);
+    EXPECT_EQ(lines, c.notes) << c.what;
     EXPECT_FALSE(fs::exists(out / "playlist.m3u8")) << c.what;
     EXPECT_EQ(fs::exists(out / c.segments.front()), !c.notes.empty()) << c.what;
   }
