@@ -70,6 +70,9 @@ std::string copy_playback_warning(const std::vector<std::string>& unplayable, bo
   return line;
 }
 
+std::string picture_property_kind(std::string_view property) {
+  return std::string(property) + (property.ends_with("位") ? "画面" : " 画面");
+}
 std::string copy_playback_kind(const std::vector<std::string>& codecs) {
   std::string kind = "网页无法播放 ";
   for (std::size_t i = 0; i < codecs.size(); ++i) kind.append(i ? "/" : "").append(to_upper_ascii(codecs[i]));

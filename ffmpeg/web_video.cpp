@@ -91,11 +91,37 @@ std::string copy_playback_warning(const std::vector<InputStream>& mapped, bool f
   return texts::copy_playback_warning(unplayable_streams, hevc, fmp4);
 }
 
+namespace {
+
+// What of H.264's picture web players do not take, from its pixel format:
+// its bit depth and its chroma ("10 位 4:2:2"); the format's name when
+// neither tells.
+std::string picture_property(const std::string& pix_fmt) {
+  std::string property;
+  for (const char* depth : {"9", "10", "12", "14", "16"})
+    for (const char* order : {"le", "be", ""})
+      if (pix_fmt.ends_with(std::string("p") + depth + order)) property = std::string(depth) + " 位";
+  for (const auto& [plane, chroma] : {std::pair{"444", "4:4:4"}, {"422", "4:2:2"}, {"440", "4:4:0"}, {"411", "4:1:1"}})
+    if (pix_fmt.find(plane) != std::string::npos) {
+      if (!property.empty()) property += ' ';
+      property += chroma;
+    }
+  return property.empty() ? pix_fmt : property;
+}
+
+}  // namespace
+
 std::string copy_playback_kind(const std::vector<InputStream>& mapped, bool fmp4) {
-  std::vector<std::string> codecs;
-  for (const InputStream& stream : mapped)
-    if (unplayable(stream, fmp4)) codecs.push_back(stream.codec);
-  return texts::copy_playback_kind(codecs);
+  std::vector<std::string> what;
+  for (const InputStream& stream : mapped) {
+    if (!unplayable(stream, fmp4)) continue;
+    // Browsers play H.264; it is the picture's format they do not.
+    if (stream.kind == "Video" && stream.codec == "h264")
+      what.push_back(texts::picture_property_kind(picture_property(stream.pix_fmt)));
+    else
+      what.push_back(stream.codec);
+  }
+  return texts::copy_playback_kind(what);
 }
 
 }  // namespace quillmar

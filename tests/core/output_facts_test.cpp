@@ -148,6 +148,16 @@ TEST(OutputFacts, CopyPlaybackWarning) {
       // hls.js plays MP3 from MPEG-TS, not from fMP4.
       {{stream("Video", "h264", "yuv420p"), stream("Audio", "mp3")}, true, {"警告：音频是 mp3，"}},
   };
+  // The box names what will not play: H.264's picture format, other
+  // codecs by name.
+  const std::pair<std::vector<InputStream>, const char*> kinds[] = {
+      {{stream("Video", "h264", "yuv444p")}, "网页无法播放 4:4:4 画面"},
+      {{stream("Video", "h264", "yuv420p10le")}, "网页无法播放 10 位画面"},
+      {{stream("Video", "h264", "yuv422p10le"), stream("Audio", "ac3")}, "网页无法播放 10 位 4:2:2 画面/AC3"},
+      {{stream("Video", "h264", "gbrp")}, "网页无法播放 GBRP 画面"},
+      {{stream("Video", "hevc", "yuv420p")}, "网页无法播放 HEVC"},
+  };
+  for (const auto& [mapped, kind] : kinds) EXPECT_EQ(copy_playback_kind(mapped, false), kind);
   for (const Case& c : cases) {
     const std::string warning = copy_playback_warning(c.mapped, c.fmp4);
     EXPECT_EQ(warning.empty(), c.says.empty()) << warning;
