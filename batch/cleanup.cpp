@@ -1,5 +1,6 @@
 #include "batch/cleanup.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -171,6 +172,22 @@ void tell_what_stays(const std::optional<DeletedPlaylist>& deleted, bool another
                      texts::earlier_playlist_deleted(playlist, staying.front(), staying.size())});
 }
 
+// Segments of this prefix that an earlier run wrote with another extension
+// stay, since only this run's extension is cleaned: a user who finds them
+// beside the new ones hears why.
+void tell_other_extensions(const SliceTask& task, const RunSettings& settings, const Listing& listing, NameCase names,
+                           std::vector<JobWarning>& notes) {
+  if (!listing) return;
+  const NamePattern any = NamePattern::numbered_segment(task.prefix, "*");
+  const NamePattern own = NamePattern::numbered_segment(task.prefix, settings.ext);
+  std::vector<std::string> others;
+  for (const native::FolderEntry& entry : *listing)
+    if (any.matches(entry.name, names) && !own.matches(entry.name, names)) others.push_back(entry.name);
+  if (others.empty()) return;
+  std::sort(others.begin(), others.end());
+  notes.push_back({texts::other_extension_kind(), texts::other_extension_segments(others.front(), others.size())});
+}
+
 }  // namespace
 
 NameCase names_rule(const fs::path& folder, Platform platform) {
@@ -241,6 +258,7 @@ Result<std::vector<JobWarning>> cleanup_previous_outputs(const SliceTask& task, 
     }
     tell_what_stays(replaced, true, notes);
   }
+  tell_other_extensions(task, settings, here, names, notes);
   return notes;
 }
 

@@ -172,6 +172,11 @@ std::string earlier_playlist_deleted(std::string_view playlist, std::string_view
 }
 std::string playlist_replaced_kind() { return "另一视频的播放列表已被替换"; }
 std::string earlier_playlist_deleted_kind() { return "较早一次运行的播放列表已删除"; }
+std::string other_extension_segments(std::string_view first, std::size_t count) {
+  return "提示：输出目录中还有较早一次运行用别的扩展名写下的 " + quillmar::texts::count(count) + " 个切片（如 " +
+         valid_utf8(first) + "），只清理本次扩展名的切片，它们仍保留。";
+}
+std::string other_extension_kind() { return "较早的其他扩展名切片仍保留"; }
 
 std::string strict_conversions(const std::vector<std::string>& conversions) {
   return "严格切片为网页播放转换：" + join(conversions, "，") + "。";

@@ -63,6 +63,8 @@ std::string other_videos_playlist_replaced(std::string_view playlist, std::strin
 std::string earlier_playlist_deleted(std::string_view playlist, std::string_view first, std::size_t count);
 std::string playlist_replaced_kind();
 std::string earlier_playlist_deleted_kind();
+std::string other_extension_segments(std::string_view first, std::size_t count);
+std::string other_extension_kind();
 
 // The header's last lines: what strict mode converts, and the command.
 std::string strict_conversions(const std::vector<std::string>& conversions);

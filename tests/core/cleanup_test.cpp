@@ -47,6 +47,27 @@ TEST(Cleanup, SingleFileLayoutRemovesTheTasksLadder) {
   EXPECT_EQ(names_in(out), (std::set<std::string>{"other_720p.m3u8", "b_360p_00000.ts"}));
 }
 
+// Sliced again with another extension: the earlier run's segments stay, and
+// the note says so.
+TEST(Cleanup, SegmentsOfAnotherExtensionStayWithANote) {
+  TempDir dir;
+  const fs::path out = dir / "out_slices";
+  for (const char* name : {"a_00000.ts", "a_00001.ts", "a_00000.mp4", "b_00000.ts", "a_x.ts"}) write_file(out / name);
+  const SliceTask task{dir / "a.mp4", out, "a", "playlist.m3u8"};
+  const auto notes = cleanup_previous_outputs(task, {.ext = "mp4", .make_m3u8 = true}, {}, Platform::posix);
+  ASSERT_TRUE(notes.ok());
+  ASSERT_EQ(notes->size(), 1u);
+  EXPECT_EQ(notes->front().kind, "较早的其他扩展名切片仍保留");
+  EXPECT_EQ(notes->front().line,
+            "提示：输出目录中还有较早一次运行用别的扩展名写下的 2 个切片（如 a_00000.ts），只清理本次扩展名的切片，"
+            "它们仍保留。");
+  EXPECT_TRUE(fs::exists(out / "a_00001.ts"));
+  EXPECT_FALSE(fs::exists(out / "a_00000.mp4"));
+  const auto again = cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}, Platform::posix);
+  ASSERT_TRUE(again.ok());
+  EXPECT_TRUE(again->empty());
+}
+
 TEST(Cleanup, BatchLayoutEmptiesTheSubFolderAndTidiesOutSlices) {
   TempDir dir;
   const fs::path out = dir / "out_slices";
