@@ -1,9 +1,10 @@
 #include "app/progress_row.hpp"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <algorithm>
 #include <chrono>
@@ -22,14 +23,52 @@ constexpr int NAME_CHARS = 36;
 
 }  // namespace
 
+ElidedLabel::ElidedLabel() {
+  setTextFormat(Qt::PlainText);
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::set_whole_text(const QString& text) {
+  setText(text);
+  tell_whole();
+  update();
+}
+
+QString ElidedLabel::shown() const { return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()); }
+
+QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(palette().color(foregroundRole()));
+  painter.drawText(contentsRect(), static_cast<int>(alignment() | Qt::AlignVCenter), shown());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  tell_whole();
+}
+
+bool ElidedLabel::event(QEvent* event) {
+  const bool handled = QLabel::event(event);
+  // A new text, or a font or style that measures it anew.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) tell_whole();
+  return handled;
+}
+
+// The tooltip holds the whole text only while the label cuts it.
+void ElidedLabel::tell_whole() {
+  const QString tip = shown() == text() ? QString() : text();
+  if (tip != toolTip()) setToolTip(tip);
+}
+
 ProgressRow::ProgressRow(QWidget& window, std::unique_ptr<Taskbar> taskbar)
-    : window_(window), taskbar_(std::move(taskbar)), bar_(new QProgressBar), text_(new QLabel) {
+    : window_(window), taskbar_(std::move(taskbar)), bar_(new QProgressBar), text_(new ElidedLabel) {
   bar_->setRange(0, 1000);
   bar_->setValue(0);
   bar_->setFixedWidth(240);
   bar_->setAccessibleName(window_texts::batch_progress());
   text_->setAccessibleName(window_texts::progress());
-  text_->setTextFormat(Qt::PlainText);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(bar_);
@@ -47,7 +86,7 @@ void ProgressRow::show_view(const quillmar::ProgressView& view) {
       setVisible(false);
       bar_->setRange(0, 1000);
       bar_->setValue(0);
-      text_->clear();
+      text_->set_whole_text({});
       text_->setAccessibleName(window_texts::progress());
     }
     return;
@@ -64,7 +103,8 @@ void ProgressRow::show_view(const quillmar::ProgressView& view) {
   shown.file_name =
       (metrics.elidedText(utf8_to_qt(view.file_name), Qt::ElideMiddle, metrics.averageCharWidth() * NAME_CHARS))
           .toStdString();
-  if (const QString text = utf8_to_qt(quillmar::progress_text(shown)); text != text_->text()) text_->setText(text);
+  if (const QString text = utf8_to_qt(quillmar::progress_text(shown)); text != text_->text())
+    text_->set_whole_text(text);
   // Screen readers hear the whole text, the name unshortened.
   if (const QString whole = utf8_to_qt(quillmar::progress_text(view)); whole != text_->accessibleName())
     text_->setAccessibleName(whole);

@@ -435,6 +435,38 @@ class WindowTest : public QObject {
     QVERIFY(w.progress()->isHidden());  // the next tick does not bring it back
   }
 
+  // A long summary never widens the window: it is cut at the end with "…"
+  // and read whole in its tooltip and by screen readers.
+  void progressSummaryFitsTheWindow() {
+    TempDir dir;
+    std::vector<std::filesystem::path> inputs;
+    for (const char* n : {"1", "2", "3"}) {
+      inputs.push_back(dir /
+                       path_from_qt(QStringLiteral("第%1集_%2.mp4").arg(QLatin1String(n), QString(40, QChar(0x957f)))));
+      touch(inputs.back());
+    }
+    qputenv("FAKE_CHILD_STEPS", "exit:3");
+    Window w;
+    w.window.resize(1366, 700);
+    w.window.show();
+    w.type("ent_ffmpeg", QStringLiteral(FAKE_CHILD));
+    w.choose(inputs);
+    w.press("btn_start");
+    QVERIFY(w.wait_finished(30000));
+    qunsetenv("FAKE_CHILD_STEPS");
+    auto* text = static_cast<ElidedLabel*>(w.progress_text());
+    QTRY_VERIFY(text->text().contains(QStringLiteral("第3集")));
+    QCOMPARE(w.window.width(), 1366);
+    QVERIFY2(text->shown().endsWith(QStringLiteral("…")) && text->shown().size() < text->text().size(),
+             qUtf8Printable(text->shown()));
+    QCOMPARE(text->toolTip(), text->text());
+    QCOMPARE(text->accessibleName(), text->text());
+    // Room enough: whole, and no tooltip.
+    w.window.resize(4000, 700);
+    QTRY_COMPARE(text->shown(), text->text());
+    QVERIFY(text->toolTip().isEmpty());
+  }
+
   // A batch that ends while the user is in another window asks for
   // attention; one that ends in front of the user does not.
   void attentionWhenTheBatchEndsUnseen_data() {
