@@ -303,9 +303,9 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
   log.put_all(header);
   run.events.task_started(index, task, command->args);
 
-  JobEnd job =
-      run_single_job({state, log, file}, {command->args, task, settings, command->playlist_path, run.inputs.keys,
-                                          source, locks->back()->native_handle(), command->rungs});
+  JobEnd job = run_single_job({state, log, file},
+                              {command->args, task, settings, command->playlist_path, run.inputs.keys, source,
+                               locks->back()->native_handle(), command->rungs, command->names_relative_to_outdir});
   // A source fMP4 does not play right: the same again as MPEG-TS, which
   // keeps every frame's time and holds the picture over its pauses.
   if (job.mpegts_instead != JobEnd::Refit::none) {
@@ -320,8 +320,9 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
     if (!again) return Error{again.error()};
     log.put_all(
         std::vector<std::string>{moved.line, texts::command_heading(), valid_utf8(display_command(*again, task))});
-    job = run_single_job({state, log, file}, {again->args, task, as_mpegts, again->playlist_path, run.inputs.keys,
-                                              source, locks->back()->native_handle(), again->rungs});
+    job = run_single_job({state, log, file},
+                         {again->args, task, as_mpegts, again->playlist_path, run.inputs.keys, source,
+                          locks->back()->native_handle(), again->rungs, again->names_relative_to_outdir});
     job.warnings.insert(job.warnings.begin(), moved);
   }
   job.warnings.insert(job.warnings.begin(), warnings.begin(), warnings.end());

@@ -468,7 +468,16 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
 JobEnd run(const JobPlace& place, const SliceJob& job) {
   SharedState& state = place.state;
   if (state.stop_flag) return stopped(place);
-  auto started = start_merged({job.command, job.task.outdir, job.folder_lock});
+  // ffmpeg runs in the output folder; where a process cannot start in a
+  // folder that long and every name ffmpeg gets is absolute, it runs in the
+  // temporary folder.
+  std::optional<fs::path> folder = startable_folder(job.task.outdir);
+  if (!folder && !job.names_in_outdir) {
+    std::error_code ec;
+    folder = startable_folder(fs::temp_directory_path(ec));
+  }
+  if (!folder) return failed_with(place, {texts::cannot_start_in(), texts::reason_path_too_long(job.task.outdir)});
+  auto started = start_merged({job.command, *folder, job.folder_lock});
   if (!started) return failed(place, started.error());
   std::shared_ptr<MergedChild> child = std::move(started.value());
   const Registered registered(state.children, child);

@@ -55,6 +55,9 @@ struct SliceJob {
   // A ladder's renditions, each one's files those of rung_task; the
   // playlist lists them.
   const std::vector<Rung>& rungs = NO_RUNGS;
+  // The command names its files relative to the output folder, which it
+  // must therefore run in.
+  bool names_in_outdir = false;
 
   static inline const std::vector<Rung> NO_RUNGS{};
 };

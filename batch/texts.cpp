@@ -355,6 +355,10 @@ std::string rule_iframe_variant_lacks(std::string_view attribute) {
   return "#EXT-X-I-FRAME-STREAM-INF 缺少 " + std::string(attribute);
 }
 std::string rule_one_variant() { return "只有一个变体，苹果要求多码率播放列表提供不止一个"; }
+std::string cannot_start_in() { return "失败：无法在输出目录中启动 ffmpeg"; }
+std::string reason_path_too_long(const std::filesystem::path& folder) {
+  return "原因：路径太长（" + count(folder.native().size()) + " 个字符）：" + path_display(folder);
+}
 std::string rendition_unreadable(const std::filesystem::path& file) {
   return "读不出多码率一档的关键帧或编码信息：" + path_display(file);
 }

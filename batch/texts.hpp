@@ -157,6 +157,8 @@ std::string rule_iframe_variant_lacks(std::string_view attribute);
 std::string rule_one_variant();
 std::string breaks_apples_rules(const std::filesystem::path& playlist, std::string_view finding);
 std::string rendition_unreadable(const std::filesystem::path& file);
+std::string cannot_start_in();
+std::string reason_path_too_long(const std::filesystem::path& folder);
 
 // Random names, step by step.
 std::string renaming_started();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,12 @@ void end_all_children();
 void end_children_on_signals();
 
 Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn);
+
+// A folder a child can be started in: `wanted`, or on Windows, whose
+// processes cannot start in a folder of more than MAX_PATH - 2 characters
+// whatever the long-path setting, its short 8.3 form where that fits; none
+// when neither does.
+std::optional<std::filesystem::path> startable_folder(const std::filesystem::path& wanted);
 
 struct CapturedRun {
   ExitStatus status = 0;

@@ -229,6 +229,8 @@ void end_children_on_signals() {
   }
 }
 
+std::optional<std::filesystem::path> startable_folder(const std::filesystem::path& wanted) { return wanted; }
+
 Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn_request) {
   auto pipe = make_pipe();
   if (!pipe) return Error{pipe.error()};

@@ -216,6 +216,23 @@ void end_all_children() {
 
 void end_children_on_signals() {}
 
+std::optional<std::filesystem::path> startable_folder(const std::filesystem::path& wanted) {
+  // The folder, its final backslash and the terminating null in MAX_PATH.
+  constexpr std::size_t LONGEST = MAX_PATH - 2;
+  const std::wstring& path = wanted.native();
+  if (path.size() <= LONGEST) return wanted;
+  const std::wstring extended = L"\\\\?\\" + path;
+  const DWORD size = GetShortPathNameW(extended.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring short_form(size, L'\0');
+  const DWORD written = GetShortPathNameW(extended.c_str(), short_form.data(), size);
+  if (written == 0 || written >= size) return std::nullopt;
+  short_form.resize(written);
+  if (short_form.starts_with(L"\\\\?\\")) short_form.erase(0, 4);
+  if (short_form.size() > LONGEST) return std::nullopt;
+  return std::filesystem::path(short_form);
+}
+
 Result<std::unique_ptr<MergedChild>> start_merged(const MergedSpawn& spawn) {
   {
     std::lock_guard lock(jobs_mutex);

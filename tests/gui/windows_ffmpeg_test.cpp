@@ -229,6 +229,24 @@ class WindowsFfmpegTest : public QObject {
     }
   }
 
+  // An output folder too long for a process to start in: ffmpeg runs in the
+  // temporary folder, opens its absolute paths itself, and the file slices.
+  void longPaths() {
+    fs::path folder = output / "long";
+    while (folder.native().size() < 300) folder /= L"很长的文件夹名称第几层";
+    const fs::path input = stage(folder, clip("audio.mp4"), L"第一集.mp4");
+    QVERIFY((input.parent_path() / "out_slices").native().size() > 300);
+    Window w;
+    w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
+    QTest::mouseClick(w.button("btn_pick_input"), Qt::LeftButton);
+    w.type("ent_seconds", QStringLiteral("4"));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
+    QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
+    QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。"),
+             qUtf8Printable(w.log().right(1500)));
+    QCOMPARE(entries_of(input.parent_path() / "out_slices" / "playlist.m3u8").size(), std::size_t{3});
+  }
+
   // The bundled ffmpeg makes a ladder in one run: a rung per size that fits,
   // listed by the task's playlist; the host plays it and every rung.
   void ladder() {
