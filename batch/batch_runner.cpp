@@ -274,7 +274,7 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
   if (auto made = make_output_folder(task); !made) return Error{made.error()};
   auto locks = run.locks.lock(task);
   if (!locks) return fail_task(locks.error());
-  const auto cleaned = cleanup_previous_outputs(task, settings, run.inputs.keys);
+  auto cleaned = cleanup_previous_outputs(task, settings, run.inputs.keys);
   if (!cleaned) return fail_task(cleaned.error());
   const SourceFacts source =
       run.tools.probe_source ? run.tools.probe_source(run.ffprobe, task.input_path, state.stop_flag) : SourceFacts{};

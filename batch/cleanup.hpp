@@ -31,8 +31,8 @@ Status make_output_folder(const SliceTask& task);
 // The notes for the log: a playlist of another video replaced, or one of an
 // earlier run deleted, whose segments stay.
 Result<std::vector<JobWarning>> cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
-                                                          const std::unordered_set<std::string>& inputs,
-                                                          Platform platform = HOST_PLATFORM);
+                                                         const std::unordered_set<std::string>& inputs,
+                                                         Platform platform = HOST_PLATFORM);
 
 // Deletes a job's playlist and the HLS muxer's temporary one beside it.
 void remove_playlist_files(const std::filesystem::path& playlist_path, const std::unordered_set<std::string>& inputs);

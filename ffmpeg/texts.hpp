@@ -52,7 +52,7 @@ std::string unplayable_video(std::string_view codec, std::string_view pix_fmt);
 std::string unplayable_audio(std::string_view codec);
 std::string copy_playback_warning(const std::vector<std::string>& unplayable, bool hevc, bool fmp4);
 std::string copy_playback_kind(const std::vector<std::string>& codecs);  // "网页无法播放 HEVC/AC3"
-std::string picture_property_kind(std::string_view property);           // "4:4:4 画面"
+std::string picture_property_kind(std::string_view property);            // "4:4:4 画面"
 
 // One line naming the input's streams that were not sliced; empty when
 // every stream was.
