@@ -84,9 +84,13 @@ QGroupBox* group(const QString& title) {
 
 QVBoxLayout* body(QGroupBox* g) { return static_cast<QVBoxLayout*>(g->layout()); }
 
+// Between a label's text and its entry, however narrow the label.
+constexpr int LABEL_GAP = 6;
+
 // The label names its entry for assistive technology.
 QLabel* label_for(QLabel* label, QWidget* buddy) {
   label->setBuddy(buddy);
+  label->setContentsMargins(0, 0, LABEL_GAP, 0);
   return label;
 }
 

@@ -435,6 +435,26 @@ class WindowTest : public QObject {
     QVERIFY(w.progress()->isHidden());  // the next tick does not bring it back
   }
 
+  // Every label keeps a gap to its entry, the ones laid out in a row with
+  // other controls as those of a column.
+  void labelsKeepAGapToTheirEntries() {
+    Window w;
+    w.window.resize(1366, 700);
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    int labels = 0;
+    for (const QLabel* label : w.window.findChildren<QLabel*>()) {
+      const QWidget* entry = label->buddy();
+      if (!entry || !label->isVisible()) continue;
+      ++labels;
+      const int text_end =
+          label->mapTo(&w.window, QPoint(0, 0)).x() + label->fontMetrics().horizontalAdvance(label->text());
+      const int gap = entry->mapTo(&w.window, QPoint(0, 0)).x() - text_end;
+      QVERIFY2(gap >= 6, qUtf8Printable(label->text() + QStringLiteral(": %1 px").arg(gap)));
+    }
+    QVERIFY(labels >= 7);
+  }
+
   // A long summary never widens the window: it is cut at the end with "…"
   // and read whole in its tooltip and by screen readers.
   void progressSummaryFitsTheWindow() {
