@@ -1,9 +1,12 @@
 #include "app/log_view.hpp"
 
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QToolTip>
 #include <optional>
 
 #include "app/texts.hpp"
@@ -89,6 +92,29 @@ std::size_t LogView::drain(std::chrono::nanoseconds budget) {
     }
   }
   return count;
+}
+
+QString LogView::cut_line_at(const QPoint& pos) const {
+  const QTextBlock block = cursorForPosition(pos).block();
+  if (!block.isValid() || blockBoundingGeometry(block).translated(contentOffset()).bottom() < pos.y()) return {};
+  const QString line = block.text();
+  const int needed = fontMetrics().horizontalAdvance(line) + 2 * static_cast<int>(document()->documentMargin());
+  return needed > viewport()->width() ? line : QString();
+}
+
+bool LogView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QPlainTextEdit::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QString line = cut_line_at(help->pos());
+  if (line.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    // As rich text, which a tooltip wraps to the screen.
+    QToolTip::showText(help->globalPos(), QStringLiteral("<p>") + line.toHtmlEscaped() + QStringLiteral("</p>"),
+                       viewport());
+  }
+  return true;
 }
 
 QSize LogView::minimumSizeHint() const {

@@ -31,6 +31,14 @@ class LogView : public QPlainTextEdit {
   QSize minimumSizeHint() const override;
   QSize sizeHint() const override;
 
+  // The whole of the line at `pos` (in the viewport) where the pane cuts it
+  // off, else nothing: without wrapping or a scroll bar, a long warning is
+  // read whole in its tooltip.
+  QString cut_line_at(const QPoint& pos) const;
+
+ protected:
+  bool viewportEvent(QEvent* event) override;
+
  private:
   quillmar::LogQueue& queue_;
   quillmar::LogQueue::Taken backlog_;

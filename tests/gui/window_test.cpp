@@ -1,12 +1,14 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolTip>
 #include <algorithm>
 #include <functional>
 
@@ -433,6 +435,31 @@ class WindowTest : public QObject {
     QCOMPARE(text->accessibleName(), QStringLiteral("进度"));
     QTest::qWait(200);
     QVERIFY(w.progress()->isHidden());  // the next tick does not bring it back
+  }
+
+  // The log does not wrap and has no scroll bar of its own: a line it cuts
+  // off is read whole in a tooltip where the mouse rests on it.
+  void longLogLinesReadWholeInATooltip() {
+    Window w;
+    w.window.resize(1366, 700);
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    LogView* log = w.txt();
+    const QString long_line = QStringLiteral("警告：") + QString(300, QChar(0x957f)) + QStringLiteral("结尾");
+    log->add_line(QStringLiteral("短的一行"));
+    log->add_line(long_line);
+    const auto middle_of = [&](const QString& text) {
+      QTextBlock block = log->document()->begin();
+      while (block.isValid() && block.text() != text) block = block.next();
+      return log->cursorRect(QTextCursor(block)).center();
+    };
+    QCOMPARE(log->cut_line_at(middle_of(QStringLiteral("短的一行"))), QString());
+    const QPoint at = middle_of(long_line);
+    QCOMPARE(log->cut_line_at(at), long_line);
+    QHelpEvent help(QEvent::ToolTip, at, log->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(log->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().contains(QStringLiteral("长结尾")));
   }
 
   // Every label keeps a gap to its entry, the ones laid out in a row with
