@@ -19,6 +19,12 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/qt.conf ${CMAKE_CURRENT_LIST_DIR}/说明
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses RENAME Quillmar-MIT.txt)
 install(FILES /usr/share/common-licenses/LGPL-3 DESTINATION licenses RENAME Qt-LGPL-3.0.txt)
 install(FILES /usr/share/common-licenses/GPL-3 DESTINATION licenses RENAME GPL-3.0.txt)
+# The MinGW runtime beside the program: libstdc++ and libgcc under the GPL
+# with the GCC Runtime Library Exception, winpthreads under its own terms,
+# as Debian's packages of them state.
+install(FILES /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright DESTINATION licenses
+        RENAME MinGW-libstdc++-libgcc.txt)
+install(FILES /usr/share/doc/mingw-w64-x86-64-dev/copyright DESTINATION licenses RENAME MinGW-winpthreads.txt)
 # ffmpeg.exe and ffprobe.exe as scripts/build-ffmpeg-windows made them: GPL
 # programs, so their licences and what they were built from go with them.
 set(ffmpeg ${QUILLMAR_FFMPEG_PREFIX})

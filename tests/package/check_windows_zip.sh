@@ -22,6 +22,19 @@ trap 'rm -rf "$check"' EXIT
 folder="$check/切片 工具"
 mkdir -p "$folder"
 (cd "$folder" && cmake -E tar xf "$zip")
+# Every licence the bundled binaries need, and the source the LGPL and the
+# GPL ask for in the sources zip beside it.
+for licence in Quillmar-MIT.txt Qt-LGPL-3.0.txt GPL-3.0.txt ffmpeg-x264-GPL-2.0.txt MinGW-libstdc++-libgcc.txt \
+               MinGW-winpthreads.txt; do
+  [[ -s "$folder/$name/licenses/$licence" ]] || fail_step "finding licenses/$licence in the zip" "see cmake/windows/package.cmake"
+done
+grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$folder/$name/licenses/MinGW-libstdc++-libgcc.txt" ||
+  fail_step "finding the GCC Runtime Library Exception" "see cmake/windows/package.cmake"
+sources_zip=$(dirname "$zip")/$name-sources.zip
+for package in qt6-base ffmpeg x264 dav1d zimg; do
+  cmake -E tar tf "$sources_zip" | grep -q "/debian/${package}_.*\.dsc$" ||
+    fail_step "finding the $package source package in $(basename "$sources_zip")" "run scripts/package-windows"
+done
 export WINEPREFIX=$check/wineprefix WINEDEBUG=-all
 unset WINEPATH
 cp "$window_probe" "$check/window_probe.exe"
