@@ -30,9 +30,24 @@ for licence in Quillmar-MIT.txt Qt-LGPL-3.0.txt GPL-3.0.txt ffmpeg-x264-GPL-2.0.
 done
 grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$folder/$name/licenses/MinGW-libstdc++-libgcc.txt" ||
   fail_step "finding the GCC Runtime Library Exception" "see cmake/windows/package.cmake"
+# Scoop's manifest names this zip by its hash, and what it installs is there.
+python3 - "$(dirname "$zip")/quillmar.json" "$zip" "$folder" <<'PY' || fail_step "checking quillmar.json" "run scripts/package-windows"
+import hashlib, json, os, sys
+manifest, zip_path, folder = sys.argv[1:]
+m = json.load(open(manifest, encoding="utf-8"))
+arch = m["architecture"]["64bit"]
+name = os.path.basename(zip_path)
+assert arch["hash"] == hashlib.sha256(open(zip_path, "rb").read()).hexdigest(), "hash"
+assert arch["url"].endswith("/v" + m["version"] + "/" + name), arch["url"]
+assert name == "quillmar-" + m["version"] + "-windows-x64.zip", name
+root = os.path.join(folder, arch["extract_dir"])
+for exe in [m["bin"]] + [s[0] for s in m["shortcuts"]]:
+    assert os.path.isfile(os.path.join(root, exe)), exe
+PY
 sources_zip=$(dirname "$zip")/$name-sources.zip
+listing=$(cmake -E tar tf "$sources_zip")
 for package in qt6-base ffmpeg x264 dav1d zimg; do
-  cmake -E tar tf "$sources_zip" | grep -q "/debian/${package}_.*\.dsc$" ||
+  grep -q "/debian/${package}_.*\.dsc$" <<<"$listing" ||
     fail_step "finding the $package source package in $(basename "$sources_zip")" "run scripts/package-windows"
 done
 export WINEPREFIX=$check/wineprefix WINEDEBUG=-all
