@@ -30,8 +30,11 @@ settle() { /usr/lib/wine/wineserver -w; }
 settle
 "$wine" "$setup" /S </dev/null >/dev/null 2>&1 || fail_step "installing silently" "see packaging/windows/installer.nsi"
 settle
-user=$(ls "$WINEPREFIX/drive_c/users" | grep -v '^Public$' | head -1)
-home=$WINEPREFIX/drive_c/users/$user
+home=
+for folder in "$WINEPREFIX"/drive_c/users/*; do
+  [[ $(basename "$folder") != Public ]] && home=$folder && break
+done
+[[ -n $home ]] || fail_step "finding the user's folder in the prefix" "see $WINEPREFIX/drive_c/users"
 installed=$home/AppData/Local/Programs/Quillmar
 shortcut="$home/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Quillmar 视频切片.lnk"
 for file in quillmar.exe quillmar-cli.exe ffmpeg.exe Uninstall.exe licenses/Qt-LGPL-3.0.txt; do
