@@ -4,6 +4,7 @@
 // Usage: run_screenshot CLIP OUT.png
 //        run_screenshot --during OUT.png CLIP CLIP...
 //        run_screenshot --ladder CLIP OUT.png
+//        run_screenshot --batch OUT.png CLIP CLIP...   after a batch of them
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -18,15 +19,17 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const bool during = argc > 3 && QByteArray(argv[1]) == "--during";
+  const bool batch = argc > 3 && QByteArray(argv[1]) == "--batch";
   // "--ladder CLIP OUT": strict slicing into an adaptive ladder.
   const bool ladder = argc == 4 && QByteArray(argv[1]) == "--ladder";
   if (ladder) ++argv;
-  if (!during && !ladder && argc != 3) return 2;
+  if (!during && !batch && !ladder && argc != 3) return 2;
   Window w;
   SimpleSlicerGUI& window = w.window;
   window.show();
   QStringList clips;
-  for (int i = during ? 3 : 1; i < (during ? argc : 2); ++i) clips << QString::fromLocal8Bit(argv[i]);
+  const bool many = during || batch;
+  for (int i = many ? 3 : 1; i < (many ? argc : 2); ++i) clips << QString::fromLocal8Bit(argv[i]);
   const QString out = QString::fromLocal8Bit(argv[2]);
   w.desktop->files_answers.push_back(clips);
   w.press("btn_pick_inputs");
