@@ -67,15 +67,23 @@ std::vector<Rendition> renditions_of(const SliceJob& job) {
   return renditions;
 }
 
+// A ladder's own playlists beside the task's: each rung's and its key
+// frames'; none for one rendition.
+std::vector<fs::path> rung_playlists(const SliceJob& job) {
+  std::vector<fs::path> playlists;
+  for (const Rung& rung : job.rungs) {
+    const SliceTask own = rung_task(job.task, rung);
+    playlists.push_back(own.outdir / path_from_bytes(own.playlist_name));
+    playlists.push_back(own.outdir / path_from_bytes(iframe_playlist_name(own)));
+  }
+  return playlists;
+}
+
 // Deletes the job's playlists, each rung's and its key frames' included;
 // whether there was one.
 bool remove_playlists(const SliceJob& job) {
-  std::vector<fs::path> playlists{job.playlist_path};
-  for (const Rendition& rendition : renditions_of(job)) {
-    if (job.rungs.empty()) break;
-    playlists.push_back(rendition.playlist);
-    playlists.push_back(rendition.task.outdir / path_from_bytes(iframe_playlist_name(rendition.task)));
-  }
+  std::vector<fs::path> playlists = rung_playlists(job);
+  playlists.push_back(job.playlist_path);
   bool any = false;
   for (const fs::path& playlist : playlists) {
     std::error_code ec;
@@ -362,11 +370,7 @@ JobEnd succeeded(const JobPlace& place, const SliceJob& job, const std::vector<J
     for (std::string& name : output.segment_names()) names.push_back(std::move(name));
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) end.outputs.push_back(job.task.outdir / path_from_bytes(name));
-  for (const Rendition& rendition : renditions_of(job)) {
-    if (job.rungs.empty()) break;
-    end.outputs.push_back(rendition.playlist);
-    end.outputs.push_back(rendition.task.outdir / path_from_bytes(iframe_playlist_name(rendition.task)));
-  }
+  for (fs::path& playlist : rung_playlists(job)) end.outputs.push_back(std::move(playlist));
   std::error_code ec;
   if (settings.make_m3u8 && !job.playlist_path.empty() && fs::exists(job.playlist_path, ec)) {
     place.log.put(texts::playlist_written(file_name_bytes(job.playlist_path)));

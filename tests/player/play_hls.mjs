@@ -4,15 +4,9 @@
 //   node play_hls.mjs FOLDER FILE...
 // Prints what played and exits 0 only when every file reached its end, a
 // playlist after every one of its segments was loaded.
-import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
-import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launch, serve } from './browser.mjs';
 
 const [folder, ...files] = process.argv.slice(2);
-const here = fileURLToPath(new URL('.', import.meta.url));
-const hlsJs = join(here, 'node_modules/hls.js/dist/hls.min.js');
 
 const page = file => `<!doctype html><video id="v" muted></video><script src="/hls.min.js"></script><script>
 const result = { file: ${JSON.stringify(file)}, fragments: 0, loaded: [], ended: false, error: null, errors: [] };
@@ -44,29 +38,9 @@ if (${JSON.stringify(file.endsWith('.m3u8'))}) {
 video.play().catch(e => { result.error = String(e); });
 </script>`;
 
-// Serves the page, hls.js and the folder's files; request paths are decoded
-// as a web server does, so a URI reference names the file it encodes.
-const server = createServer(async (request, response) => {
-  try {
-    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    if (path.startsWith('/page/')) return response.end(page(path.slice('/page/'.length)));
-    if (path === '/hls.min.js') return response.end(await readFile(hlsJs));
-    if (!path.startsWith('/media/')) throw new Error('not found');
-    const file = resolve(folder, path.slice('/media/'.length));
-    if (!file.startsWith(resolve(folder) + '/')) throw new Error('outside');
-    response.end(await readFile(file));
-  } catch {
-    response.statusCode = 404;
-    response.end();
-  }
-});
-await new Promise(done => server.listen(0, '127.0.0.1', done));
+const server = await serve(folder, page);
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-});
+const browser = await launch();
 const results = [];
 try {
   for (const file of files) {

@@ -7,15 +7,9 @@
 // rates of the rungs it fetched from and how many stretches the buffer
 // holds at the end (one: no gap). Exits 0 when every way ended without a
 // stall or a gap, and the throttled play fetched from lower rungs.
-import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
-import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launch, serve } from './browser.mjs';
 
 const [folder, file] = process.argv.slice(2);
-const here = fileURLToPath(new URL('.', import.meta.url));
-const hlsJs = join(here, 'node_modules/hls.js/dist/hls.min.js');
 
 const page = (way) => `<!doctype html><video id="v" muted></video><script src="/hls.min.js"></script><script>
 const result = { way: ${JSON.stringify(way)}, ended: false, error: null, errors: [], fetched: [], switches: 0,
@@ -46,27 +40,9 @@ hls.attachMedia(video);
 video.play().catch(e => { result.error = String(e); });
 </script>`;
 
-const server = createServer(async (request, response) => {
-  try {
-    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    if (path.startsWith('/page/')) return response.end(page(path.slice('/page/'.length)));
-    if (path === '/hls.min.js') return response.end(await readFile(hlsJs));
-    if (!path.startsWith('/media/')) throw new Error('not found');
-    const media = resolve(folder, path.slice('/media/'.length));
-    if (!media.startsWith(resolve(folder) + '/')) throw new Error('outside');
-    response.end(await readFile(media));
-  } catch {
-    response.statusCode = 404;
-    response.end();
-  }
-});
-await new Promise(done => server.listen(0, '127.0.0.1', done));
+const server = await serve(folder, page);
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-});
+const browser = await launch();
 const results = {};
 try {
   for (const way of ['unthrottled', 'throttled', 'switching']) {
