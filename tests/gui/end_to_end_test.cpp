@@ -295,15 +295,7 @@ class EndToEndTest : public QObject {
     std::ofstream(wrapper) << "#!/bin/sh\ntrap '' TERM\n" << FFMPEG_PROGRAM << " \"$@\"\nexit $?\n";
     fs::permissions(wrapper, fs::perms::owner_all);
     // Every process whose command line names this folder.
-    const auto running = [&] {
-      std::vector<int> pids;
-      for (const auto& e : fs::directory_iterator("/proc")) {
-        std::ifstream in(e.path() / "cmdline", std::ios::binary);
-        const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (line.find(folder.string()) != std::string::npos) pids.push_back(std::atoi(e.path().filename().c_str()));
-      }
-      return pids;
-    };
+    const auto running = [&] { return processes_naming(folder.string()); };
     Window w;
     w.type("ent_ffmpeg", QString::fromStdString(wrapper.string()));
     w.choose({folder / "long.mp4"});
