@@ -107,6 +107,14 @@ fi
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 tail -1 "$check/cli.json" | grep -q '^{"event":"batch_end","result":"ok"' ||
   { tail -3 "$check/cli.json" >&2; echo "check_windows_zip: quillmar-cli.exe did not end with success" >&2; exit 1; }
+# ffmpeg's banner, which the log shows, names no folder of the machine that
+# built it.
+grep -q 'configuration: --' "$check/cli.json" ||
+  { echo "check_windows_zip: ffmpeg's banner is not in quillmar-cli.exe's log" >&2; exit 1; }
+if grep -o 'configuration: --[^"]*' "$check/cli.json" | grep -E -- "--prefix=($HOME|/root|/home)|\.cache"; then
+  echo "check_windows_zip: the bundled ffmpeg's banner shows the build machine's folders" >&2
+  exit 1
+fi
 packets=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets \
           -of default=nk=1:nw=1 "$cli_folder/out_slices/playlist.m3u8" 2>/dev/null | tail -1 || true)
 [[ $packets == 300 ]] ||
