@@ -248,10 +248,22 @@ Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& set
 bool ladder_has_audio(const SourceFacts& source) { return !source.known || source.first("audio"); }
 
 std::string display_command(const SliceCommand& command, const SliceTask& task, Platform platform) {
-  std::string line = format_command(command.args, platform);
-  if (!command.names_relative_to_outdir) return line;
+  if (!command.names_relative_to_outdir) {
+    const std::string line = format_command(command.args, platform);
+    return platform == Platform::windows ? guard_cmd_variables(line) : line;
+  }
+  // The child is started by a program path read against our own working
+  // folder, not the output folder the line changes to first.
+  std::vector<std::string> args = command.args;
+  const std::filesystem::path program = path_from_bytes(args.front());
+  std::error_code ec;
+  if (program.is_relative() && program.has_parent_path()) {
+    const auto absolute = std::filesystem::absolute(program, ec);
+    if (!ec) args.front() = path_bytes(absolute);
+  }
+  const std::string line = format_command(args, platform);
   const std::string folder = path_bytes(task.outdir);
-  if (platform == Platform::windows) return "cd /d \"" + folder + "\" && " + line;
+  if (platform == Platform::windows) return guard_cmd_variables("cd /d \"" + folder + "\" && " + line);
   return "cd " + quote_argument(folder, platform) + " && " + line;
 }
 

@@ -55,3 +55,53 @@ TEST(FormatCommand, QuotesOnlyWhatNeedsIt) {
             "'/v/视频.mp4' a@b%c+d=e:f,g./h-i_j 'it'\"'\"'s'");
   EXPECT_EQ(format_command({"a\"b", "x\\\"y", "tail\\ x\\"}, Platform::windows), "a\\\"b x\\\\\\\"y \"tail\\ x\\\\\"");
 }
+
+TEST(FormatCommand, CmdExpandsNoVariableInAWindowsLine) {
+  struct Case {
+    const char* line;
+    const char* guarded;
+  };
+  const Case cases[] = {
+      // No name cmd could look up: the line is the child's own.
+      {"ffmpeg -i C:\\v\\a.mp4 -hls_segment_filename \"C:\\v w\\a_%05d.ts\" p.m3u8",
+       "ffmpeg -i C:\\v\\a.mp4 -hls_segment_filename \"C:\\v w\\a_%05d.ts\" p.m3u8"},
+      {"a 50% off %", "a 50% off %"},
+      {"%%", "%%"},
+      {"C:\\%\\%", "C:\\%\\%"},
+      // Outside quotes a caret, inside a pair of quotes, around one letter.
+      {"C:\\%TEMP%\\a.mp4", "C:\\%^TEMP%\\a.mp4"},
+      {"\"C:\\%USERPROFILE%\\x y\"", "\"C:\\%\"U\"SERPROFILE%\\x y\""},
+      {"%PATH:~0,5% %PROGRAMFILES(X86)%", "%^PATH:~0,5% %^PROGRAMFILES(X86)%"},
+      // The letter is one no backslash stands before.
+      {"%\\a\\b%", "%\\a\\b%"},
+      {"%\\ab%", "%\\a^b%"},
+      // Each pair in a run of percent signs.
+      {"%A%B%C%", "%^A%^B%^C%"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(guard_cmd_variables(c.line), c.guarded) << c.line;
+}
+
+namespace {
+
+// What a program started from cmd receives: cmd drops each caret outside
+// quotes and keeps the character after it.
+std::string as_cmd_passes_it(const std::string& line) {
+  std::string out;
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (!quoted && line[i] == '^' && i + 1 < line.size()) {
+      out += line[++i];
+      continue;
+    }
+    if (line[i] == '"') quoted = !quoted;
+    out += line[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(FormatCommand, GuardedWindowsLinesReadBackTheSame) {
+  const Args args{"C:\\%USERPROFILE%\\视频 1\\a.mp4", "%TEMP%", "x%HOME%\\", "\"%q%\"", "a b%c%d e", "%1%\\%2%"};
+  EXPECT_EQ(parse_windows(as_cmd_passes_it(guard_cmd_variables(format_command(args, Platform::windows)))), args);
+}
