@@ -1,0 +1,329 @@
+#!/usr/bin/env bash
+# The README's recipes for many machines, run as written against real
+# engines on this machine: GNU parallel over ssh to two loopback "hosts"
+# (a private sshd on 127.0.0.1 and 127.0.0.2) and a Slurm job array on a
+# one-node Slurm (munged, slurmctld and slurmd with every file of theirs in
+# a temporary folder, listening on loopback only). The only changes are the
+# lines that say where the library is and which hosts to use. Every daemon
+# is started here and ended here by its pid.
+#   cluster.sh README MAN_PAGE QUILLMAR_CLI
+set -euo pipefail
+readme=$1 man_page=$2 cli=$(realpath "$3")
+if [[ $(id -u) -ne 0 ]]; then
+  echo "cluster: skipped: sshd, munged and slurmd need root"
+  exit 77
+fi
+for program in /usr/sbin/sshd /usr/sbin/munged /usr/sbin/slurmctld /usr/sbin/slurmd sbatch parallel; do
+  command -v "$program" >/dev/null ||
+    { echo "cluster: $program is missing: run scripts/bootstrap" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+chmod 755 "$work"
+pids=()
+finish() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  done
+  rm -rf "$work"
+}
+trap finish EXIT
+fail() { echo "cluster: $*" >&2; exit 1; }
+
+# wait_for SECONDS WHAT COMMAND...: until COMMAND succeeds, or fails the test.
+wait_for() {
+  local seconds=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < deadline)) || fail "no $what after ${seconds} s"
+    sleep 0.2
+  done
+}
+
+# The recipes: the sh blocks under "### Many machines", in order.
+awk -v dir="$work" '/^### Many machines/ { inside = 1; next } inside && /^## / { exit }
+  inside && /^```sh/ { n++; on = 1; next } on && /^```/ { on = 0; next } on { print > (dir "/block-" n) }' "$readme"
+for n in 1 2 3 4; do [[ -s $work/block-$n ]] || fail "README: no recipe block $n under Many machines"; done
+# The man page gives the same lines.
+man_text=$(sed -e 's/\\-/-/g' -e 's/\\e/\\/g' "$man_page")
+for n in 1 2 3 4; do
+  while IFS= read -r line; do
+    [[ -z $line || $line == \#* ]] && continue
+    grep -qxF -- "$line" <<<"$man_text" || fail "the man page lacks the README's line: $line"
+  done <"$work/block-$n"
+done
+grep -qx 'hosts=node1,node2' "$work/block-1" || fail "README: no line hosts=node1,node2"
+
+# A small library: three folders of three 2 s clips (50 frames), names with
+# spaces and Chinese, and a folder with one 40 s clip (1,000 frames) that is
+# still being sliced when a test stops it.
+lib=$work/library
+mkdir -p "$work/bin" "$work/run"
+ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=160x120:rate=25:duration=2 -f lavfi -i sine=duration=2 \
+  -c:v libx264 -preset ultrafast -g 25 -c:a aac -shortest "$work/clip.mp4"
+ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240:rate=25:duration=40 -f lavfi -i sine=duration=40 \
+  -c:v libx264 -preset ultrafast -g 25 -c:a aac -shortest "$work/long.mp4"
+declare -A frames_of
+for folder in "s 1" "第三季" "show/season 4"; do
+  mkdir -p "$lib/$folder"
+  for episode in a "c d" "第一集"; do
+    cp "$work/clip.mp4" "$lib/$folder/$episode.mp4"
+    frames_of[$lib/$folder/out_slices/$episode/playlist.m3u8]=50
+  done
+done
+mkdir -p "$lib/长片" && cp "$work/long.mp4" "$lib/长片/正片.mp4"
+frames_of[$lib/长片/out_slices/playlist.m3u8]=1000
+long_folder=$lib/长片
+
+# quillmar-cli on every "host"'s PATH; with $work/bad present it is given a
+# bad setting, as a mistyped option would be.
+cat >"$work/bin/quillmar-cli" <<EOF
+#!/bin/sh
+if [ -e "$work/bad" ]; then exec "$cli" --seconds 0 "\$@"; fi
+exec "$cli" "\$@"
+EOF
+chmod +x "$work/bin/quillmar-cli"
+export PATH=$work/bin:$PATH
+
+clean_outputs() { find "$lib" -name out_slices -prune -exec rm -rf {} +; }
+
+# Every video's playlist plays all its frames, and each output folder holds
+# its playlist and the files it lists, nothing else.
+check_library() {
+  local what=$1 playlist frames made=0 name
+  for playlist in "${!frames_of[@]}"; do
+    [[ -f $playlist ]] || fail "$what: no $playlist"
+    frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 \
+             "$playlist")
+    frames=${frames%%$'\n'*}
+    [[ $frames == "${frames_of[$playlist]}" ]] ||
+      fail "$what: $playlist plays $frames frames, not ${frames_of[$playlist]}"
+    while IFS= read -r -d '' name; do
+      name=${name##*/}
+      [[ $name == playlist.m3u8 || $name == .quillmar.lock ]] && continue
+      grep -qxF "$name" "$playlist" || fail "$what: $(dirname "$playlist")/$name is not in its playlist"
+    done < <(find "$(dirname "$playlist")" -maxdepth 1 -type f -print0)
+    made=$((made + 1))
+  done
+  echo "cluster: $what: $made playlists, each playing every frame, no other files"
+}
+
+# An ffmpeg slicing FOLDER runs: its pid.
+ffmpeg_in() { pgrep -f -- "-i $1/" | while read -r pid; do [[ $(ps -o comm= -p "$pid") == ffmpeg ]] && echo "$pid"; done; }
+long_folder_sliced() { [[ -n $(ffmpeg_in "$long_folder") ]]; }
+# SIGTERM to the quillmar-cli whose ffmpeg slices the long folder, once there is one.
+stop_long_folder_task() {
+  local pid parent
+  for pid in $(ffmpeg_in "$long_folder"); do
+    parent=$(ps -o ppid= -p "$pid" | tr -d ' ')
+    [[ -n $parent && $(ps -o comm= -p "$parent") == quillmar-cli ]] && kill -TERM "$parent" && return 0
+  done
+  return 1
+}
+nothing_running() { ! pgrep -f "^$cli " >/dev/null && [[ -z $(ffmpeg_in "$lib") ]]; }
+
+# --- GNU parallel over ssh ---------------------------------------------------
+ssh_dir=$work/ssh
+mkdir -p "$ssh_dir" /run/sshd
+ssh-keygen -q -t ed25519 -N '' -f "$ssh_dir/host_key"
+ssh-keygen -q -t ed25519 -N '' -f "$ssh_dir/id"
+cp "$ssh_dir/id.pub" "$ssh_dir/authorized_keys"
+port=$((20000 + RANDOM % 20000))
+cat >"$ssh_dir/sshd_config" <<EOF
+Port $port
+ListenAddress 127.0.0.1
+ListenAddress 127.0.0.2
+HostKey $ssh_dir/host_key
+AuthorizedKeysFile $ssh_dir/authorized_keys
+PidFile $ssh_dir/sshd.pid
+StrictModes no
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+UsePAM no
+SetEnv PATH=$PATH
+EOF
+cat >"$ssh_dir/config" <<EOF
+Host *
+  Port $port
+  IdentityFile $ssh_dir/id
+  IdentitiesOnly yes
+  StrictHostKeyChecking no
+  UserKnownHostsFile /dev/null
+  BatchMode yes
+  LogLevel ERROR
+EOF
+/usr/sbin/sshd -f "$ssh_dir/sshd_config" -E "$ssh_dir/sshd.log"
+wait_for 10 "sshd pid file" test -s "$ssh_dir/sshd.pid"
+pids+=("$(cat "$ssh_dir/sshd.pid")")
+export PARALLEL_SSH="ssh -F $ssh_dir/config"
+for host in 127.0.0.1 127.0.0.2; do
+  $PARALLEL_SSH "$host" true || fail "cannot reach $host over ssh (see $ssh_dir/sshd.log)"
+done
+
+parallel_block=$(sed -e "s|^library=/srv/videos\$|library='$lib'|" -e 's|^hosts=node1,node2$|hosts=127.0.0.1,127.0.0.2|' \
+                 "$work/block-1")
+run_parallel() { (cd "$work/run" && bash -c "$parallel_block") >"$work/parallel.out" 2>&1; }
+# The job log's exit value for FOLDER's last try.
+exit_in_joblog() { awk -F '\t' -v f="$1" 'index($9, f) { v = $7 } END { print v }' "$work/run/slice.log"; }
+
+clean_outputs
+run_parallel || { tail -20 "$work/parallel.out" >&2; fail "parallel: the recipe failed"; }
+check_library "parallel"
+[[ $(awk -F '\t' 'NR > 1 && $7 != 0' "$work/run/slice.log") == "" ]] || fail "parallel: the job log has a failure"
+grep -q '127.0.0.1' "$work/run/slice.log" && grep -q '127.0.0.2' "$work/run/slice.log" ||
+  fail "parallel: the folders did not go over both hosts"
+
+# A remote quillmar-cli stopped mid-run exits 143 and its folder is run again.
+clean_outputs
+rm -f "$work/run/slice.log"
+run_parallel &
+runner=$!
+wait_for 120 "ffmpeg slicing $long_folder" stop_long_folder_task
+wait "$runner" || { tail -20 "$work/parallel.out" >&2; fail "parallel: the run with a stopped task failed"; }
+check_library "parallel, one task stopped mid-run"
+[[ $(exit_in_joblog "$long_folder") == 0 ]] || fail "parallel: the stopped folder's last try did not end with 0"
+
+# SIGTERM to parallel stops every remote task, ffmpeg and all; the same
+# lines again finish the library.
+clean_outputs
+rm -f "$work/run/slice.log"
+run_parallel &
+runner=$!
+wait_for 120 "ffmpeg slicing $long_folder" long_folder_sliced
+pkill -TERM -f "^/usr/bin/perl /usr/bin/parallel -0 --sshlogin"
+wait "$runner" && fail "parallel: a stopped run ended with 0"
+wait_for 20 "end of every quillmar-cli and ffmpeg after SIGTERM" nothing_running
+[[ -f $long_folder/out_slices/playlist.m3u8 ]] && fail "parallel: the stopped folder kept a playlist"
+run_parallel || { tail -20 "$work/parallel.out" >&2; fail "parallel: resuming failed"; }
+check_library "parallel, stopped with SIGTERM and resumed"
+
+# A bad setting stops the run with exit 2 before the library is spread.
+clean_outputs
+rm -f "$work/run/slice.log"
+touch "$work/bad"
+status=0
+run_parallel || status=$?
+rm "$work/bad"
+[[ $status == 2 ]] || fail "parallel: a bad setting ended with $status, not 2"
+[[ -z $(find "$lib" -name '*.m3u8') && ! -e $work/run/slice.log ]] || fail "parallel: a bad setting sliced something"
+echo "cluster: parallel: a bad setting ends the run with 2 and slices nothing"
+
+# A broken file fails its folder (exit 1) on every try; the job log names it.
+clean_outputs
+rm -f "$work/run/slice.log"
+head -c 100000 /dev/urandom >"$lib/第三季/坏.mp4"
+status=0
+run_parallel || status=$?
+rm "$lib/第三季/坏.mp4"
+[[ $status == 1 ]] || fail "parallel: a broken file ended the run with $status, not 1 (one job failed)"
+[[ $(exit_in_joblog "$lib/第三季") == 1 ]] || fail "parallel: the job log does not give the broken file's folder exit 1"
+echo "cluster: parallel: a broken file's folder is in the job log with exit 1"
+
+kill "$(cat "$ssh_dir/sshd.pid")"
+
+# --- a Slurm job array -----------------------------------------------------
+slurm=$work/slurm
+mkdir -p "$slurm/munge" "$slurm/state" "$slurm/spool" "$slurm/log"
+# munged needs a socket folder that everyone can enter.
+chmod 755 "$slurm" "$slurm/munge"
+head -c 1024 /dev/urandom >"$slurm/munge.key"
+chmod 600 "$slurm/munge.key"
+/usr/sbin/munged --force --socket="$slurm/munge/socket" --key-file="$slurm/munge.key" \
+  --pid-file="$slurm/munge/pid" --log-file="$slurm/log/munged.log" --seed-file="$slurm/munge/seed"
+pids+=("$(cat "$slurm/munge/pid")")
+ctld_port=$((40000 + RANDOM % 10000))
+cat >"$slurm/slurm.conf" <<EOF
+ClusterName=quillmar
+SlurmctldHost=localhost(127.0.0.1)
+SlurmctldPort=$ctld_port
+SlurmdPort=$((ctld_port + 1))
+SlurmUser=root
+SlurmdUser=root
+AuthType=auth/munge
+CredType=cred/munge
+# A requeued task waits cred_expire before it starts again (2 minutes by default).
+AuthInfo=socket=$slurm/munge/socket,cred_expire=10
+CommunicationParameters=NoInAddrAny,NoCtldInAddrAny
+StateSaveLocation=$slurm/state
+SlurmdSpoolDir=$slurm/spool
+SlurmctldPidFile=$slurm/slurmctld.pid
+SlurmdPidFile=$slurm/slurmd.pid
+SlurmctldLogFile=$slurm/log/slurmctld.log
+SlurmdLogFile=$slurm/log/slurmd.log
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+JobAcctGatherType=jobacct_gather/none
+SchedulerType=sched/builtin
+SelectType=select/cons_tres
+SelectTypeParameters=CR_Core
+ReturnToService=2
+MpiDefault=none
+NodeName=localhost NodeAddr=127.0.0.1 CPUs=$(nproc) State=UNKNOWN
+PartitionName=main Nodes=localhost Default=YES MaxTime=INFINITE State=UP
+EOF
+export SLURM_CONF=$slurm/slurm.conf
+/usr/sbin/slurmctld -i
+wait_for 10 "slurmctld pid file" test -s "$slurm/slurmctld.pid"
+pids+=("$(cat "$slurm/slurmctld.pid")")
+/usr/sbin/slurmd -N localhost
+wait_for 10 "slurmd pid file" test -s "$slurm/slurmd.pid"
+pids+=("$(cat "$slurm/slurmd.pid")")
+node_idle() { [[ $(sinfo -h -N -o %t 2>/dev/null) == idle ]]; }
+wait_for 30 "an idle Slurm node (see $slurm/log)" node_idle
+
+cp "$work/block-2" "$work/run/slice.sbatch"
+slurm_block=$(sed -e "s|^library=/srv/videos\$|library='$lib'|" "$work/block-3")
+run_slurm() { (cd "$work/run" && bash -c "$slurm_block") >"$work/slurm.out" 2>&1; }
+resubmit() { (cd "$work/run" && bash -c "$(cat "$work/block-4")") >>"$work/slurm.out" 2>&1; }
+# The statuses the task log gives the folder's task, in order.
+task_of() { tr '\0' '\n' <"$work/run/folders.list" | grep -nxF "$1" | cut -d: -f1 | awk '{ print $1 - 1 }'; }
+statuses_of() { awk -F '\t' -v t="$(task_of "$1")" '$1 == t { printf "%s ", $2 }' "$work/run/folders.list.log"; }
+
+clean_outputs
+run_slurm || { tail -20 "$work/slurm.out" >&2; fail "slurm: the recipe failed"; }
+check_library "slurm"
+[[ $(cut -f2 "$work/run/folders.list.log" | sort -u) == 0 ]] || fail "slurm: a task did not end with 0"
+[[ $(wc -l <"$work/run/folders.list.log") == 4 ]] || fail "slurm: not one task per folder"
+
+# scontrol requeue stops a task mid-run (143) and Slurm starts it again.
+clean_outputs
+rm -f "$work/run/folders.list.log"
+run_slurm &
+runner=$!
+wait_for 120 "ffmpeg slicing $long_folder" long_folder_sliced
+job=$(squeue -h -o %F | head -1)
+scontrol requeue "${job}_$(task_of "$long_folder")"
+wait "$runner" || { tail -20 "$work/slurm.out" >&2; fail "slurm: the run with a requeued task failed"; }
+check_library "slurm, one task requeued mid-run"
+[[ $(statuses_of "$long_folder") == "143 0 " ]] || fail "slurm: the requeued task logged $(statuses_of "$long_folder")"
+
+# A bad setting ends the array with 2; the tasks not yet started never run.
+clean_outputs
+rm -f "$work/run/folders.list.log"
+touch "$work/bad"
+status=0
+run_slurm || status=$?
+rm "$work/bad"
+[[ $status == 2 ]] || fail "slurm: a bad setting ended with $status, not 2"
+[[ -z $(find "$lib" -name '*.m3u8') ]] || fail "slurm: a bad setting sliced something"
+(($(wc -l <"$work/run/folders.list.log") < 4)) || fail "slurm: every task ran despite the bad setting"
+wait_for 30 "an empty queue" test -z "$(squeue -h)"
+echo "cluster: slurm: a bad setting ends the array with 2 and slices nothing"
+
+# A broken file fails its task with 1; submitted again, only that task runs.
+clean_outputs
+rm -f "$work/run/folders.list.log"
+head -c 100000 /dev/urandom >"$lib/第三季/坏.mp4"
+status=0
+run_slurm || status=$?
+[[ $status == 1 ]] || fail "slurm: a broken file ended the array with $status, not 1"
+[[ $(statuses_of "$lib/第三季") == "1 " ]] || fail "slurm: the broken file's task logged $(statuses_of "$lib/第三季")"
+lines=$(wc -l <"$work/run/folders.list.log")
+resubmit || true
+rm "$lib/第三季/坏.mp4"
+[[ $(statuses_of "$lib/第三季") == "1 1 " && $(wc -l <"$work/run/folders.list.log") == $((lines + 1)) ]] ||
+  fail "slurm: submitting the failed tasks again ran more than the broken file's task"
+echo "cluster: slurm: a broken file's task is logged with 1 and is the only one submitted again"
