@@ -56,6 +56,20 @@ for n in 1 2 3 4; do
   done <"$work/block-$n"
 done
 grep -qx 'hosts=node1,node2' "$work/block-1" || fail "README: no line hosts=node1,node2"
+# The Kubernetes Job stays on paper: its fields are what the README says.
+awk '/^### Many machines/ { inside = 1; next } inside && /^## / { exit }
+  inside && /^```yaml/ { on = 1; next } on && /^```/ { exit } on' "$readme" >"$work/job.yaml"
+/usr/bin/python3 - "$work/job.yaml" <<'PY' || fail "README: the Kubernetes Job is not as its text says"
+import sys, yaml
+job = yaml.safe_load(open(sys.argv[1], encoding="utf-8"))
+spec, pod = job["spec"], job["spec"]["template"]["spec"]
+assert spec["completionMode"] == "Indexed" and spec["podReplacementPolicy"] == "Failed", spec
+rule = spec["podFailurePolicy"]["rules"][0]
+assert rule["action"] == "FailJob" and rule["onExitCodes"]["values"] == [2], rule
+assert pod["restartPolicy"] == "Never" and pod["terminationGracePeriodSeconds"] > 3, pod
+command = pod["containers"][0]["command"][-1]
+assert "folders.list" in command and "JOB_COMPLETION_INDEX" in command, command
+PY
 
 # A small library: three folders of three 2 s clips (50 frames), names with
 # spaces and Chinese, and a folder with one 40 s clip (1,000 frames) that is
