@@ -20,28 +20,9 @@ done
 
 work=$(mktemp -d)
 chmod 755 "$work"
-pids=()
-finish() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  done
-  rm -rf "$work"
-}
-trap finish EXIT
+source "$(dirname "$0")/engines.sh"
+trap 'stop_engines; rm -rf "$work"' EXIT
 fail() { echo "cluster: $*" >&2; exit 1; }
-
-# wait_for SECONDS WHAT COMMAND...: until COMMAND succeeds, or fails the test.
-wait_for() {
-  local seconds=$1 what=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || fail "no $what after ${seconds} s"
-    sleep 0.2
-  done
-}
 
 # The recipes: the sh blocks under "### Many machines", in order.
 awk -v dir="$work" '/^### Many machines/ { inside = 1; next } inside && /^## / { exit }
@@ -140,42 +121,7 @@ stop_long_folder_task() {
 nothing_running() { ! pgrep -f "^$cli " >/dev/null && [[ -z $(ffmpeg_in "$lib") ]]; }
 
 # --- GNU parallel over ssh ---------------------------------------------------
-ssh_dir=$work/ssh
-mkdir -p "$ssh_dir" /run/sshd
-ssh-keygen -q -t ed25519 -N '' -f "$ssh_dir/host_key"
-ssh-keygen -q -t ed25519 -N '' -f "$ssh_dir/id"
-cp "$ssh_dir/id.pub" "$ssh_dir/authorized_keys"
-port=$((20000 + RANDOM % 20000))
-cat >"$ssh_dir/sshd_config" <<EOF
-Port $port
-ListenAddress 127.0.0.1
-ListenAddress 127.0.0.2
-HostKey $ssh_dir/host_key
-AuthorizedKeysFile $ssh_dir/authorized_keys
-PidFile $ssh_dir/sshd.pid
-StrictModes no
-PasswordAuthentication no
-KbdInteractiveAuthentication no
-UsePAM no
-SetEnv PATH=$PATH
-EOF
-cat >"$ssh_dir/config" <<EOF
-Host *
-  Port $port
-  IdentityFile $ssh_dir/id
-  IdentitiesOnly yes
-  StrictHostKeyChecking no
-  UserKnownHostsFile /dev/null
-  BatchMode yes
-  LogLevel ERROR
-EOF
-/usr/sbin/sshd -f "$ssh_dir/sshd_config" -E "$ssh_dir/sshd.log"
-wait_for 10 "sshd pid file" test -s "$ssh_dir/sshd.pid"
-pids+=("$(cat "$ssh_dir/sshd.pid")")
-export PARALLEL_SSH="ssh -F $ssh_dir/config"
-for host in 127.0.0.1 127.0.0.2; do
-  $PARALLEL_SSH "$host" true || fail "cannot reach $host over ssh (see $ssh_dir/sshd.log)"
-done
+start_ssh_hosts "$work/ssh"
 
 parallel_block=$(sed -e "s|^library=/srv/videos\$|library='$lib'|" -e 's|^hosts=node1,node2$|hosts=127.0.0.1,127.0.0.2|' \
                  "$work/block-1")
@@ -236,57 +182,10 @@ rm "$lib/第三季/坏.mp4"
 [[ $(exit_in_joblog "$lib/第三季") == 1 ]] || fail "parallel: the job log does not give the broken file's folder exit 1"
 echo "cluster: parallel: a broken file's folder is in the job log with exit 1"
 
-kill "$(cat "$ssh_dir/sshd.pid")"
+stop_engines
 
 # --- a Slurm job array -----------------------------------------------------
-slurm=$work/slurm
-mkdir -p "$slurm/munge" "$slurm/state" "$slurm/spool" "$slurm/log"
-# munged needs a socket folder that everyone can enter.
-chmod 755 "$slurm" "$slurm/munge"
-head -c 1024 /dev/urandom >"$slurm/munge.key"
-chmod 600 "$slurm/munge.key"
-/usr/sbin/munged --force --socket="$slurm/munge/socket" --key-file="$slurm/munge.key" \
-  --pid-file="$slurm/munge/pid" --log-file="$slurm/log/munged.log" --seed-file="$slurm/munge/seed"
-pids+=("$(cat "$slurm/munge/pid")")
-ctld_port=$((40000 + RANDOM % 10000))
-cat >"$slurm/slurm.conf" <<EOF
-ClusterName=quillmar
-SlurmctldHost=localhost(127.0.0.1)
-SlurmctldPort=$ctld_port
-SlurmdPort=$((ctld_port + 1))
-SlurmUser=root
-SlurmdUser=root
-AuthType=auth/munge
-CredType=cred/munge
-# A requeued task waits cred_expire before it starts again (2 minutes by default).
-AuthInfo=socket=$slurm/munge/socket,cred_expire=10
-CommunicationParameters=NoInAddrAny,NoCtldInAddrAny
-StateSaveLocation=$slurm/state
-SlurmdSpoolDir=$slurm/spool
-SlurmctldPidFile=$slurm/slurmctld.pid
-SlurmdPidFile=$slurm/slurmd.pid
-SlurmctldLogFile=$slurm/log/slurmctld.log
-SlurmdLogFile=$slurm/log/slurmd.log
-ProctrackType=proctrack/linuxproc
-TaskPlugin=task/none
-JobAcctGatherType=jobacct_gather/none
-SchedulerType=sched/builtin
-SelectType=select/cons_tres
-SelectTypeParameters=CR_Core
-ReturnToService=2
-MpiDefault=none
-NodeName=localhost NodeAddr=127.0.0.1 CPUs=$(nproc) State=UNKNOWN
-PartitionName=main Nodes=localhost Default=YES MaxTime=INFINITE State=UP
-EOF
-export SLURM_CONF=$slurm/slurm.conf
-/usr/sbin/slurmctld -i
-wait_for 10 "slurmctld pid file" test -s "$slurm/slurmctld.pid"
-pids+=("$(cat "$slurm/slurmctld.pid")")
-/usr/sbin/slurmd -N localhost
-wait_for 10 "slurmd pid file" test -s "$slurm/slurmd.pid"
-pids+=("$(cat "$slurm/slurmd.pid")")
-node_idle() { [[ $(sinfo -h -N -o %t 2>/dev/null) == idle ]]; }
-wait_for 30 "an idle Slurm node (see $slurm/log)" node_idle
+start_slurm "$work/slurm"
 
 cp "$work/block-2" "$work/run/slice.sbatch"
 slurm_block=$(sed -e "s|^library=/srv/videos\$|library='$lib'|" "$work/block-3")
