@@ -146,6 +146,35 @@ wait "$runner" || { tail -20 "$work/parallel.out" >&2; fail "parallel: the run w
 check_library "parallel, one task stopped mid-run"
 [[ $(exit_in_joblog "$long_folder") == 0 ]] || fail "parallel: the stopped folder's last try did not end with 0"
 
+# A host lost mid-run: the remote quillmar-cli gets SIGTERM as its ssh
+# session ends, and parallel runs the folder again.
+drop_long_folder_connection() {
+  local pid parent client_port sessions
+  for pid in $(ffmpeg_in "$long_folder"); do
+    parent=$(ps -o ppid= -p "$pid" | tr -d ' ')
+    [[ -n $parent && $(ps -o comm= -p "$parent") == quillmar-cli ]] || continue
+    # Its ssh session's connection, and the sshd processes that hold it.
+    client_port=$(tr '\0' '\n' <"/proc/$parent/environ" | sed -n 's/^SSH_CONNECTION=[^ ]* \([0-9]*\) .*/\1/p')
+    [[ -n $client_port ]] || continue
+    sessions=$(ss -Htnp state established "( dport = :$client_port )" | grep -o 'pid=[0-9]*' | cut -d= -f2 | sort -u)
+    [[ -n $sessions ]] || continue
+    dropped=$parent
+    kill -KILL $sessions
+    return 0
+  done
+  return 1
+}
+dropped_ended() { ! kill -0 "$dropped" 2>/dev/null; }
+clean_outputs
+rm -f "$work/run/slice.log"
+run_parallel &
+runner=$!
+wait_for 120 "ffmpeg slicing $long_folder" drop_long_folder_connection
+wait_for 10 "the end of the quillmar-cli whose connection was cut" dropped_ended
+wait "$runner" || { tail -20 "$work/parallel.out" >&2; fail "parallel: the run that lost a connection failed"; }
+check_library "parallel, one connection lost mid-run"
+[[ $(exit_in_joblog "$long_folder") == 0 ]] || fail "parallel: the cut-off folder's last try did not end with 0"
+
 # SIGTERM to parallel stops every remote task, ffmpeg and all; the same
 # lines again finish the library.
 clean_outputs
