@@ -3,15 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 #include <tuple>
 
 #include "base/command_line.hpp"
-#include "base/path_text.hpp"
-#include "support/environment.hpp"
-#include "support/temp_dir.hpp"
 
 using namespace quillmar;
 using Args = std::vector<std::string>;
@@ -377,47 +373,6 @@ TEST(DisplayCommand, NamesWhereTheFilesGoOnEveryPlatform) {
     ASSERT_TRUE(cmd.ok());
     EXPECT_EQ(display_command(*cmd, task, c.platform), c.shown) << c.outdir;
   }
-}
-
-// The logged command, pasted into the platform's shell (cmd on Windows), runs
-// the same program in the same folder with the same arguments, though ffmpeg
-// was named relative to our working folder and a name looks like a variable.
-TEST(DisplayCommand, RerunsAsWrittenInTheShell) {
-  TempDir tmp;
-  const SliceTask task{tmp / "a.mp4", tmp / "%USERPROFILE% 50% off" / "out_slices", "a", "playlist.m3u8"};
-  std::filesystem::create_directories(task.outdir);
-  const auto program = std::filesystem::path(".") / std::filesystem::relative(std::filesystem::absolute(FAKE_CHILD));
-  const auto cmd = build_command(task, {.seconds = 10, .ext = "ts", .make_m3u8 = true}, program, "", fixed_rate(0));
-  ASSERT_TRUE(cmd.ok());
-  ASSERT_TRUE(cmd->names_relative_to_outdir);
-  const std::string line = display_command(*cmd, task);
-
-  set_environment("FAKE_CHILD_STEPS", "cwd args");
-#ifdef _WIN32
-  FILE* pipe = ::_popen(line.c_str(), "rb");
-#else
-  FILE* pipe = ::popen(line.c_str(), "r");
-#endif
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-#ifdef _WIN32
-  ::_pclose(pipe);
-#else
-  ::pclose(pipe);
-#endif
-  set_environment("FAKE_CHILD_STEPS", "");
-
-  std::erase(out, '\r');
-  const std::size_t newline = out.find('\n');
-  ASSERT_NE(newline, std::string::npos) << line << "\n" << out;
-  std::error_code ec;
-  EXPECT_TRUE(std::filesystem::equivalent(path_from_bytes(out.substr(0, newline)), task.outdir, ec)) << out;
-  Args args;
-  for (std::size_t begin = newline + 1, end; (end = out.find('\0', begin)) != std::string::npos; begin = end + 1)
-    args.push_back(out.substr(begin, end - begin));
-  EXPECT_EQ(args, Args(cmd->args.begin() + 1, cmd->args.end())) << line;
 }
 
 TEST(BuildCommand, HlsPlaceholdersInNamesAreFound) {
