@@ -106,19 +106,23 @@ check_library() {
   echo "cluster: $what: $made playlists, each playing every frame, no other files"
 }
 
-# An ffmpeg slicing FOLDER runs: its pid.
-ffmpeg_in() { pgrep -f -- "-i $1/" | while read -r pid; do [[ $(ps -o comm= -p "$pid") == ffmpeg ]] && echo "$pid"; done; }
-long_folder_sliced() { [[ -n $(ffmpeg_in "$long_folder") ]]; }
-# SIGTERM to the quillmar-cli whose ffmpeg slices the long folder, once there is one.
-stop_long_folder_task() {
-  local pid parent
-  for pid in $(ffmpeg_in "$long_folder"); do
-    parent=$(ps -o ppid= -p "$pid" | tr -d ' ')
-    [[ -n $parent && $(ps -o comm= -p "$parent") == quillmar-cli ]] && kill -TERM "$parent" && return 0
-  done
-  return 1
+# From one look at the process table (the long folder's ffmpeg may run for
+# only a second or two): the quillmar-cli whose ffmpeg slices FOLDER.
+slicing() {
+  ps -eo pid=,ppid=,comm=,args= | awk -v f=" -i $1/" '{ comm[$1] = $3 } $3 == "ffmpeg" && index($0, f) { under[$2] = 1 }
+    END { for (p in under) if (comm[p] == "quillmar-cli") print p }'
 }
-nothing_running() { ! pgrep -f "^$cli " >/dev/null && [[ -z $(ffmpeg_in "$lib") ]]; }
+long_folder_sliced() { [[ -n $(slicing "$long_folder") ]]; }
+# SIGTERM to the quillmar-cli slicing the long folder, once there is one.
+stop_long_folder_task() {
+  local pid
+  pid=$(slicing "$long_folder" | head -1)
+  [[ -n $pid ]] && kill -TERM "$pid"
+}
+nothing_running() {
+  ! ps -eo comm=,args= | awk -v f=" -i $lib/" -v cli="$cli" '($1 == "ffmpeg" && index($0, f)) || $2 == cli { found = 1 }
+    END { exit !found }'
+}
 
 # --- GNU parallel over ssh ---------------------------------------------------
 start_ssh_hosts "$work/ssh"
@@ -149,20 +153,15 @@ check_library "parallel, one task stopped mid-run"
 # A host lost mid-run: the remote quillmar-cli gets SIGTERM as its ssh
 # session ends, and parallel runs the folder again.
 drop_long_folder_connection() {
-  local pid parent client_port sessions
-  for pid in $(ffmpeg_in "$long_folder"); do
-    parent=$(ps -o ppid= -p "$pid" | tr -d ' ')
-    [[ -n $parent && $(ps -o comm= -p "$parent") == quillmar-cli ]] || continue
-    # Its ssh session's connection, and the sshd processes that hold it.
-    client_port=$(tr '\0' '\n' <"/proc/$parent/environ" | sed -n 's/^SSH_CONNECTION=[^ ]* \([0-9]*\) .*/\1/p')
-    [[ -n $client_port ]] || continue
-    sessions=$(ss -Htnp state established "( dport = :$client_port )" | grep -o 'pid=[0-9]*' | cut -d= -f2 | sort -u)
-    [[ -n $sessions ]] || continue
-    dropped=$parent
-    kill -KILL $sessions
-    return 0
-  done
-  return 1
+  local pid client_port sessions
+  pid=$(slicing "$long_folder" | head -1)
+  [[ -n $pid ]] || return 1
+  # Its ssh session's connection, and the sshd processes that hold it.
+  client_port=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^SSH_CONNECTION=[^ ]* \([0-9]*\) .*/\1/p')
+  sessions=$(ss -Htnp state established "( dport = :$client_port )" | grep -o 'pid=[0-9]*' | cut -d= -f2 | sort -u)
+  [[ -n $client_port && -n $sessions ]] || return 1
+  dropped=$pid
+  kill -KILL $sessions
 }
 dropped_ended() { ! kill -0 "$dropped" 2>/dev/null; }
 clean_outputs
@@ -241,6 +240,18 @@ scontrol requeue "${job}_$(task_of "$long_folder")"
 wait "$runner" || { tail -20 "$work/slurm.out" >&2; fail "slurm: the run with a requeued task failed"; }
 check_library "slurm, one task requeued mid-run"
 [[ $(statuses_of "$long_folder") == "143 0 " ]] || fail "slurm: the requeued task logged $(statuses_of "$long_folder")"
+
+# The node lost mid-run: Slurm puts its tasks back (--requeue), and they run
+# again once it is back.
+clean_outputs
+rm -f "$work/run/folders.list.log"
+run_slurm &
+runner=$!
+wait_for 120 "ffmpeg slicing $long_folder" long_folder_sliced
+scontrol update nodename=localhost state=down reason="lost in a test"
+wait "$runner" || { tail -20 "$work/slurm.out" >&2; fail "slurm: the run whose node was lost failed"; }
+check_library "slurm, its node lost mid-run"
+[[ $(statuses_of "$long_folder") == "143 0 " ]] || fail "slurm: the lost node's task logged $(statuses_of "$long_folder")"
 
 # A bad setting ends the array with 2; the tasks not yet started never run.
 clean_outputs
