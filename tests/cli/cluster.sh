@@ -43,9 +43,9 @@ awk '/^### Many machines/ { inside = 1; next } inside && /^## / { exit }
 /usr/bin/python3 - "$work/job.yaml" <<'PY' || fail "README: the Kubernetes Job is not as its text says"
 import sys, yaml
 job = yaml.safe_load(open(sys.argv[1], encoding="utf-8"))
-spec, pod = job["spec"], job["spec"]["template"]["spec"]
-assert spec["completionMode"] == "Indexed" and spec["podReplacementPolicy"] == "Failed", spec
-rule = spec["podFailurePolicy"]["rules"][0]
+indexed, pod = job["spec"], job["spec"]["template"]["spec"]
+assert indexed["completionMode"] == "Indexed" and indexed["podReplacementPolicy"] == "Failed", indexed
+rule = indexed["podFailurePolicy"]["rules"][0]
 assert rule["action"] == "FailJob" and rule["onExitCodes"]["values"] == [2], rule
 assert pod["restartPolicy"] == "Never" and pod["terminationGracePeriodSeconds"] > 3, pod
 command = pod["containers"][0]["command"][-1]
