@@ -1,6 +1,7 @@
 # What a Linux install holds, and the Debian package CPack makes of it
-# (scripts/package-deb): the program and the command line, its desktop entry and icons, the
-# AppStream metainfo, the man page and the Debian copyright and the changelog.
+# (scripts/package-deb): the program, its desktop entry and icons, the
+# AppStream metainfo, the man page and the Debian copyright and the changelog;
+# cli/ adds the command line and its man page.
 include(GNUInstallDirs)
 set(linux_dir ${PROJECT_SOURCE_DIR}/packaging/linux)
 set(icons_dir ${PROJECT_SOURCE_DIR}/app/icons)
@@ -10,23 +11,12 @@ install(FILES ${linux_dir}/io.github.quillmar.Quillmar.metainfo.xml DESTINATION 
 install(DIRECTORY ${icons_dir}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${icons_dir}/quillmar.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# Debian wants the man page and the changelog compressed the same way every
-# time (gzip -9n: no name, no time).
-set(VERSION ${PROJECT_VERSION})
-foreach(doc quillmar.1 quillmar-cli.1 changelog)
-  configure_file(${linux_dir}/${doc} ${CMAKE_CURRENT_BINARY_DIR}/packaging/${doc} @ONLY)
-  add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/packaging/${doc}.gz
-                     COMMAND gzip -9n -c ${CMAKE_CURRENT_BINARY_DIR}/packaging/${doc} > packaging/${doc}.gz
-                     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/packaging/${doc} VERBATIM)
-endforeach()
-add_custom_target(linux_docs ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/packaging/quillmar.1.gz
-                                         ${CMAKE_CURRENT_BINARY_DIR}/packaging/quillmar-cli.1.gz
-                                         ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/quillmar.1.gz ${CMAKE_CURRENT_BINARY_DIR}/packaging/quillmar-cli.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+include(${PROJECT_SOURCE_DIR}/cmake/gzipped_doc.cmake)
+quillmar_gzipped_doc(quillmar.1)
+quillmar_gzipped_doc(changelog)
+install(FILES ${quillmar.1_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${linux_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
-        RENAME changelog.gz)
+install(FILES ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmar)

@@ -1,0 +1,18 @@
+# What Explorer shows of a program: its icon, its version information and
+# the manifest Windows reads before it starts. The version has four parts there.
+function(quillmar_windows_resources program description)
+  enable_language(RC)
+  set(version_parts ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} 0 0)
+  if(PROJECT_VERSION_PATCH)
+    list(SET version_parts 2 ${PROJECT_VERSION_PATCH})
+  endif()
+  list(JOIN version_parts "." QUILLMAR_VERSION_4)
+  list(JOIN version_parts "," QUILLMAR_VERSION_COMMAS)
+  set(QUILLMAR_PROGRAM ${program})
+  set(QUILLMAR_DESCRIPTION ${description})
+  set(QUILLMAR_ICON ${PROJECT_SOURCE_DIR}/app/icons/quillmar.ico)
+  set(QUILLMAR_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/${program}.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.manifest ${QUILLMAR_MANIFEST} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${program}.rc @ONLY)
+  target_sources(${program} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${program}.rc)
+endfunction()
