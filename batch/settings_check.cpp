@@ -38,11 +38,19 @@ Result<Payload> check_settings(const SettingsFields& fields) {
   }
 
   Payload payload;
-  payload.ffmpeg = find_ffmpeg(trim(fields.ffmpeg));
-  if (payload.ffmpeg.empty()) return Error{texts::no_ffmpeg()};
+  const std::string named = trim(fields.ffmpeg);
+  if (fields.named_ffmpeg_only && !named.empty()) {
+    const auto program = named_program(named);
+    if (!program) return Error{texts::named_ffmpeg_missing(named)};
+    payload.ffmpeg = *program;
+  } else {
+    payload.ffmpeg = find_ffmpeg(named);
+    if (payload.ffmpeg.empty()) return Error{texts::no_ffmpeg()};
+  }
 
   payload.tasks = build_slice_tasks(fields.inputs, fields.prefix, fields.playlist_name, fields.make_m3u8);
   payload.settings = {*seconds, ext, fields.strict, fields.make_m3u8, fields.random_mode, ladder};
+  payload.jobs = fields.jobs;
   return payload;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct SettingsFields {
   bool strict = false;
   bool random_mode = false;
   std::string ladder;  // empty, "auto", or shorter sides: "720,480,360"
+  // Tasks run at once; the window runs one.
+  std::size_t jobs = 1;
+  // A script that names an ffmpeg must get that one or nothing; the window
+  // falls back to the one it finds.
+  bool named_ffmpeg_only = false;
 };
 
 // Checks the fields in the order a user meets the problems and plans the

@@ -72,6 +72,7 @@ std::string input_unreadable(const std::filesystem::path& input) {
 std::string bad_duration() { return "切片时长必须是大于 0 的数字，例如 10。"; }
 std::string empty_extension() { return "扩展名不能为空，例如 ts。"; }
 std::string no_ffmpeg() { return "找不到 ffmpeg，请先配置后再试。"; }
+std::string named_ffmpeg_missing(std::string_view path) { return "找不到指定的 ffmpeg：" + valid_utf8(path); }
 std::string bad_ladder(std::string_view text) {
   return "无法识别多码率档位“" + valid_utf8(text) + "”：请写 auto，或用逗号分隔的画面短边长度，例如 720,480,360。";
 }

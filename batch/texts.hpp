@@ -30,6 +30,8 @@ std::string input_unreadable(const std::filesystem::path& input);
 std::string bad_duration();
 std::string empty_extension();
 std::string no_ffmpeg();
+// A named ffmpeg that is not there, where no other will do.
+std::string named_ffmpeg_missing(std::string_view path);
 std::string bad_ladder(std::string_view text);
 std::string ladder_needs_strict_playlist();
 // The renditions a task makes, as its header names them.

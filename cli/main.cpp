@@ -5,7 +5,6 @@
 
 #include "base/os/console.hpp"
 #include "base/path_text.hpp"
-#include "base/text.hpp"
 #include "batch/batch_session.hpp"
 #include "batch/chosen_folder.hpp"
 #include "batch/texts.hpp"
@@ -13,7 +12,6 @@
 #include "cli/options.hpp"
 #include "cli/report.hpp"
 #include "cli/texts.hpp"
-#include "ffmpeg/tool_location.hpp"
 #include "planning/input_files.hpp"
 
 namespace fs = std::filesystem;
@@ -27,7 +25,6 @@ constexpr auto TICK = std::chrono::milliseconds(100);
 int run(int argc, char* argv[]) {
   // Shared with the stop handler, which may run after this function.
   auto session = std::make_shared<BatchSession>();
-  SharedState* const state = &session->state();
   auto stop_status = std::make_shared<std::atomic<int>>(0);
   console::on_stop_request([session, stop_status](int status) {
     int none = 0;
@@ -52,7 +49,7 @@ int run(int argc, char* argv[]) {
     return cli::check_playlists(options->inputs, options->json, *stop_status);
 
   auto report =
-      cli::make_report(options->json, !options->json && console::error_is_terminal(), state->log_queue, *stop_status);
+      cli::make_report(options->json, !options->json && console::error_is_terminal(), session->log(), *stop_status);
   // A folder is read as the window reads a chosen one. Paths are made
   // absolute, as the dialogs give them: ffmpeg runs in the output folder.
   std::vector<fs::path> inputs;
@@ -78,25 +75,15 @@ int run(int argc, char* argv[]) {
     report->line(chosen->loaded_line);
   }
   options->fields.inputs = dedupe_paths(inputs);
-  const auto payload = check_settings(options->fields);
-  // The window falls back to the ffmpeg it finds; a script that names one
-  // must get that one or nothing. Refusals that come before ffmpeg's in the
-  // window's order come first here too.
-  const std::string named = trim(options->fields.ffmpeg);
-  if ((payload || payload.error() == texts::no_ffmpeg()) && !named.empty() && !named_program(named)) {
-    report->refused(cli::texts::named_ffmpeg_missing(named));
-    return 2;
-  }
+  auto payload = check_settings(options->fields);
   if (!payload) {
     report->refused(payload.error());
     return 2;
   }
 
-  Payload batch = *payload;
-  batch.jobs = options->jobs;
-  report->batch_started(batch);
-  session->start(std::move(batch), *report);
-  while (!session->wait_for(TICK)) report->tick(state->progress.view());
+  report->batch_started(*payload);
+  session->start(std::move(*payload), *report);
+  while (!session->wait_for(TICK)) report->tick(session->progress());
   session->end();
   return report->exit_status();
 }

@@ -2,32 +2,62 @@
 
 #include "base/path_text.hpp"
 #include "base/utf8.hpp"
+#include "cli/options.hpp"
 
 namespace quillmar::cli::texts {
+
+namespace {
+
+// Columns a terminal gives a text: two for the CJK ideographs and the
+// full-width forms the help uses, one for the rest.
+std::size_t columns(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t cp = decode_utf8(text, pos);
+    const bool wide =
+        (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFF60);
+    count += wide ? 2 : 1;
+  }
+  return count;
+}
+
+// The options in one language: the option and its argument in a column of
+// 20, then what it does, its later lines indented to match.
+std::string option_lines(bool chinese) {
+  constexpr std::size_t COLUMN = 20;
+  const std::string indent(2 + COLUMN, ' ');
+  std::string out;
+  for (const OptionDef& option : option_table()) {
+    std::string head;
+    if (!option.alias.empty()) head.append(option.alias).append(", ");
+    head.append(option.name);
+    const std::string_view argument = chinese ? option.argument_zh : option.argument_en;
+    if (!argument.empty()) head.append(" ").append(argument);
+    std::string help(chinese ? option.help_zh : option.help_en);
+    if (const std::size_t slot = help.find("{}"); slot != std::string::npos)
+      help.replace(slot, 2, option.default_text());
+    for (std::size_t line = help.find('\n'); line != std::string::npos;
+         line = help.find('\n', line + 1 + indent.size()))
+      help.insert(line + 1, indent);
+    const std::size_t width = columns(head);
+    out += "  ";
+    out += head;
+    out.append(width < COLUMN ? COLUMN - width : 1, ' ');
+    out += help;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
 
 std::string help() {
   return R"(用法：quillmar-cli [选项] 输入...
 用 ffmpeg 把视频按固定时长切片，可生成 HLS 播放列表（m3u8）。
 输入是视频文件或目录（只扫描目录本身中的视频文件）；每个文件的切片写入源文件旁的 out_slices。
 
-  --seconds 秒数      切片时长，默认 10
-  --ext 扩展名        切片扩展名，默认 ts
-  --prefix 前缀       输出前缀；留空时：单文件用原文件名，批量时每个文件用自己的文件名
-  --playlist 文件名   生成 m3u8 播放列表（默认生成，文件名默认 playlist.m3u8）
-  --no-playlist       不生成播放列表
-  --strict            严格按秒切片（每片精准时长+关键帧对齐+重编码）
-  --ladder 档位       多码率（自适应）：auto 按源画面自动选 2 至 5 档，或写画面短边
-                      长度，例如 720,480,360；需要 --strict 和播放列表
-  --random            随机文件名（每片随机 8 位）
-  --ffmpeg 路径       ffmpeg 程序，找不到时不切片；默认先在 PATH 中查找，再找本程序所在的目录
-  --jobs N            同时切片的文件数，默认 1；0 为处理器核数。同时切片时，
-                      每个文件的日志在它结束时整段输出
-  --json              每行输出一个 JSON 事件，而不是日志
-  --check 播放列表... 按苹果的 HLS 规范检查已有的播放列表，不切片；
-                      退出码 0 符合，1 有不符之处，2 无法读取
-  -h, --help          显示本帮助
-  -V, --version       显示版本
-
+)" + option_lines(true) +
+         R"(
 退出码：0 全部成功；1 有文件失败；2 未开始（设置有误、找不到 ffmpeg）；
 130/143 被 SIGINT/SIGTERM（Ctrl+C）停止，当前 ffmpeg 及其子进程随之结束。
 
@@ -36,26 +66,8 @@ Cuts videos into segments of a fixed duration with ffmpeg, optionally with
 an HLS playlist (m3u8). An input is a video file or a folder (only the videos
 directly in it); each file's segments go into out_slices beside it.
 
-  --seconds N         segment duration in seconds (default 10)
-  --ext EXT           segment extension (default ts)
-  --prefix PREFIX     name prefix; empty: each file's own name
-  --playlist NAME     make a playlist (the default) named NAME (default playlist.m3u8)
-  --no-playlist       make no playlist
-  --strict            exact segments: key frames aligned, re-encoded
-  --ladder RUNGS      an adaptive ladder: "auto" (2 to 5 rungs that fit the
-                      source) or shorter sides such as 720,480,360; needs
-                      --strict and a playlist
-  --random            random segment names (8 letters or digits)
-  --ffmpeg PATH       the ffmpeg program, nothing sliced when it is not there;
-                      default: on PATH, then beside this program
-  --jobs N            files sliced at once (default 1; 0: one per core); each
-                      file's log is written as one block when it ends
-  --json              one JSON event per line instead of the log
-  --check PLAYLIST... check existing playlists against Apple's HLS rules,
-                      slicing nothing; exit 0 clean, 1 findings, 2 unreadable
-  -h, --help          show this help
-  -V, --version       show the version
-
+)" + option_lines(false) +
+         R"(
 Exit status: 0 every file sliced; 1 some failed; 2 refused before starting
 (bad settings, no ffmpeg); 130/143 stopped by SIGINT/SIGTERM (Ctrl+C), which
 end the running ffmpeg and everything it started.
@@ -63,8 +75,6 @@ end the running ffmpeg and everything it started.
 }
 
 std::string version() { return "quillmar-cli " QUILLMAR_VERSION "\n"; }
-
-std::string named_ffmpeg_missing(std::string_view path) { return "找不到指定的 ffmpeg：" + valid_utf8(path); }
 
 std::string nothing_to_check() {
   return "quillmar-cli：--check 需要至少一个播放列表。\nquillmar-cli: --check needs at least one playlist.";

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include "cli/json_line.hpp"
 #include "cli/options.hpp"
 #include "cli/report.hpp"
+#include "cli/texts.hpp"
 #include "support/environment.hpp"
 #include "support/temp_dir.hpp"
 
@@ -40,7 +42,8 @@ TEST(CliOptions, ReadsWhatTheWindowHolds) {
   EXPECT_TRUE(defaults->fields.make_m3u8);
   EXPECT_FALSE(defaults->fields.strict || defaults->fields.random_mode || defaults->json);
   EXPECT_EQ(defaults->fields.ffmpeg, "");
-  EXPECT_EQ(defaults->jobs, 1u);
+  EXPECT_EQ(defaults->fields.jobs, 1u);
+  EXPECT_TRUE(defaults->fields.named_ffmpeg_only);
 
   const auto all = cli::parse_options({"--seconds", "2.5", "--ext=.mp4", "--prefix", "", "--strict", "--random",
                                        "--json", "--ffmpeg=/opt/ff mpeg", "--no-playlist", "a", "--", "-b", "--c"});
@@ -64,8 +67,8 @@ TEST(CliOptions, ReadsWhatTheWindowHolds) {
   const auto check = cli::parse_options({"--check", "--json", "p.m3u8", "q.m3u8"});
   EXPECT_EQ(check->action, cli::Options::Action::check);
   EXPECT_EQ(check->inputs, (Strings{"p.m3u8", "q.m3u8"}));
-  EXPECT_EQ(cli::parse_options({"--jobs", "4", "a"})->jobs, 4u);
-  EXPECT_EQ(cli::parse_options({"--jobs=0", "a"})->jobs, std::max(1u, std::thread::hardware_concurrency()));
+  EXPECT_EQ(cli::parse_options({"--jobs", "4", "a"})->fields.jobs, 4u);
+  EXPECT_EQ(cli::parse_options({"--jobs=0", "a"})->fields.jobs, std::max(1u, std::thread::hardware_concurrency()));
 
   struct Refused {
     Strings args;
@@ -86,6 +89,44 @@ TEST(CliOptions, ReadsWhatTheWindowHolds) {
     ASSERT_FALSE(parsed) << r.first_line;
     EXPECT_EQ(parsed.error().substr(0, parsed.error().find('\n')), r.first_line);
   }
+}
+
+// Every option of the table is in --help, in both languages with its
+// default, and in the man page as roff spells it.
+TEST(CliOptions, EveryOptionIsInTheHelpAndTheManPage) {
+  const std::string help = cli::texts::help();
+  std::ifstream man_file(MAN_PAGE);
+  const std::string man{std::istreambuf_iterator<char>(man_file), {}};
+  ASSERT_FALSE(man.empty()) << MAN_PAGE;
+  const auto roff = [](std::string_view option) {
+    std::string out;
+    for (const char c : option) out += c == '-' ? std::string("\\-") : std::string(1, c);
+    return out;
+  };
+  for (const cli::OptionDef& option : cli::option_table()) {
+    const std::string name(option.name);
+    for (const std::string_view argument : {option.argument_zh, option.argument_en}) {
+      std::string heading("\n  ");
+      if (!option.alias.empty()) heading.append(option.alias).append(", ");
+      heading.append(name);
+      if (!argument.empty()) heading.append(" ").append(argument);
+      EXPECT_NE(help.find(heading.append(" ")), std::string::npos) << heading;
+    }
+
+    std::string entry;
+    if (option.set_value)
+      entry = ".BI " + roff(name) + " \" " + std::string(option.argument_en) + "\"";
+    else if (!option.alias.empty())
+      entry = ".BR " + roff(option.alias) + " \", \" " + roff(name);
+    else
+      entry = ".B " + roff(name);
+    EXPECT_NE(man.find("\n" + entry + "\n"), std::string::npos) << entry;
+  }
+  EXPECT_EQ(help.find("{}"), std::string::npos);
+  EXPECT_NE(help.find("  --seconds 秒数      切片时长，默认 10\n"), std::string::npos);
+  EXPECT_NE(help.find("  --jobs N            files sliced at once (default 1; 0: one per core); each\n"
+                      "                      file's log"),
+            std::string::npos);
 }
 
 // The exit status is the batch's outcome, or what a stop request asked for.

@@ -125,6 +125,34 @@ TEST(CheckSettings, NoFfmpegAnywhere) {
   EXPECT_EQ(payload.error(), "找不到 ffmpeg，请先配置后再试。");
 }
 
+// The command line names ffmpeg for a script, which must get that one or
+// nothing; the window falls back to the one on PATH. Earlier refusals keep
+// their place, and the batch's width travels with the payload.
+TEST(CheckSettings, ANamedFfmpegIsThatOneOrNone) {
+  Fields f;
+  fs::create_directory(f.dir / "bin");
+  fs::copy_file(FAKE_CHILD, f.dir / "bin" / ("ffmpeg" + fs::path(FAKE_CHILD).extension().string()));
+  const std::string missing = path_bytes(f.dir / "nowhere" / "ffmpeg");
+  f.fields.ffmpeg = missing;
+  f.fields.jobs = 3;
+  const char* saved = std::getenv("PATH");
+  const std::string path = saved ? saved : "";
+  set_environment("PATH", path_bytes(f.dir / "bin").c_str());
+
+  const auto fallback = check_settings(f.fields);
+  f.fields.named_ffmpeg_only = true;
+  const auto named_only = check_settings(f.fields);
+  f.fields.seconds = "0";
+  const auto bad_duration = check_settings(f.fields);
+  set_environment("PATH", path.c_str());
+
+  ASSERT_TRUE(fallback.ok()) << fallback.error();
+  EXPECT_EQ(fallback->ffmpeg.parent_path(), f.dir / "bin");
+  EXPECT_EQ(fallback->jobs, 3u);
+  EXPECT_EQ(named_only.error(), "找不到指定的 ffmpeg：" + missing);
+  EXPECT_EQ(bad_duration.error(), DURATION);
+}
+
 // A ladder re-encodes into a playlist: asked for with copying or without a
 // playlist, or in a form that is no ladder, the batch does not start.
 TEST(CheckSettings, ALadderNeedsStrictSlicingAndAPlaylist) {
