@@ -13,7 +13,7 @@ void SimpleSlicerGUI::start() {
   btn_start->setEnabled(false);
   btn_stop->setEnabled(true);
   session_.start(std::move(*payload), *this);
-  progress_row->show_view(session_.state().progress.view());
+  progress_row->show_view(session_.progress());
   emit batch_started();
 }
 
@@ -34,7 +34,7 @@ void SimpleSlicerGUI::batch_ended(const quillmar::BatchEnd& end) {
 void SimpleSlicerGUI::_complete(bool ok, const QString& summary) {
   btn_start->setEnabled(true);
   btn_stop->setEnabled(false);
-  progress_row->show_view(session_.state().progress.view());
+  progress_row->show_view(session_.progress());
   // Someone who went elsewhere while the batch ran learns that it ended.
   if (!isActiveWindow()) progress_row->ask_attention();
   emit batch_finished(ok, summary);

@@ -47,8 +47,8 @@ void SimpleSlicerGUI::_set_inputs(const std::vector<fs::path>& paths) {
   selected_inputs = quillmar::dedupe_paths(paths);
   _refresh_inputs_view();
   // The last batch's row speaks of other files.
-  session_.state().progress.clear_ended();
-  progress_row->show_view(session_.state().progress.view());
+  session_.clear_ended();
+  progress_row->show_view(session_.progress());
 }
 
 void SimpleSlicerGUI::_refresh_inputs_view() {

@@ -128,7 +128,6 @@ SimpleSlicerGUI::~SimpleSlicerGUI() {
   // The batch goes with the window: a worker that is still running no longer
   // waits for the log to be read, and its end is told to a window that is
   // still whole.
-  session_.state().log_queue.abandon();
   session_.end();
 }
 
@@ -287,7 +286,7 @@ void SimpleSlicerGUI::_build_buttons(QHBoxLayout* row) {
 
 QGroupBox* SimpleSlicerGUI::_build_log() {
   auto* log_group = group(window_texts::log());
-  txt = new LogView(session_.state().log_queue);
+  txt = new LogView(session_.log());
   layout::add_block(body(log_group), txt, 6, 6, 6, 1);
   return log_group;
 }
@@ -310,7 +309,7 @@ void SimpleSlicerGUI::_log(const QString& text) { txt->add_line(text); }
 
 void SimpleSlicerGUI::_poll_log() {
   txt->drain(TICK_BUDGET);
-  progress_row->show_view(session_.state().progress.view());
+  progress_row->show_view(session_.progress());
   // With lines left over, the next tick comes at once; one millisecond
   // rather than none, so that timers which fell due meanwhile run first.
   QTimer::singleShot(txt->has_backlog() ? 1 : POLL_MS, this, &SimpleSlicerGUI::_poll_log);

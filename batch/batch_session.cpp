@@ -1,30 +1,52 @@
 #include "batch/batch_session.hpp"
 
-#include <condition_variable>
-#include <stop_token>
 #include <utility>
 
 #include "batch/texts.hpp"
 
 namespace quillmar {
 
-BatchSession::BatchSession(BatchTools tools) : tools_(std::move(tools)) {}
+BatchSession::BatchSession(BatchTools tools, std::chrono::milliseconds stop_grace)
+    : tools_(std::move(tools)), stop_grace_(stop_grace) {
+  state_.children.on_added([this] { wake_reaper(); });
+}
 
-BatchSession::~BatchSession() { end(); }
+BatchSession::~BatchSession() {
+  end();
+  {
+    const std::lock_guard lock(reaper_mutex_);
+    closing_ = true;
+    ++reaper_events_;
+  }
+  reaper_wake_.notify_all();
+  if (reaper_.joinable()) reaper_.join();
+}
 
 void BatchSession::end() {
-  cancel_grace();
+  state_.log_queue.abandon();
   if (!worker_.joinable()) return;
-  end_now();
-  // A child started just as the flag went up is asked politely by the
-  // worker; it is ended here too, until the worker is gone.
-  while (!wait_for(std::chrono::milliseconds(100))) end_now();
+  state_.stop_flag = true;
+  {
+    const std::lock_guard lock(reaper_mutex_);
+    deadline_.reset();
+    kill_all_ = true;
+    ++reaper_events_;
+  }
+  reaper_wake_.notify_all();
+  wait_for(std::chrono::milliseconds::max());
   worker_.join();
 }
 
 void BatchSession::start(Payload payload, BatchEvents& events) {
-  cancel_grace();
   if (worker_.joinable()) worker_.join();
+  // Started with the first batch, so that it is one of the threads a
+  // front end set up for before (the command line's signal mask).
+  if (!reaper_.joinable()) reaper_ = std::thread([this] { reap(); });
+  {
+    const std::lock_guard lock(reaper_mutex_);
+    deadline_.reset();
+    kill_all_ = false;
+  }
   state_.stop_flag = false;
   state_.log_queue.put_all(texts::batch_banner(payload));
   // The last batch's end state goes at once, not at the worker's first step.
@@ -48,48 +70,64 @@ void BatchSession::request_stop(bool again) {
   const auto running = state_.children.running();
   if (again) {
     if (!running.empty()) state_.log_queue.put(texts::stopping_now());
-    end_now();
-    return;
+    for (const auto& child : running) child->kill();
+    const std::lock_guard lock(reaper_mutex_);
+    kill_all_ = true;
+    ++reaper_events_;
+  } else {
+    if (!running.empty()) {
+      state_.log_queue.put(texts::stopping_ffmpeg());
+      for (const auto& child : running) child->terminate();
+    }
+    // A stop request may come from another thread (a signal's); the first
+    // sets the deadline.
+    const std::lock_guard lock(reaper_mutex_);
+    if (deadline_) return;
+    deadline_ = std::chrono::steady_clock::now() + stop_grace_;
+    ++reaper_events_;
   }
-  if (!running.empty()) {
-    state_.log_queue.put(texts::stopping_ffmpeg());
-    for (const auto& child : running) child->terminate();
-  }
-  // A stop request may come from another thread (a signal's) while the
-  // session starts or ends a batch.
-  const std::lock_guard guard(grace_mutex_);
-  if (grace_.joinable()) return;
-  // The children are looked up when the grace ends: one a worker started
-  // just as the flag went up is covered too.
-  grace_ = std::jthread([this](const std::stop_token& cancelled) {
-    std::mutex waiting;
-    std::unique_lock lock(waiting);
-    std::condition_variable_any().wait_for(lock, cancelled, STOP_GRACE, [] { return false; });
-    if (cancelled.stop_requested()) return;
-    const auto still = state_.children.running();
-    if (still.empty()) return;
-    state_.log_queue.put(texts::stop_forced(static_cast<int>(STOP_GRACE.count())));
-    for (const auto& child : still) child->kill();
-  });
+  reaper_wake_.notify_all();
 }
 
 bool BatchSession::wait_for(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  return finished_changed_.wait_for(lock, timeout, [this] { return finished_; });
-}
-
-void BatchSession::cancel_grace() {
-  std::jthread ending;
-  {
-    const std::lock_guard lock(grace_mutex_);
-    ending = std::move(grace_);
+  const auto finished = [this] { return finished_; };
+  if (timeout == std::chrono::milliseconds::max()) {
+    finished_changed_.wait(lock, finished);
+    return true;
   }
-  // Leaving the scope cancels it and waits for it.
+  return finished_changed_.wait_for(lock, timeout, finished);
 }
 
-void BatchSession::end_now() {
-  state_.stop_flag = true;
-  for (const auto& child : state_.children.running()) child->kill();
+void BatchSession::wake_reaper() {
+  {
+    const std::lock_guard lock(reaper_mutex_);
+    ++reaper_events_;
+  }
+  reaper_wake_.notify_all();
+}
+
+void BatchSession::reap() {
+  std::unique_lock lock(reaper_mutex_);
+  while (!closing_) {
+    const std::uint64_t seen = reaper_events_;
+    const bool due = deadline_ && std::chrono::steady_clock::now() >= *deadline_;
+    if (due) deadline_.reset();
+    if (due || kill_all_) {
+      // The children are looked up now: one a worker started just as the
+      // flag went up is covered too.
+      lock.unlock();
+      const auto still = state_.children.running();
+      if (due && !still.empty()) state_.log_queue.put(texts::stop_forced(stop_grace_));
+      for (const auto& child : still) child->kill();
+      lock.lock();
+    }
+    const auto changed = [&] { return reaper_events_ != seen; };
+    if (deadline_)
+      reaper_wake_.wait_until(lock, *deadline_, changed);
+    else
+      reaper_wake_.wait(lock, changed);
+  }
 }
 
 }  // namespace quillmar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,9 +17,14 @@ namespace quillmar {
 // workers and read by Stop.
 class RunningChildren {
  public:
+  // Told of each child added, after it is listed; set before any is.
+  void on_added(std::function<void()> added) { added_ = std::move(added); }
   void add(std::shared_ptr<MergedChild> child) {
-    std::lock_guard lock(mutex_);
-    children_.push_back(std::move(child));
+    {
+      std::lock_guard lock(mutex_);
+      children_.push_back(std::move(child));
+    }
+    if (added_) added_();
   }
   void remove(const std::shared_ptr<MergedChild>& child) {
     std::lock_guard lock(mutex_);
@@ -36,6 +42,7 @@ class RunningChildren {
  private:
   std::mutex mutex_;
   std::vector<std::shared_ptr<MergedChild>> children_;
+  std::function<void()> added_;
 };
 
 // Everything a front end shares with a batch's worker.

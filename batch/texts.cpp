@@ -187,7 +187,12 @@ std::string command_heading() { return "执行命令："; }
 std::string exception(std::string_view error) { return "异常：" + valid_utf8(error); }
 std::string stopping_ffmpeg() { return "正在停止当前 ffmpeg 任务..."; }
 std::string stopping_now() { return "再次收到停止请求：立即结束 ffmpeg。"; }
-std::string stop_forced(int seconds) { return "ffmpeg 在 " + std::to_string(seconds) + " 秒内没有退出，已强制结束。"; }
+std::string stop_forced(std::chrono::milliseconds grace) {
+  const auto ms = grace.count();
+  const std::string seconds =
+      ms % 1000 == 0 ? std::to_string(ms / 1000) : duration_text(static_cast<double>(ms) / 1000);
+  return "ffmpeg 在 " + seconds + " 秒内没有退出，已强制结束。";
+}
 
 std::string task_stopped() { return "当前任务已停止。"; }
 std::string stopped_partway(std::string_view reach, const std::optional<std::string>& deleted_playlist) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -73,10 +74,10 @@ std::string strict_conversions(const std::vector<std::string>& conversions);
 std::string command_heading();
 
 // A job's ending.
-std::string exception(std::string_view error);  // "异常：{error}"
-std::string stopping_ffmpeg();                  // Stop, while ffmpeg runs
-std::string stopping_now();                     // a second Stop, while the first waits
-std::string stop_forced(int seconds);           // ffmpeg outlived the grace after Stop
+std::string exception(std::string_view error);             // "异常：{error}"
+std::string stopping_ffmpeg();                             // Stop, while ffmpeg runs
+std::string stopping_now();                                // a second Stop, while the first waits
+std::string stop_forced(std::chrono::milliseconds grace);  // ffmpeg outlived the grace after Stop
 std::string task_stopped();
 std::string stopped_partway(std::string_view reach, const std::optional<std::string>& deleted_playlist);
 std::string exit_code(long long status);

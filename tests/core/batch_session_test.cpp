@@ -12,6 +12,7 @@
 #include "support/queued_lines.hpp"
 #include "support/recorded_end.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wait_until.hpp"
 
 using namespace quillmar;
 using Lines = std::vector<std::string>;
@@ -26,13 +27,18 @@ BatchTools no_probe() {
   return tools;
 }
 
+// Long enough for a polite child to end in, under Wine and the sanitizers
+// too; short enough not to wait for.
+constexpr std::chrono::milliseconds GRACE{500};
+
 // Files sliced by the fake child, which follows `steps`, `jobs` at once:
 // one file into out_slices, several each into a folder of its own there.
 struct SessionRun {
   TempDir dir;
   Lines log;
   RecordedEnd ended;
-  std::optional<BatchSession> session{std::in_place, no_probe()};
+  Lines banner;
+  std::optional<BatchSession> session{std::in_place, no_probe(), GRACE};
 
   explicit SessionRun(const std::string& steps, int files = 1, std::size_t jobs = 1) {
     set_environment("FAKE_CHILD_STEPS", steps.c_str());
@@ -47,24 +53,27 @@ struct SessionRun {
       payload.tasks.push_back(
           {dir / (stem + ".mp4"), files == 1 ? dir / "out_slices" : dir / "out_slices" / stem, stem, ""});
     }
+    banner = texts::batch_banner(payload);
     session->start(std::move(payload), ended);
   }
   ~SessionRun() { set_environment("FAKE_CHILD_STEPS", ""); }
 
   void read_log() {
-    for (std::string& line : take_all(session->state().log_queue)) log.push_back(std::move(line));
+    for (std::string& line : take_all(session->log())) log.push_back(std::move(line));
   }
   // Until the child has written its first line.
-  void wait_until_started() {
-    while (std::find(log.begin(), log.end(), "started") == log.end()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      read_log();
-    }
+  ::testing::AssertionResult started() {
+    return wait_until(
+        [&] {
+          read_log();
+          return logged("started");
+        },
+        std::chrono::seconds(30), "the child's first line");
   }
   bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
 };
 
-const std::string STOPPED = "任务已停止，已完成 0 / 1 个文件。";
+const std::string STOPPED = texts::stopped_summary(0, 1);
 
 }  // namespace
 
@@ -78,23 +87,24 @@ TEST(BatchSession, StopEndsTheChildPolitelyThenForGood) {
     std::vector<std::string> not_logged;
   };
   const std::vector<Row> rows = {
-      {"out:started\\n sleep:60000", 1, {texts::stopping_ffmpeg()}, {texts::stop_forced(3), texts::stopping_now()}},
+      {"out:started\\n sleep:60000", 1, {texts::stopping_ffmpeg()}, {texts::stop_forced(GRACE), texts::stopping_now()}},
 #ifndef _WIN32
-      {"ignore-term out:started\\n sleep:60000", 1, {texts::stopping_ffmpeg(), texts::stop_forced(3)}, {}},
+      {"ignore-term out:started\\n sleep:60000", 1, {texts::stopping_ffmpeg(), texts::stop_forced(GRACE)}, {}},
       {"ignore-term out:started\\n sleep:60000",
        2,
        {texts::stopping_ffmpeg(), texts::stopping_now()},
-       {texts::stop_forced(3)}},
+       {texts::stop_forced(GRACE)}},
 #endif
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.steps + " ×" + std::to_string(row.requests));
     SessionRun run(row.steps);
-    run.wait_until_started();
+    ASSERT_TRUE(run.started());
     for (int i = 0; i < row.requests; ++i) run.session->request_stop(i > 0);
     while (!run.session->wait_for(std::chrono::milliseconds(50))) run.read_log();
     run.read_log();
     EXPECT_EQ(run.ended.summary, STOPPED);
+    EXPECT_EQ(run.ended.end.outcome, BatchEnd::Outcome::stopped);
     for (const std::string& line : row.logged) EXPECT_TRUE(run.logged(line)) << line;
     for (const std::string& line : row.not_logged) EXPECT_FALSE(run.logged(line)) << line;
   }
@@ -108,9 +118,21 @@ TEST(BatchSession, GoingAwayEndsTheBatchAndItsWorker) {
 #else
   SessionRun run("ignore-term out:started\\n sleep:60000");
 #endif
-  run.wait_until_started();
+  ASSERT_TRUE(run.started());
   run.session.reset();
   EXPECT_EQ(run.ended.summary, STOPPED);
+  EXPECT_EQ(run.ended.end.outcome, BatchEnd::Outcome::stopped);
+}
+
+// The settings' banner opens the batch's log once, before its first task.
+TEST(BatchSession, LogsTheBannerOnce) {
+  SessionRun run("mimic", 2);
+  while (!run.session->wait_for(std::chrono::milliseconds(50))) run.read_log();
+  run.read_log();
+  EXPECT_EQ(run.ended.end.outcome, BatchEnd::Outcome::done);
+  ASSERT_GE(run.log.size(), run.banner.size());
+  EXPECT_EQ(Lines(run.log.begin(), run.log.begin() + static_cast<std::ptrdiff_t>(run.banner.size())), run.banner);
+  EXPECT_EQ(std::count(run.log.begin(), run.log.end(), run.banner[1]), 1);
 }
 
 // Jobs running at once: one request stops them all, a child that ignores it
@@ -133,17 +155,15 @@ TEST(BatchSession, StopEndsEveryRunningJob) {
     };
     // A child may meet before its worker has registered it.
     std::vector<std::shared_ptr<MergedChild>> children;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((met() < 3 || (children = run.session->state().children.running()).size() < 3) &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(wait_until([&] { return met() >= 3 && (children = run.session->running_children()).size() >= 3; },
+                           std::chrono::seconds(20), "three children"));
     ASSERT_EQ(children.size(), 3u);
     run.session->request_stop();
     while (!run.session->wait_for(std::chrono::milliseconds(50))) run.read_log();
     run.read_log();
-    EXPECT_EQ(run.ended.summary, "任务已停止，已完成 0 / 3 个文件。");
+    EXPECT_EQ(run.ended.summary, texts::stopped_summary(0, 3));
     EXPECT_EQ(run.ended.end.outcome, BatchEnd::Outcome::stopped);
-    EXPECT_EQ(run.logged(texts::stop_forced(3)), steps.rfind("ignore-term", 0) == 0);
+    EXPECT_EQ(run.logged(texts::stop_forced(GRACE)), steps.rfind("ignore-term", 0) == 0);
     for (const auto& child : children) EXPECT_TRUE(child->has_exited());
   }
 }
