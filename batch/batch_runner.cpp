@@ -264,7 +264,8 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
     return Done{};
   };
 
-  const TaskFiles files = TaskFiles::of(task, settings);
+  const TaskPlan plan{task, settings};
+  const TaskFiles& files = plan.files;
   if (const auto refusal = input_refusal(task, settings, files, run.inputs)) return fail_task(*refusal);
   // A name the file system cannot take fails before anything is written.
   if (const auto longest = files.longest_name(settings); longest.length > NAME_LIMIT)
@@ -274,19 +275,19 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
   if (auto made = make_output_folder(task); !made) return Error{made.error()};
   auto locks = run.locks.lock(task);
   if (!locks) return fail_task(locks.error());
-  auto cleaned = cleanup_previous_outputs(task, settings, run.inputs.keys);
+  auto cleaned = cleanup_previous_outputs(plan, run.inputs.keys);
   if (!cleaned) return fail_task(cleaned.error());
   const SourceFacts source =
       run.tools.probe_source ? run.tools.probe_source(run.ffprobe, task.input_path, state.stop_flag) : SourceFacts{};
-  const auto command_for = [&](const RunSettings& chosen) {
+  const auto command_for = [&](const TaskPlan& chosen) {
     return build_command(
-        task, chosen, run.payload.ffmpeg, run.ffprobe,
+        chosen, run.payload.ffmpeg, run.ffprobe,
         [&](const std::filesystem::path& program, const std::filesystem::path& input) {
           return run.tools.probe(program, input, state.stop_flag);
         },
         source);
   };
-  auto command = command_for(settings);
+  auto command = command_for(plan);
   if (!command) return Error{command.error()};
   if (command->refusal) return fail_task(*command->refusal);
   std::vector<JobWarning> warnings = std::move(*cleaned);
@@ -304,24 +305,25 @@ Status run_task(BatchRun& run, std::size_t index, LogQueue& log, TaskOutcome& ou
   run.events.task_started(index, task, command->args);
 
   JobEnd job = run_single_job({state, log, file},
-                              {command->args, task, settings, command->playlist_path, run.inputs.keys, source,
+                              {command->args, plan, command->playlist_path, run.inputs.keys, source,
                                locks->back()->native_handle(), command->rungs, command->names_relative_to_outdir});
   // A source fMP4 does not play right: the same again as MPEG-TS, which
   // keeps every frame's time and holds the picture over its pauses.
   if (job.mpegts_instead != JobEnd::Refit::none) {
-    RunSettings as_mpegts = settings;
-    as_mpegts.ext = "ts";
+    RunSettings mpegts = settings;
+    mpegts.ext = "ts";
+    const TaskPlan as_mpegts{task, mpegts};
     const JobWarning moved{texts::mpegts_instead_kind(), job.mpegts_instead == JobEnd::Refit::frames_moved
                                                              ? texts::frames_moved(job.reason)
                                                              : texts::picture_pauses(job.reason)};
-    const auto again_cleaned = cleanup_previous_outputs(task, as_mpegts, run.inputs.keys);
+    const auto again_cleaned = cleanup_previous_outputs(as_mpegts, run.inputs.keys);
     if (!again_cleaned) return fail_task(again_cleaned.error());
     auto again = command_for(as_mpegts);
     if (!again) return Error{again.error()};
     log.put_all(
         std::vector<std::string>{moved.line, texts::command_heading(), valid_utf8(display_command(*again, task))});
     job = run_single_job({state, log, file},
-                         {again->args, task, as_mpegts, again->playlist_path, run.inputs.keys, source,
+                         {again->args, as_mpegts, again->playlist_path, run.inputs.keys, source,
                           locks->back()->native_handle(), again->rungs, again->names_relative_to_outdir});
     job.warnings.insert(job.warnings.begin(), moved);
   }
@@ -426,7 +428,6 @@ void run_batch(SharedState& state, const Payload& payload, BatchEvents& events, 
   BatchEnd end;
   end.files = payload.tasks.size();
   std::string failure;
-  state.progress.begin(payload.tasks);
   state.progress.weigh_by_size(payload.tasks);
   try {
     const Status finished = run_tasks(state, payload, tools, events, end);

@@ -29,7 +29,7 @@ struct BatchTools {
 };
 
 // The worker's body: runs every task, queues the summary and ends with
-// events.batch_ended().
+// events.batch_ended(). The progress has begun with the payload's tasks.
 void run_batch(SharedState& state, const Payload& payload, BatchEvents& events,
                const BatchTools& tools = BatchTools::real());
 

@@ -214,8 +214,10 @@ Status make_output_folder(const SliceTask& task) {
   return Done{};
 }
 
-Result<std::vector<JobWarning>> cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
+Result<std::vector<JobWarning>> cleanup_previous_outputs(const TaskPlan& plan,
                                                          const std::unordered_set<std::string>& inputs, Platform host) {
+  const SliceTask& task = plan.task;
+  const RunSettings& settings = plan.settings;
   const Listing here = native::list_folder(task.outdir);
   if (!here) return Error{here.error()};
   std::vector<JobWarning> notes;
@@ -226,7 +228,7 @@ Result<std::vector<JobWarning>> cleanup_previous_outputs(const SliceTask& task, 
   const bool linked = through_a_link(task);
   const bool dedicated = !linked && file_name_bytes(parent) == OUTDIR_NAME && really_inside(task.outdir, parent);
   const fs::path legacy_outdir = dedicated ? parent : task.outdir;
-  const TaskFiles files = TaskFiles::of(task, settings);
+  const TaskFiles& files = plan.files;
   const auto playlists = NamePattern::wildcard("*.m3u8");
 
   if (!linked && !files.playlist().empty()) remove_listed_random_segments(task, settings, files, here, inputs, names);
@@ -262,10 +264,10 @@ Result<std::vector<JobWarning>> cleanup_previous_outputs(const SliceTask& task, 
   return notes;
 }
 
-void remove_job_outputs(const SliceTask& task, const RunSettings& settings, const std::filesystem::path& playlist_path,
+void remove_job_outputs(const TaskPlan& plan, const std::filesystem::path& playlist_path,
                         const std::unordered_set<std::string>& inputs, Platform host) {
-  remove_own_segments(task, TaskFiles::of(task, settings), native::list_folder(task.outdir), inputs,
-                      names_rule(task.outdir, host));
+  const SliceTask& task = plan.task;
+  remove_own_segments(task, plan.files, native::list_folder(task.outdir), inputs, names_rule(task.outdir, host));
   if (!playlist_path.empty()) remove_playlist_files(playlist_path, inputs);
 }
 

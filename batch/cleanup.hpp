@@ -10,6 +10,7 @@
 #include "batch/job_warning.hpp"
 #include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
+#include "planning/task_plan.hpp"
 
 namespace quillmar {
 
@@ -30,7 +31,7 @@ Status make_output_folder(const SliceTask& task);
 // never deleted. Only an output folder that cannot be listed is an error.
 // The notes for the log: a playlist of another video replaced, or one of an
 // earlier run deleted, whose segments stay.
-Result<std::vector<JobWarning>> cleanup_previous_outputs(const SliceTask& task, const RunSettings& settings,
+Result<std::vector<JobWarning>> cleanup_previous_outputs(const TaskPlan& plan,
                                                          const std::unordered_set<std::string>& inputs,
                                                          Platform platform = HOST_PLATFORM);
 
@@ -39,7 +40,7 @@ void remove_playlist_files(const std::filesystem::path& playlist_path, const std
 
 // Deletes what a job that ran wrote: its segments, its playlist and the HLS
 // muxer's temporary playlist. Files whose case-free key is in `inputs` stay.
-void remove_job_outputs(const SliceTask& task, const RunSettings& settings, const std::filesystem::path& playlist_path,
+void remove_job_outputs(const TaskPlan& plan, const std::filesystem::path& playlist_path,
                         const std::unordered_set<std::string>& inputs, Platform platform = HOST_PLATFORM);
 
 }  // namespace quillmar

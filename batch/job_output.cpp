@@ -129,12 +129,12 @@ bool has_random_name_shape(std::string_view name, std::string_view ext, NameCase
   return names == NameCase::folded ? to_lower(tail) == to_lower(ext) : tail == ext;
 }
 
-JobOutput JobOutput::read(const SliceTask& task, const RunSettings& settings, const fs::path& playlist_path,
-                          Platform platform) {
+JobOutput JobOutput::read(const TaskPlan& plan, const fs::path& playlist_path, Platform platform) {
+  const SliceTask& task = plan.task;
   JobOutput out;
   out.task_ = task;
-  out.settings_ = settings;
-  out.task_files_ = TaskFiles::of(task, settings);
+  out.settings_ = plan.settings;
+  out.task_files_ = plan.files;
   out.playlist_path_ = playlist_path;
   out.platform_ = platform;
   out.files_ = FolderFiles::list(task.outdir, name_case(platform));

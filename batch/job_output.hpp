@@ -17,6 +17,7 @@
 #include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
 #include "planning/task_files.hpp"
+#include "planning/task_plan.hpp"
 
 namespace quillmar {
 
@@ -27,7 +28,7 @@ bool has_random_name_shape(std::string_view name, std::string_view ext, NameCase
 // What one job left in its output folder, read from one listing.
 class JobOutput {
  public:
-  static JobOutput read(const SliceTask& task, const RunSettings& settings, const std::filesystem::path& playlist_path,
+  static JobOutput read(const TaskPlan& plan, const std::filesystem::path& playlist_path,
                         Platform platform = HOST_PLATFORM);
 
   // ffmpeg can exit 0 having written nothing usable (a full disk, a name it

@@ -53,16 +53,16 @@ JobEnd failed(const JobPlace& place, const std::string& error) { return failed_w
 // The media playlists a job's ffmpeg writes, each with the files beside it
 // that are its own: the task's, or each rung's of a ladder.
 struct Rendition {
-  SliceTask task;
+  TaskPlan plan;
   fs::path playlist;
 };
 std::vector<Rendition> renditions_of(const SliceJob& job) {
-  if (job.rungs.empty()) return {{job.task, job.playlist_path}};
+  if (job.rungs.empty()) return {{job.plan, job.playlist_path}};
   std::vector<Rendition> renditions;
   for (const Rung& rung : job.rungs) {
-    SliceTask own = rung_task(job.task, rung);
+    SliceTask own = rung_task(job.plan.task, rung);
     fs::path playlist = own.outdir / path_from_bytes(own.playlist_name);
-    renditions.push_back({std::move(own), std::move(playlist)});
+    renditions.push_back({{std::move(own), job.plan.settings}, std::move(playlist)});
   }
   return renditions;
 }
@@ -72,7 +72,7 @@ std::vector<Rendition> renditions_of(const SliceJob& job) {
 std::vector<fs::path> rung_playlists(const SliceJob& job) {
   std::vector<fs::path> playlists;
   for (const Rung& rung : job.rungs) {
-    const SliceTask own = rung_task(job.task, rung);
+    const SliceTask own = rung_task(job.plan.task, rung);
     playlists.push_back(own.outdir / path_from_bytes(own.playlist_name));
     playlists.push_back(own.outdir / path_from_bytes(iframe_playlist_name(own)));
   }
@@ -95,7 +95,7 @@ bool remove_playlists(const SliceJob& job) {
 }
 
 void remove_outputs(const SliceJob& job) {
-  remove_job_outputs(job.task, job.settings, job.playlist_path, job.inputs);
+  remove_job_outputs(job.plan, job.playlist_path, job.inputs);
   remove_playlists(job);
 }
 
@@ -231,10 +231,10 @@ class Registered {
 // has come; its last lines, for a failure's reason.
 class OutputWatch {
  public:
-  OutputWatch(const JobPlace& place, const RunSettings& settings, MergedChild& child)
+  OutputWatch(const JobPlace& place, const TaskPlan& plan, MergedChild& child)
       : place_(place),
-        strict_(settings.strict),
-        rotation_segments_(rotation_lost_in(segment_format(settings))),
+        strict_(plan.settings.strict),
+        rotation_segments_(rotation_lost_in(plan.files.format())),
         child_(child) {}
 
   // One read's lines, as the log shows them: without ffmpeg's level tags and
@@ -340,7 +340,7 @@ Status read_to_end(const JobPlace& place, MergedChild& child, OutputWatch& watch
 // A job proven whole: the warnings its files call for, and what it left.
 JobEnd succeeded(const JobPlace& place, const SliceJob& job, const std::vector<JobOutput>& outputs, OutputWatch& watch,
                  const RunVerdict& verdict) {
-  const RunSettings& settings = job.settings;
+  const RunSettings& settings = job.plan.settings;
   const OutputFacts& facts = watch.facts();
   std::vector<JobWarning> warnings = watch.take_warnings();
   const auto warn = [&](std::string kind, std::string line) {
@@ -355,7 +355,7 @@ JobEnd succeeded(const JobPlace& place, const SliceJob& job, const std::vector<J
     warn(texts::encoded_entries_kind(), texts::encoded_entries());
   if (!settings.strict && settings.make_m3u8) {
     const std::vector<InputStream> mapped = facts.mapped();
-    const bool fmp4 = segment_format(settings) == SegmentFormat::fmp4;
+    const bool fmp4 = job.plan.files.format() == SegmentFormat::fmp4;
     if (const std::string warning = copy_playback_warning(mapped, fmp4); !warning.empty())
       warn(valid_utf8(copy_playback_kind(mapped, fmp4)), valid_utf8(warning));
     if (const auto line = long_segments_line(outputs.front(), settings.seconds))
@@ -363,13 +363,13 @@ JobEnd succeeded(const JobPlace& place, const SliceJob& job, const std::vector<J
   }
   if (const std::string line = texts::left_out_line(facts.left_out()); !line.empty())
     warn(texts::left_out_kind(), valid_utf8(line));
-  place.log.put(texts::saved_to(job.task.outdir));
+  place.log.put(texts::saved_to(job.plan.task.outdir));
   JobEnd end{JobResult::ok, {}, {}, std::move(warnings)};
   std::vector<std::string> names;
   for (const JobOutput& output : outputs)
     for (std::string& name : output.segment_names()) names.push_back(std::move(name));
   std::sort(names.begin(), names.end());
-  for (const std::string& name : names) end.outputs.push_back(job.task.outdir / path_from_bytes(name));
+  for (const std::string& name : names) end.outputs.push_back(job.plan.task.outdir / path_from_bytes(name));
   for (fs::path& playlist : rung_playlists(job)) end.outputs.push_back(std::move(playlist));
   std::error_code ec;
   if (settings.make_m3u8 && !job.playlist_path.empty() && fs::exists(job.playlist_path, ec)) {
@@ -382,10 +382,10 @@ JobEnd succeeded(const JobPlace& place, const SliceJob& job, const std::vector<J
 // A ladder's last step, once every rung is proven and named: each rung
 // measured, its key frames listed, and the playlist that lists the rungs.
 Status write_ladder(const SliceJob& job) {
-  const bool fmp4 = segment_format(job.settings) == SegmentFormat::fmp4;
+  const bool fmp4 = job.plan.files.format() == SegmentFormat::fmp4;
   std::vector<RenditionFacts> renditions;
   for (std::size_t k = 0; k < job.rungs.size(); ++k) {
-    auto measured = measure_rendition(rung_task(job.task, job.rungs[k]), job.rungs[k], fmp4);
+    auto measured = measure_rendition(rung_task(job.plan.task, job.rungs[k]), job.rungs[k], fmp4);
     if (!measured) return Error{measured.error()};
     renditions.push_back(std::move(measured.value()));
   }
@@ -396,7 +396,7 @@ Status write_ladder(const SliceJob& job) {
 // whole, the playlist's corrections, its names, and the warnings. A
 // ladder's rungs are each proven as a rendition of their own.
 JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch) {
-  const RunSettings& settings = job.settings;
+  const RunSettings& settings = job.plan.settings;
   const auto fail = [&](std::vector<std::string> lines) { return failed_after_run(place, job, std::move(lines)); };
   const JobProgress& progress = watch.progress();
   std::vector<JobOutput> outputs;
@@ -404,11 +404,11 @@ JobEnd finish_ok(const JobPlace& place, const SliceJob& job, OutputWatch& watch)
   std::size_t corrected = 0;  // in the rung that needed most
   for (const Rendition& rendition : renditions_of(job)) {
     // Exit status 0 is not proof: the files must be there, whole.
-    outputs.push_back(JobOutput::read(rendition.task, settings, settings.make_m3u8 ? rendition.playlist : fs::path()));
+    outputs.push_back(JobOutput::read(rendition.plan, settings.make_m3u8 ? rendition.playlist : fs::path()));
     JobOutput& output = outputs.back();
     if (auto proven = output.prove(); !proven) {
       std::vector<std::string> said{texts::task_failed(valid_utf8(proven.error()))};
-      if (const std::string reason = proof_failure_reason(job.task.outdir, watch.ledger().first_error());
+      if (const std::string reason = proof_failure_reason(job.plan.task.outdir, watch.ledger().first_error());
           !reason.empty())
         said.push_back(reason);
       return fail(said);
@@ -475,12 +475,12 @@ JobEnd run(const JobPlace& place, const SliceJob& job) {
   // ffmpeg runs in the output folder; where a process cannot start in a
   // folder that long and every name ffmpeg gets is absolute, it runs in the
   // temporary folder.
-  std::optional<fs::path> folder = startable_folder(job.task.outdir);
+  std::optional<fs::path> folder = startable_folder(job.plan.task.outdir);
   if (!folder && !job.names_in_outdir) {
     std::error_code ec;
     folder = startable_folder(fs::temp_directory_path(ec));
   }
-  if (!folder) return failed_with(place, {texts::cannot_start_in(), texts::reason_path_too_long(job.task.outdir)});
+  if (!folder) return failed_with(place, {texts::cannot_start_in(), texts::reason_path_too_long(job.plan.task.outdir)});
   auto started = start_merged({job.command, *folder, job.folder_lock});
   if (!started) return failed(place, started.error());
   std::shared_ptr<MergedChild> child = std::move(started.value());
@@ -488,7 +488,7 @@ JobEnd run(const JobPlace& place, const SliceJob& job) {
   // A Stop that came before the handle was visible has no child to end.
   if (state.stop_flag) child->terminate();
 
-  OutputWatch watch(place, job.settings, *child);
+  OutputWatch watch(place, job.plan, *child);
   if (auto read = read_to_end(place, *child, watch); !read) return failed(place, read.error());
   const Result<ExitStatus> waited = child->wait();
   if (state.stop_flag) return stopped_partway(place, watch.progress(), job);

@@ -12,6 +12,7 @@
 #include "planning/ladder.hpp"
 #include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
+#include "planning/task_plan.hpp"
 
 namespace quillmar {
 
@@ -46,8 +47,7 @@ struct JobPlace {
 // must leave alone.
 struct SliceJob {
   const std::vector<std::string>& command;
-  const SliceTask& task;
-  const RunSettings& settings;
+  const TaskPlan& plan;
   const std::filesystem::path& playlist_path;     // empty without a playlist
   const std::unordered_set<std::string>& inputs;  // case-free keys of files never deleted
   const SourceFacts& source = UNKNOWN_SOURCE;     // what the source states of itself

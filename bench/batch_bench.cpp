@@ -38,7 +38,9 @@ struct Ended final : BatchEvents {
 int run(const fs::path& folder) {
   SharedState state;
   Ended ended;
-  run_batch(state, payload_for(collect_video_files(folder).value()), ended);
+  const Payload payload = payload_for(collect_video_files(folder).value());
+  state.progress.begin(payload.tasks);
+  run_batch(state, payload, ended);
   state.log_queue.take();
   std::fprintf(stderr, "%s\n", ended.end.summary.c_str());
   return ended.end.outcome == BatchEnd::Outcome::done ? 0 : 1;
@@ -51,11 +53,11 @@ int commands(const fs::path& folder) {
       std::fprintf(stderr, "%s\n", made.error().c_str());
       return 1;
     }
-    if (const auto cleaned = cleanup_previous_outputs(task, p.settings, {}); !cleaned) {
+    if (const auto cleaned = cleanup_previous_outputs({task, p.settings}, {}); !cleaned) {
       std::fprintf(stderr, "%s\n", cleaned.error().c_str());
       return 1;
     }
-    const auto cmd = build_command(task, p.settings, p.ffmpeg, {});
+    const auto cmd = build_command({task, p.settings}, p.ffmpeg, {});
     std::printf("cd %s && %s >/dev/null 2>&1 </dev/null\n", quote_argument(task.outdir.string()).c_str(),
                 format_command(cmd->args).c_str());
   }
@@ -66,6 +68,7 @@ int stop_latency(const fs::path& clip) {
   auto state = std::make_shared<SharedState>();
   Payload p = payload_for({clip});
   Ended ended;
+  state->progress.begin(p.tasks);
   std::thread worker([&] { run_batch(*state, p, ended); });
   while (state->children.running().empty()) std::this_thread::sleep_for(std::chrono::microseconds(100));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));

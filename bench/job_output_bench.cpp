@@ -39,7 +39,7 @@ void ReadAndProve(benchmark::State& state) {
   const fs::path folder = make_folder();
   const SliceTask task{folder / "a.mp4", folder, "a", "playlist.m3u8"};
   for (auto _ : state) {
-    const JobOutput output = JobOutput::read(task, SETTINGS, folder / "playlist.m3u8");
+    const JobOutput output = JobOutput::read({task, SETTINGS}, folder / "playlist.m3u8");
     if (!output.prove().ok()) state.SkipWithError("not proven");
   }
   fs::remove_all(folder);
@@ -53,7 +53,7 @@ void Randomize(benchmark::State& state) {
     const SliceTask task{folder / "a.mp4", folder, "a", "playlist.m3u8"};
     LogQueue log;
     state.ResumeTiming();
-    JobOutput output = JobOutput::read(task, SETTINGS, folder / "playlist.m3u8");
+    JobOutput output = JobOutput::read({task, SETTINGS}, folder / "playlist.m3u8");
     if (!output.prove().ok() || !output.randomize(log).ok()) state.SkipWithError("not renamed");
   }
 }

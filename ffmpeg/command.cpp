@@ -107,12 +107,14 @@ Result<long long> keyframe_interval(double fps, double seconds) {
   return static_cast<long long>(rounded);
 }
 
-Result<SliceCommand> build_command(const SliceTask& task, const RunSettings& settings,
-                                   const std::filesystem::path& ffmpeg, const std::filesystem::path& ffprobe,
-                                   const VideoProbe& probe, const SourceFacts& source) {
+Result<SliceCommand> build_command(const TaskPlan& plan, const std::filesystem::path& ffmpeg,
+                                   const std::filesystem::path& ffprobe, const VideoProbe& probe,
+                                   const SourceFacts& source) {
+  const SliceTask& task = plan.task;
+  const RunSettings& settings = plan.settings;
   const std::string seconds_text = duration_text(settings.seconds);
   const std::string outdir = path_bytes(task.outdir / "");
-  const TaskFiles files = TaskFiles::of(task, settings);
+  const TaskFiles& files = plan.files;
   SliceCommand command;
   command.names_relative_to_outdir = settings.make_m3u8 && outdir.find('%') != std::string::npos;
   // ffmpeg runs in the output folder, where a bare name that starts with "-"

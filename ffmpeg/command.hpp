@@ -14,6 +14,7 @@
 #include "planning/run_settings.hpp"
 #include "planning/slice_task.hpp"
 #include "planning/task_files.hpp"
+#include "planning/task_plan.hpp"
 
 namespace quillmar {
 
@@ -57,8 +58,7 @@ std::optional<std::string> hls_placeholder(const SliceTask& task, std::string_vi
 // MPEG-TS source cut off mid-packet is read to its last whole frame. What `source` states of its streams
 // picks the bitstream filters a copy into MP4 needs.
 Result<SliceCommand> build_command(
-    const SliceTask& task, const RunSettings& settings, const std::filesystem::path& ffmpeg,
-    const std::filesystem::path& ffprobe,
+    const TaskPlan& plan, const std::filesystem::path& ffmpeg, const std::filesystem::path& ffprobe,
     const VideoProbe& probe = [](const std::filesystem::path& program,
                                  const std::filesystem::path& input) { return probe_video(program, input); },
     const SourceFacts& source = UNKNOWN_SOURCE);

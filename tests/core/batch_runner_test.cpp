@@ -53,6 +53,7 @@ struct Batch {
     BatchTools tools;
     tools.find_ffprobe = [](const fs::path&) { return fs::path(); };
     tools.probe = [](const fs::path&, const fs::path&, const std::atomic<bool>&) { return VideoFacts{}; };
+    state.progress.begin(payload.tasks);
     run_batch(state, payload, completion, tools);
     return take_all(state.log_queue);
   }
@@ -71,13 +72,13 @@ TEST(RunBatch, AllSucceed) {
   const Lines log = b.run();
   EXPECT_EQ(b.completion.calls, 1);
   EXPECT_TRUE(b.completion.ok);
-  EXPECT_EQ(b.completion.summary, "批量完成：共成功处理 2 个文件。");
+  EXPECT_EQ(b.completion.summary, texts::done_summary(2));
   EXPECT_EQ(b.completion.end.outcome, BatchEnd::Outcome::done);
   EXPECT_TRUE(has(log, "[2/2] 开始处理：two.mp4"));
   EXPECT_TRUE(has(log, "输出目录：" + (b.dir / "out_slices" / "two").string()));
   EXPECT_TRUE(has(log, "切片前缀：two"));
   EXPECT_FALSE(has(log, "播放列表："));
-  EXPECT_EQ(log.back(), "批量完成：共成功处理 2 个文件。");
+  EXPECT_EQ(log.back(), texts::done_summary(2));
   EXPECT_EQ(log[log.size() - 2], "");
 }
 
@@ -88,7 +89,7 @@ TEST(RunBatch, OneFailureIsCountedAndNamed) {
   b.add("three.mp4", "three");
   const Lines log = b.run();
   EXPECT_FALSE(b.completion.ok);
-  EXPECT_EQ(b.completion.summary, "批量完成：成功 2 个，失败 1 个。");
+  EXPECT_EQ(b.completion.summary, texts::failed_summary(2, 1));
   EXPECT_EQ(b.completion.end.outcome, BatchEnd::Outcome::failed);
   EXPECT_EQ(log.back(), "失败文件：exit:1");
   EXPECT_TRUE(has(log, "[3/3] 开始处理：three.mp4"));
@@ -132,7 +133,7 @@ TEST(RunBatch, AnInputGoneSinceStartIsSaidToBeGone) {
   b.create_inputs = false;
   const Lines log = b.run();
   EXPECT_TRUE(has(log, "失败：输入文件已不存在（可能在开始后被移动或删除）：gone.mp4"));
-  EXPECT_EQ(b.completion.summary, "批量完成：成功 1 个，失败 1 个。");
+  EXPECT_EQ(b.completion.summary, texts::failed_summary(1, 1));
 }
 
 TEST(RunBatch, HeaderShowsIndexPlaylistAndCommand) {
@@ -173,9 +174,9 @@ TEST(RunBatch, StopBeforeTheFirstTaskRunsNothing) {
   b.add("one.mp4", "one");
   b.state.stop_flag = true;
   const Lines log = b.run();
-  EXPECT_EQ(b.completion.summary, "任务已停止，已完成 0 / 1 个文件。");
+  EXPECT_EQ(b.completion.summary, texts::stopped_summary(0, 1));
   EXPECT_EQ(b.completion.end.outcome, BatchEnd::Outcome::stopped);
-  EXPECT_EQ(log, (Lines{"", "任务已停止，已完成 0 / 1 个文件。"}));
+  EXPECT_EQ(log, (Lines{"", texts::stopped_summary(0, 1)}));
   EXPECT_FALSE(fs::exists(b.dir / "out_slices"));
 }
 

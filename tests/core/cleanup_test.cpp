@@ -26,9 +26,9 @@ TEST(Cleanup, SingleFileLayoutRemovesOnlyThisPrefixAndItsPlaylist) {
   fs::create_directories(out / "a_dir.ts");
   const SliceTask task{dir / "a.mp4", out, "a", "playlist.m3u8"};
 
-  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts"}, {}).ok());
+  ASSERT_TRUE(cleanup_previous_outputs({task, {.ext = "ts"}}, {}).ok());
   EXPECT_EQ(names_in(out), (std::set<std::string>{"a_dir.ts", "b_00000.ts", "a.ts", "other.m3u8", "playlist.m3u8"}));
-  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}).ok());
+  ASSERT_TRUE(cleanup_previous_outputs({task, {.ext = "ts", .make_m3u8 = true}}, {}).ok());
   EXPECT_EQ(names_in(out), (std::set<std::string>{"a_dir.ts", "b_00000.ts", "a.ts", "other.m3u8"}));
 }
 
@@ -43,7 +43,7 @@ TEST(Cleanup, SingleFileLayoutRemovesTheTasksLadder) {
     write_file(out / name);
   write_file(out / "playlist_360p.m3u8", "#EXTM3U\n#EXTINF:4.0,\nXy12Ab34.ts\n#EXT-X-ENDLIST\n");
   const SliceTask task{dir / "a.mp4", out, "a", "playlist.m3u8"};
-  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}).ok());
+  ASSERT_TRUE(cleanup_previous_outputs({task, {.ext = "ts", .make_m3u8 = true}}, {}).ok());
   EXPECT_EQ(names_in(out), (std::set<std::string>{"other_720p.m3u8", "b_360p_00000.ts"}));
 }
 
@@ -54,7 +54,7 @@ TEST(Cleanup, SegmentsOfAnotherExtensionStayWithANote) {
   const fs::path out = dir / "out_slices";
   for (const char* name : {"a_00000.ts", "a_00001.ts", "a_00000.mp4", "b_00000.ts", "a_x.ts"}) write_file(out / name);
   const SliceTask task{dir / "a.mp4", out, "a", "playlist.m3u8"};
-  const auto notes = cleanup_previous_outputs(task, {.ext = "mp4", .make_m3u8 = true}, {}, Platform::posix);
+  const auto notes = cleanup_previous_outputs({task, {.ext = "mp4", .make_m3u8 = true}}, {}, Platform::posix);
   ASSERT_TRUE(notes.ok());
   ASSERT_EQ(notes->size(), 1u);
   EXPECT_EQ(notes->front().kind, "较早的其他扩展名切片仍保留");
@@ -63,7 +63,7 @@ TEST(Cleanup, SegmentsOfAnotherExtensionStayWithANote) {
             "它们仍保留。");
   EXPECT_TRUE(fs::exists(out / "a_00001.ts"));
   EXPECT_FALSE(fs::exists(out / "a_00000.mp4"));
-  const auto again = cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}, Platform::posix);
+  const auto again = cleanup_previous_outputs({task, {.ext = "ts", .make_m3u8 = true}}, {}, Platform::posix);
   ASSERT_TRUE(again.ok());
   EXPECT_TRUE(again->empty());
 }
@@ -75,7 +75,7 @@ TEST(Cleanup, BatchLayoutEmptiesTheSubFolderAndTidiesOutSlices) {
   for (const char* name : {"x.ts", "y.TS", "list.m3u8", "note.txt"}) write_file(out / "a" / name);
   const SliceTask task{dir / "a.mp4", out / "a", "a", "playlist.m3u8"};
 
-  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}, Platform::posix).ok());
+  ASSERT_TRUE(cleanup_previous_outputs({task, {.ext = "ts", .make_m3u8 = true}}, {}, Platform::posix).ok());
   EXPECT_EQ(names_in(out / "a"), (std::set<std::string>{"y.TS", "note.txt"}));
   EXPECT_EQ(names_in(out), (std::set<std::string>{"a", "b_00000.ts", "keep.txt"}));
 }
@@ -84,7 +84,7 @@ TEST(Cleanup, CreatesTheFolderAndReportsWhenItCannot) {
   TempDir dir;
   const SliceTask task{dir / "a.mp4", dir / "deep" / "out_slices" / "a", "a", ""};
   ASSERT_TRUE(make_output_folder(task).ok());
-  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts"}, {}).ok());
+  ASSERT_TRUE(cleanup_previous_outputs({task, {.ext = "ts"}}, {}).ok());
   EXPECT_TRUE(fs::is_directory(task.outdir));
 
   write_file(dir / "file");
@@ -92,7 +92,7 @@ TEST(Cleanup, CreatesTheFolderAndReportsWhenItCannot) {
   const Status made = make_output_folder(blocked);
   ASSERT_FALSE(made.ok());
   EXPECT_NE(made.error().find("out_slices"), std::string::npos);
-  const auto result = cleanup_previous_outputs(blocked, {.ext = "ts"}, {});
+  const auto result = cleanup_previous_outputs({blocked, {.ext = "ts"}}, {});
   ASSERT_FALSE(result.ok());
   EXPECT_NE(result.error().find("out_slices"), std::string::npos);
 }
@@ -106,7 +106,7 @@ TEST(Cleanup, SelectedInputsAreNeverDeleted) {
   const fs::path input = folder / "clip_1.ts";
   const SliceTask task{input, folder / "out_slices", "clip", ""};
   ASSERT_TRUE(make_output_folder(task).ok());
-  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts"}, {case_free_key(input)}).ok());
+  ASSERT_TRUE(cleanup_previous_outputs({task, {.ext = "ts"}}, {case_free_key(input)}).ok());
   EXPECT_TRUE(fs::exists(input));
   EXPECT_FALSE(fs::exists(folder / "old.m3u8"));
 }
@@ -117,10 +117,10 @@ TEST(Cleanup, WildcardsInTheExtensionStayInsideTheTwoFolders) {
   write_file(dir / "out_slices" / "a_1.ts");
   write_file(dir / "out_slices" / "z.txt");
   const SliceTask task{dir / "a.mp4", dir / "out_slices", "a", ""};
-  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "*"}, {case_free_key(dir / "a.mp4")}).ok());
+  ASSERT_TRUE(cleanup_previous_outputs({task, {.ext = "*"}}, {case_free_key(dir / "a.mp4")}).ok());
   EXPECT_TRUE(fs::exists(dir / "a.mp4"));
   EXPECT_EQ(names_in(dir / "out_slices"), (std::set<std::string>{"z.txt"}));
-  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "../x"}, {}).ok());
+  ASSERT_TRUE(cleanup_previous_outputs({task, {.ext = "../x"}}, {}).ok());
   EXPECT_TRUE(fs::exists(dir / "a.mp4"));
 }
 
@@ -168,7 +168,7 @@ TEST(Cleanup, SaysWhenAnotherVideosPlaylistGoesAndItsSegmentsStay) {
     write_file(out / "playlist.m3u8", playlist + "#EXT-X-ENDLIST\n");
     const SliceTask task{dir / "v.mp4", out / c.outdir, c.prefix, "playlist.m3u8"};
     ASSERT_TRUE(make_output_folder(task).ok());
-    const auto notes = cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}, Platform::posix);
+    const auto notes = cleanup_previous_outputs({task, {.ext = "ts", .make_m3u8 = true}}, {}, Platform::posix);
     ASSERT_TRUE(notes.ok()) << c.what;
     std::vector<std::string> lines;
     for (const JobWarning& note : *notes) lines.push_back(note.kind + " / " + note.line);

@@ -119,7 +119,7 @@ TEST(DisplayCommand, RerunsAsWrittenInTheShell) {
   std::filesystem::create_directories(task.outdir);
   const auto program = std::filesystem::path(".") / std::filesystem::relative(std::filesystem::absolute(FAKE_CHILD));
   const auto cmd =
-      build_command(task, {.seconds = 10, .ext = "ts", .make_m3u8 = true}, program, "",
+      build_command({task, {.seconds = 10, .ext = "ts", .make_m3u8 = true}}, program, "",
                     [](const std::filesystem::path&, const std::filesystem::path&) { return VideoFacts{}; });
   ASSERT_TRUE(cmd.ok());
   ASSERT_TRUE(cmd->names_relative_to_outdir);

@@ -41,7 +41,7 @@ bool contains(const Args& args, const std::string& value) {
 
 TEST(BuildCommand, DefaultsCopyIntoHlsAndDisplayAsDocumented) {
   const auto cmd =
-      build_command(TASK, {.seconds = 10, .ext = "ts", .make_m3u8 = true}, "/usr/bin/ffmpeg", "", fixed_rate(0));
+      build_command({TASK, {.seconds = 10, .ext = "ts", .make_m3u8 = true}}, "/usr/bin/ffmpeg", "", fixed_rate(0));
   ASSERT_TRUE(cmd.ok());
   EXPECT_EQ(cmd->playlist_path, std::filesystem::path("/v/out_slices/playlist.m3u8"));
   EXPECT_EQ(
@@ -52,7 +52,7 @@ TEST(BuildCommand, DefaultsCopyIntoHlsAndDisplayAsDocumented) {
 }
 
 TEST(BuildCommand, StrictWithProbedRate) {
-  const auto cmd = build_command(TASK, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg",
+  const auto cmd = build_command({TASK, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true}}, "ffmpeg",
                                  "ffprobe", fixed_rate(30));
   ASSERT_TRUE(cmd.ok());
   const Args expected_middle{"-c:v",
@@ -119,11 +119,11 @@ TEST(BuildCommand, StrictConvertsOnlyWhatTheSourceNeeds) {
        "bwdif=mode=send_frame:deint=interlaced,scale=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p"},
       {"nothing known", VideoFacts{}, "scale=trunc(iw/2)*2:trunc(ih/2)*2,format=yuv420p"},
   };
-  const auto plain_cmd = build_command(TASK, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg",
-                                       "ffprobe", fixed_rate(25));
+  const auto plain_cmd = build_command({TASK, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true}},
+                                       "ffmpeg", "ffprobe", fixed_rate(25));
   ASSERT_TRUE(plain_cmd.ok());
   for (const Case& c : cases) {
-    const auto cmd = build_command(TASK, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg",
+    const auto cmd = build_command({TASK, {.seconds = 10, .ext = "ts", .strict = true, .make_m3u8 = true}}, "ffmpeg",
                                    "ffprobe", [&](const auto&, const auto&) { return c.facts; });
     ASSERT_TRUE(cmd.ok());
     const std::string& expected = c.filters;
@@ -142,14 +142,14 @@ TEST(BuildCommand, StrictConvertsOnlyWhatTheSourceNeeds) {
     EXPECT_FALSE(cmd->conversions.empty()) << c.name;
   }
   // Copy mode never probes or converts.
-  const auto copy = build_command(TASK, {.seconds = 10, .ext = "ts", .make_m3u8 = true}, "ffmpeg", "ffprobe",
+  const auto copy = build_command({TASK, {.seconds = 10, .ext = "ts", .make_m3u8 = true}}, "ffmpeg", "ffprobe",
                                   [](const auto&, const auto&) -> VideoFacts { throw std::logic_error("probed"); });
   ASSERT_TRUE(copy.ok());
   EXPECT_FALSE(contains(copy->args, "-vf"));
 }
 
 TEST(BuildCommand, StrictWithoutRateLeavesOutTheInterval) {
-  const auto cmd = build_command(TASK, {.seconds = 10, .ext = "ts", .strict = true}, "ffmpeg", "", fixed_rate(0));
+  const auto cmd = build_command({TASK, {.seconds = 10, .ext = "ts", .strict = true}}, "ffmpeg", "", fixed_rate(0));
   ASSERT_TRUE(cmd.ok());
   EXPECT_FALSE(contains(cmd->args, "-g"));
   EXPECT_FALSE(contains(cmd->args, "-keyint_min"));
@@ -184,7 +184,7 @@ TEST(BuildCommand, SegmentsAreWhatTheExtensionNames) {
   };
   for (const Case& c : cases) {
     const RunSettings settings{.seconds = 2.5, .ext = c.ext, .strict = c.strict, .make_m3u8 = c.make_m3u8};
-    const auto cmd = build_command(TASK, settings, "ffmpeg", "", fixed_rate(0));
+    const auto cmd = build_command({TASK, settings}, "ffmpeg", "", fixed_rate(0));
     ASSERT_TRUE(cmd.ok());
     const std::string name = std::string(c.ext) + (c.make_m3u8 ? ", playlist" : "") + (c.strict ? ", strict" : "");
     if (!c.make_m3u8) {
@@ -212,8 +212,8 @@ TEST(BuildCommand, StrictRateKeepsTheFastestPart) {
     facts.peak_fps = 30;
     return facts;
   };
-  const auto cmd =
-      build_command(TASK, {.seconds = 4, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg", "ffprobe", joined);
+  const auto cmd = build_command({TASK, {.seconds = 4, .ext = "ts", .strict = true, .make_m3u8 = true}}, "ffmpeg",
+                                 "ffprobe", joined);
   ASSERT_TRUE(cmd.ok());
   const Args rate{"-fps_mode", "cfr", "-r", "30.0"};
   EXPECT_NE(std::search(cmd->args.begin(), cmd->args.end(), rate.begin(), rate.end()), cmd->args.end());
@@ -227,11 +227,11 @@ TEST(BuildCommand, StrictRateKeepsTheFastestPart) {
     facts.peak_fps = 25;
     return facts;
   };
-  const auto plain = build_command(TASK, {.seconds = 4, .ext = "ts", .strict = true}, "ffmpeg", "ffprobe", steady);
+  const auto plain = build_command({TASK, {.seconds = 4, .ext = "ts", .strict = true}}, "ffmpeg", "ffprobe", steady);
   const Args stated{"-fps_mode", "cfr", "-r", "25.0"};
   EXPECT_NE(std::search(plain->args.begin(), plain->args.end(), stated.begin(), stated.end()), plain->args.end());
   EXPECT_EQ(plain->conversions, Args{});
-  const auto unknown = build_command(TASK, {.seconds = 4, .ext = "ts", .strict = true}, "ffmpeg", "", fixed_rate(0));
+  const auto unknown = build_command({TASK, {.seconds = 4, .ext = "ts", .strict = true}}, "ffmpeg", "", fixed_rate(0));
   EXPECT_FALSE(contains(unknown->args, "-r"));
 }
 
@@ -270,7 +270,7 @@ TEST(BuildCommand, TracksEndTogether) {
   };
   for (const Case& c : cases) {
     const RunSettings settings{.seconds = 4, .ext = c.ext, .strict = c.strict, .make_m3u8 = true};
-    const auto cmd = build_command(TASK, settings, "ffmpeg", "", fixed_rate(25), facts(c.video, c.audio));
+    const auto cmd = build_command({TASK, settings}, "ffmpeg", "", fixed_rate(25), facts(c.video, c.audio));
     ASSERT_TRUE(cmd.ok());
     const std::string name = std::to_string(c.video) + "/" + std::to_string(c.audio) + " " + c.ext;
     EXPECT_NE(std::search(cmd->args.begin(), cmd->args.end(), c.expected.begin(), c.expected.end()), cmd->args.end())
@@ -310,7 +310,7 @@ TEST(BuildCommand, CopiedAacIsRewrappedForMp4) {
       source.streams.push_back(stream);
     }
     const RunSettings settings{.seconds = 4, .ext = c.ext, .strict = c.strict, .make_m3u8 = c.make_m3u8};
-    const auto cmd = build_command(TASK, settings, "ffmpeg", "", fixed_rate(25), source);
+    const auto cmd = build_command({TASK, settings}, "ffmpeg", "", fixed_rate(25), source);
     ASSERT_TRUE(cmd.ok());
     const Args filter{"-bsf:a", "aac_adtstoasc"};
     const bool filtered =
@@ -321,10 +321,10 @@ TEST(BuildCommand, CopiedAacIsRewrappedForMp4) {
 
 TEST(BuildCommand, PercentSignsAreDoubledOnlyForTheSegmentMuxer) {
   const SliceTask task{"/v/100%.mp4", "/v/5%/out_slices", "100% x", "p.m3u8"};
-  const auto segment = build_command(task, {.seconds = 10, .ext = "t%s"}, "ffmpeg", "", fixed_rate(0));
+  const auto segment = build_command({task, {.seconds = 10, .ext = "t%s"}}, "ffmpeg", "", fixed_rate(0));
   EXPECT_EQ(segment->args.back(), "/v/5%%/out_slices/100%% x_%05d.t%%s");
   EXPECT_FALSE(segment->names_relative_to_outdir);
-  const auto hls = build_command(task, {.seconds = 10, .ext = "t%s", .make_m3u8 = true}, "ffmpeg", "", fixed_rate(0));
+  const auto hls = build_command({task, {.seconds = 10, .ext = "t%s", .make_m3u8 = true}}, "ffmpeg", "", fixed_rate(0));
   EXPECT_EQ(hls->args[hls->args.size() - 2], "100% x_%05d.t%s");
   EXPECT_EQ(hls->args.back(), "p.m3u8");
   EXPECT_TRUE(hls->names_relative_to_outdir);
@@ -369,7 +369,8 @@ TEST(DisplayCommand, NamesWhereTheFilesGoOnEveryPlatform) {
   };
   for (const Case& c : cases) {
     const SliceTask task{"/v/a.mp4", c.outdir, c.prefix, c.playlist};
-    const auto cmd = build_command(task, {.seconds = 10, .ext = "ts", .make_m3u8 = true}, "ffmpeg", "", fixed_rate(0));
+    const auto cmd =
+        build_command({task, {.seconds = 10, .ext = "ts", .make_m3u8 = true}}, "ffmpeg", "", fixed_rate(0));
     ASSERT_TRUE(cmd.ok());
     EXPECT_EQ(display_command(*cmd, task, c.platform), c.shown) << c.outdir;
   }
@@ -406,7 +407,7 @@ TEST(KeyframeInterval, OutOfRangeIsAnErrorThatEndsTheCommand) {
   EXPECT_FALSE(keyframe_interval(25, 1e300 * 10).ok());
   EXPECT_FALSE(keyframe_interval(1000, 3e6).ok());
   EXPECT_TRUE(keyframe_interval(1, 2147483647).ok());
-  EXPECT_FALSE(build_command(TASK, {.seconds = 1e308, .ext = "ts", .strict = true, .make_m3u8 = true}, "ffmpeg", "p",
+  EXPECT_FALSE(build_command({TASK, {.seconds = 1e308, .ext = "ts", .strict = true, .make_m3u8 = true}}, "ffmpeg", "p",
                              fixed_rate(25))
                    .ok());
 }
@@ -420,7 +421,7 @@ TEST(BuildCommand, OneRunMakesEveryRungOfTheLadder) {
                              .strict = true,
                              .make_m3u8 = true,
                              .ladder = {LadderRequest::Kind::sides, {720, 360}}};
-  const auto cmd = build_command(TASK, settings, "ffmpeg", "ffprobe", fixed_rate(60));
+  const auto cmd = build_command({TASK, settings}, "ffmpeg", "ffprobe", fixed_rate(60));
   ASSERT_TRUE(cmd.ok());
   EXPECT_EQ(cmd->rungs.size(), 2u);
   const std::string line = format_command(cmd->args, Platform::posix);
@@ -440,7 +441,7 @@ TEST(BuildCommand, OneRunMakesEveryRungOfTheLadder) {
     f.rotation = -90;
     return f;
   };
-  const auto portrait = build_command(TASK, settings, "ffmpeg", "ffprobe", phone);
+  const auto portrait = build_command({TASK, settings}, "ffmpeg", "ffprobe", phone);
   ASSERT_TRUE(portrait.ok());
   EXPECT_EQ(portrait->rungs.front().width, 720);
   EXPECT_EQ(portrait->rungs.front().height, 1280);
@@ -450,13 +451,13 @@ TEST(BuildCommand, OneRunMakesEveryRungOfTheLadder) {
                         .strict = true,
                         .make_m3u8 = true,
                         .ladder = {LadderRequest::Kind::sides, {360, 2000}}};
-  const auto single = build_command(TASK, one, "ffmpeg", "ffprobe", fixed_rate(30));
+  const auto single = build_command({TASK, one}, "ffmpeg", "ffprobe", fixed_rate(30));
   ASSERT_TRUE(single.ok());
   EXPECT_EQ(single->refusal.value_or(""),
             "源视频画面为 1920×1080，只有 360p 一档不超过它，多码率至少需要两档（不会放大画面）："
             "请换用更小的档位，或关闭“多码率（自适应）”。");
   const auto unknown =
-      build_command(TASK, settings, "ffmpeg", "",
+      build_command({TASK, settings}, "ffmpeg", "",
                     [](const std::filesystem::path&, const std::filesystem::path&) { return VideoFacts{}; });
   ASSERT_TRUE(unknown.ok());
   EXPECT_TRUE(unknown->refusal);

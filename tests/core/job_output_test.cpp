@@ -80,7 +80,7 @@ TEST(JobOutput, CleanUpThroughALinkDeletesOnlyTheTasksOwnFiles) {
     fs::create_directories((dir / c.link).parent_path());
     fs::create_directory_symlink(archive, dir / c.link);
     const SliceTask task{dir / "a.mp4", dir / c.outdir, "a", "p.m3u8"};
-    ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}).ok()) << c.what;
+    ASSERT_TRUE(cleanup_previous_outputs({task, {.ext = "ts", .make_m3u8 = true}}, {}).ok()) << c.what;
     EXPECT_EQ(names_in(inside),
               (std::set<std::string>{"Ab3dEf9h.ts", "Zz99Yy88.ts", "a", "a_intro.ts", "b_00000.ts", "other.m3u8"}))
         << c.what;
@@ -107,7 +107,7 @@ TEST(JobOutput, TemporaryPlaylistIsNeverWrittenThroughWhatIsThere) {
     }
     if (kind == "folder") fs::create_directory(temporary);
     const SliceTask task{dir / "a.mp4", out, "a", "p.m3u8"};
-    JobOutput output = JobOutput::read(task, {.ext = "ts", .make_m3u8 = true, .random_mode = true}, out / "p.m3u8");
+    JobOutput output = JobOutput::read({task, {.ext = "ts", .make_m3u8 = true, .random_mode = true}}, out / "p.m3u8");
     LogQueue log;
     const Status renamed = output.randomize(log);
     EXPECT_EQ(read_file(dir / "mine.txt"), "mine") << kind;
@@ -133,7 +133,7 @@ TEST(JobOutput, RandomNamesRenameTheInitSegment) {
   write_file(out / "a_00000.ts", "seg");
   write_file(out / "p.m3u8", FMP4);
   const SliceTask task{dir / "a.mp4", out, "a", "p.m3u8"};
-  JobOutput output = JobOutput::read(task, {.ext = "ts", .make_m3u8 = true, .random_mode = true}, out / "p.m3u8");
+  JobOutput output = JobOutput::read({task, {.ext = "ts", .make_m3u8 = true, .random_mode = true}}, out / "p.m3u8");
   ASSERT_TRUE(output.prove().ok());
   LogQueue log;
   ASSERT_TRUE(output.randomize(log).ok());
@@ -146,7 +146,7 @@ TEST(JobOutput, RandomNamesRenameTheInitSegment) {
   EXPECT_FALSE(fs::exists(out / "a_init.ts"));
 
   // The next run's clean-up removes the random init segment too.
-  ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}).ok());
+  ASSERT_TRUE(cleanup_previous_outputs({task, {.ext = "ts", .make_m3u8 = true}}, {}).ok());
   EXPECT_FALSE(fs::exists(out / init));
 }
 
@@ -232,7 +232,7 @@ TEST(JobOutput, ProvesWhatFfmpegLeftOrSaysWhatIsWrong) {
     if (c.playlist) write_file(out / "p.m3u8", c.playlist);
     const SliceTask task{dir / "a.mp4", out, "a", "p.m3u8"};
     const RunSettings settings{.ext = "ts", .make_m3u8 = c.playlist != nullptr};
-    const auto proven = JobOutput::read(task, settings, c.playlist ? out / "p.m3u8" : fs::path()).prove();
+    const auto proven = JobOutput::read({task, settings}, c.playlist ? out / "p.m3u8" : fs::path()).prove();
     if (!c.error) {
       EXPECT_TRUE(proven.ok()) << c.what << ": " << proven.error();
     } else {
@@ -243,7 +243,7 @@ TEST(JobOutput, ProvesWhatFfmpegLeftOrSaysWhatIsWrong) {
   TempDir dir;
   write_file(dir / "a_00000.ts", "x");
   const SliceTask task{dir / "a.mp4", dir.path(), "a", "p.m3u8"};
-  EXPECT_EQ(JobOutput::read(task, {.ext = "ts", .make_m3u8 = true}, dir / "p.m3u8").prove().error(),
+  EXPECT_EQ(JobOutput::read({task, {.ext = "ts", .make_m3u8 = true}}, dir / "p.m3u8").prove().error(),
             "未生成播放列表：" + path_display(dir / "p.m3u8"));
 }
 
@@ -258,7 +258,7 @@ TEST(JobOutput, RandomNamesReplaceEverySegmentAndItsEntry) {
     write_file(out / playlist_name, THREE);
     const SliceTask task{dir / "a.mp4", out, "a", playlist_name};
     const RunSettings settings{.ext = "ts", .make_m3u8 = true, .random_mode = true};
-    JobOutput output = JobOutput::read(task, settings, out / playlist_name, platform);
+    JobOutput output = JobOutput::read({task, settings}, out / playlist_name, platform);
     ASSERT_TRUE(output.prove().ok());
     LogQueue log;
     ASSERT_TRUE(output.randomize(log).ok());
@@ -289,7 +289,7 @@ TEST(JobOutput, RandomNamesUndoEveryRenameOnFailure) {
   const RunSettings settings{.ext = "ts", .make_m3u8 = true, .random_mode = true};
   const std::set<std::string> before = names_in(out);
 
-  JobOutput vanished = JobOutput::read(task, settings, out / "p.m3u8");
+  JobOutput vanished = JobOutput::read({task, settings}, out / "p.m3u8");
   const std::string kept = read_file(out / "a_00002.ts");
   fs::rename(out / "a_00002.ts", dir / "aside.ts");  // gone between the listing and its rename
   LogQueue log;
@@ -301,7 +301,7 @@ TEST(JobOutput, RandomNamesUndoEveryRenameOnFailure) {
   EXPECT_EQ(read_file(out / "p.m3u8"), THREE);
 
   // A folder that cannot be written: the new playlist fails first, nothing is renamed.
-  JobOutput read_only = JobOutput::read(task, settings, out / "p.m3u8");
+  JobOutput read_only = JobOutput::read({task, settings}, out / "p.m3u8");
   fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec);
   Status denied = Done{};
   {
@@ -329,7 +329,7 @@ TEST(JobOutput, CleanUpRemovesWhatRandomRunsLeft) {
     write_file(out / playlist_temp_name("p.m3u8"), "#EXTM3U\n#EXTINF:4,\nAAAAAAAA.ts\n#EXTINF:4,\nBBBBBBBB.ts\n");
     write_file(out / "notes.txt", "x");
     const SliceTask task{dir / "a.mp4", out, "a", "p.m3u8"};
-    ASSERT_TRUE(cleanup_previous_outputs(task, {.ext = "ts", .make_m3u8 = true}, {}).ok());
+    ASSERT_TRUE(cleanup_previous_outputs({task, {.ext = "ts", .make_m3u8 = true}}, {}).ok());
     if (dedicated)
       EXPECT_EQ(names_in(out), std::set<std::string>{"notes.txt"});
     else

@@ -9,6 +9,7 @@
 #include "ffmpeg/line_splitter.hpp"
 #include "support/queued_lines.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wait_until.hpp"
 
 using namespace quillmar;
 using Lines = std::vector<std::string>;
@@ -28,7 +29,7 @@ struct Job {
     steps.insert(steps.begin(), FAKE_CHILD);
     const RunSettings settings{.seconds = 10, .ext = "ts", .make_m3u8 = make_m3u8, .random_mode = random_mode};
     const std::filesystem::path playlist = make_m3u8 ? dir / "p.m3u8" : std::filesystem::path();
-    return run_single_job({state, state.log_queue}, {steps, task, settings, playlist, {}});
+    return run_single_job({state, state.log_queue}, {steps, {task, settings}, playlist, {}});
   }
 };
 
@@ -90,7 +91,7 @@ TEST(RunSingleJob, ExitCodeAndStartFailures) {
   EXPECT_EQ(take_all(job.state.log_queue), (Lines{"失败：ffmpeg 退出码 -9"}));
 
   EXPECT_EQ(
-      run_single_job({job.state, job.state.log_queue}, {{job.dir.path().string()}, job.task, {.ext = "ts"}, {}, {}})
+      run_single_job({job.state, job.state.log_queue}, {{job.dir.path().string()}, {job.task, {.ext = "ts"}}, {}, {}})
           .result,
       JobResult::failed);
   const Lines lines = take_all(job.state.log_queue);
@@ -165,12 +166,15 @@ TEST(RunSingleJob, StopEndsTheChildAndNoMoreOutputIsLogged) {
   Lines lines;
   // Stop once the child's first line is in, however slowly it started.
   std::thread stopper([&] {
-    while (lines.empty()) {
-      for (std::string& line : take_all(job.state.log_queue)) lines.push_back(std::move(line));
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    while (job.state.children.running().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool started = wait_until(
+        [&] {
+          for (std::string& line : take_all(job.state.log_queue)) lines.push_back(std::move(line));
+          return !lines.empty() && !job.state.children.running().empty();
+        },
+        std::chrono::seconds(30), "the child's first line");
+    EXPECT_TRUE(started);
     job.state.stop_flag = true;
+    if (!started) return;
     job.state.children.running().front()->terminate();
   });
   EXPECT_EQ(job.run({"ignore-term", "out:first\\n", "sleep:300", "lines:200000", "exit:0"}), JobResult::stopped);

@@ -17,7 +17,7 @@ TEST(PlaylistErrors, SayWhy) {
   Status unreadable = Done{};
   {
     NoPermissionBypass as_a_user;
-    unreadable = JobOutput::read({dir / "a.mp4", dir / "a", "a", "playlist.m3u8"}, {.ext = "ts", .make_m3u8 = true},
+    unreadable = JobOutput::read({{dir / "a.mp4", dir / "a", "a", "playlist.m3u8"}, {.ext = "ts", .make_m3u8 = true}},
                                  dir / "a" / "playlist.m3u8")
                      .prove();
   }
@@ -30,8 +30,9 @@ TEST(PlaylistErrors, SayWhy) {
   Status read_only = Done{};
   {
     NoPermissionBypass as_a_user;
-    JobOutput output = JobOutput::read({dir / "b.mp4", dir / "b", "#b", "playlist.m3u8"},
-                                       {.ext = "ts", .make_m3u8 = true}, dir / "b" / "playlist.m3u8");
+    JobOutput output =
+        JobOutput::read({{dir / "b.mp4", dir / "b", "#b", "playlist.m3u8"}, {.ext = "ts", .make_m3u8 = true}},
+                        dir / "b" / "playlist.m3u8");
     read_only = output.write_playlist();
   }
   fs::permissions(dir / "b", fs::perms::owner_all);

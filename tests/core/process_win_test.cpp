@@ -13,6 +13,7 @@
 #include "support/fake_child_run.hpp"
 #include "support/queued_lines.hpp"
 #include "support/temp_dir.hpp"
+#include "support/wait_until.hpp"
 
 using namespace quillmar;
 using Args = std::vector<std::string>;
@@ -123,19 +124,23 @@ TEST(WindowsChild, JobStoppedByTerminateIsStoppedNotFailed) {
   SharedState state;
   const SliceTask task{dir / "a.mp4", dir.path(), "a", ""};
   std::thread stopper([&] {
-    while (state.children.running().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool started =
+        wait_until([&] { return !state.children.running().empty(); }, std::chrono::seconds(30), "the child");
+    EXPECT_TRUE(started);
     state.stop_flag = true;
+    if (!started) return;
     state.children.running().front()->terminate();
   });
-  EXPECT_EQ(run_single_job({state, state.log_queue}, {{FAKE_CHILD, "sleep:30000"}, task, {.ext = "ts"}, {}, {}}).result,
-            JobResult::stopped);
+  EXPECT_EQ(
+      run_single_job({state, state.log_queue}, {{FAKE_CHILD, "sleep:30000"}, {task, {.ext = "ts"}}, {}, {}}).result,
+      JobResult::stopped);
   stopper.join();
   EXPECT_EQ(take_all(state.log_queue),
             (std::vector<std::string>{"当前任务已停止。", "已停止的文件只切到 0 秒，切片不完整。"}));
 
   state.stop_flag = false;
   EXPECT_EQ(run_single_job({state, state.log_queue},
-                           {{FAKE_CHILD, "out:x\\r\\n", "exit:3221225477"}, task, {.ext = "ts"}, {}, {}})
+                           {{FAKE_CHILD, "out:x\\r\\n", "exit:3221225477"}, {task, {.ext = "ts"}}, {}, {}})
                 .result,
             JobResult::failed);
 }

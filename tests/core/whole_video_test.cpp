@@ -107,6 +107,7 @@ Sliced slice(const fs::path& input, const RunSettings& settings, const fs::path&
   payload.settings = settings;
   run.outdir = input.parent_path() / "out_slices";
   payload.tasks.push_back({input, run.outdir, input.stem().string(), "playlist.m3u8"});
+  state.progress.begin(payload.tasks);
   run_batch(state, payload, ended, BatchTools::real());
   run.ok = ended.ok;
   run.log = take_all(state.log_queue);

@@ -26,9 +26,10 @@ TEST(WindowsRules, OutputFoldersAndCommandLineUseBackslashes) {
   ASSERT_EQ(tasks.size(), 1u);
   EXPECT_EQ(path_bytes(tasks[0].outdir), "C:/My Videos\\out_slices");
   EXPECT_EQ(tasks[0].playlist_name, "list.m3u8");
-  const auto cmd = build_command({"C:\\My Videos\\a.mp4", "C:\\My Videos\\out_slices", "a", "playlist.m3u8"},
-                                 {.seconds = 10, .ext = "ts", .make_m3u8 = true}, "C:\\tools\\ffmpeg.exe", "",
-                                 [](const fs::path&, const fs::path&) { return VideoFacts{}; });
+  const auto cmd =
+      build_command({{"C:\\My Videos\\a.mp4", "C:\\My Videos\\out_slices", "a", "playlist.m3u8"},
+                     {.seconds = 10, .ext = "ts", .make_m3u8 = true}},
+                    "C:\\tools\\ffmpeg.exe", "", [](const fs::path&, const fs::path&) { return VideoFacts{}; });
   EXPECT_EQ(
       format_command(cmd->args),
       "C:\\tools\\ffmpeg.exe -y -loglevel level+verbose -i \"C:\\My Videos\\a.mp4\" -map 0:V:0 -map 0:a:0? -dn -sn -c:v copy -c:a copy "
@@ -128,7 +129,7 @@ TEST(WindowsRules, NamesMatchWithoutCaseAndPlaylistsGetCrLf) {
   TempDir dir;
   write_file(dir / "out_slices" / "A_00000.TS");
   write_file(dir / "out_slices" / "b_00000.ts");
-  ASSERT_TRUE(cleanup_previous_outputs({dir / "a.mp4", dir / "out_slices", "a", ""}, {.ext = "ts"}, {}).ok());
+  ASSERT_TRUE(cleanup_previous_outputs({{dir / "a.mp4", dir / "out_slices", "a", ""}, {.ext = "ts"}}, {}).ok());
   EXPECT_FALSE(fs::exists(dir / "out_slices" / "A_00000.TS"));
   EXPECT_TRUE(fs::exists(dir / "out_slices" / "b_00000.ts"));
   EXPECT_TRUE(has_random_name_shape("AbCdEf12.TS", "ts"));
