@@ -13,6 +13,8 @@ class QProgressBar;
 // else cut at the end with "…", its whole text then in the tooltip. text()
 // is always the whole text.
 class ElidedLabel : public QLabel {
+  Q_OBJECT
+
  public:
   ElidedLabel();
   void set_whole_text(const QString& text);
@@ -35,6 +37,8 @@ class ElidedLabel : public QLabel {
 // middle when long, and is cut at the end where the window is narrow; its
 // accessible name is the whole text.
 class ProgressRow : public QWidget {
+  Q_OBJECT
+
  public:
   ProgressRow(QWidget& window, std::unique_ptr<Taskbar> taskbar);
 

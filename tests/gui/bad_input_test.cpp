@@ -197,7 +197,7 @@ class BadInputTest : public QObject {
       const QString warned = ext == QStringLiteral("ts")
                                  ? QString()
                                  : QStringLiteral("\n其中 1 个文件有警告：扩展名与数据格式不符。请查看日志。");
-      QCOMPARE(w.box(), QStringLiteral("批量完成：共成功处理 1 个文件。") + warned);
+      QCOMPARE(w.box(), done_summary(1) + warned);
       QVERIFY(fs::exists(folder / "out_slices" / first_segment.toStdString()));
     }
     QVERIFY(fs::exists(folder / "a.mp4"));

@@ -81,7 +81,7 @@ class CliMatchesWindowTest : public QObject {
     w.type("ent_prefix", prefix);
     w.set("chk_make_m3u8", playlist);
     w.set("chk_strict", strict);
-    QVERIFY(w.run(300000));
+    QVERIFY(w.run(BATCH_TIMEOUT_MS));
     QCOMPARE(w.finished.last().at(0).toBool(), true);
 
     QStringList args{QStringLiteral("--seconds"), seconds, QStringLiteral("--ext"), ext,
@@ -91,7 +91,7 @@ class CliMatchesWindowTest : public QObject {
     args << q(by_cli / "第一集.mp4") << q(by_cli / "b.mp4");
     QProcess cli;
     cli.start(QStringLiteral(QUILLMAR_CLI), args);
-    QVERIFY(cli.waitForFinished(300000));
+    QVERIFY(cli.waitForFinished(BATCH_TIMEOUT_MS));
     QCOMPARE(cli.exitCode(), 0);
     // Files sliced at once make the same files as one at a time.
     TempDir by_jobs;
@@ -102,7 +102,7 @@ class CliMatchesWindowTest : public QObject {
       args.replace(args.size() - 1, q(by_jobs / "b.mp4"));
       QProcess jobs;
       jobs.start(QStringLiteral(QUILLMAR_CLI), QStringList{QStringLiteral("--jobs"), QStringLiteral("2")} + args);
-      QVERIFY(jobs.waitForFinished(300000));
+      QVERIFY(jobs.waitForFinished(BATCH_TIMEOUT_MS));
       QCOMPARE(jobs.exitCode(), 0);
       QVERIFY(files_under(by_jobs / "out_slices") == files_under(by_cli / "out_slices"));
     }

@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int BATCH_TIMEOUT_MS = 180000;
-
 // Every value the progress bar takes, with the status text beside it then.
 struct BarRecord {
   std::vector<std::pair<int, QString>> values;
@@ -114,8 +112,8 @@ class EndToEndTest : public QObject {
     QVERIFY(lines_of(out / "playlist.m3u8").back() == "#EXT-X-ENDLIST");
     QCOMPARE(w.desktop->boxes.back().kind, QStringLiteral("information"));
     QCOMPARE(w.desktop->boxes.back().title, QStringLiteral("完成"));
-    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
-    QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成：共成功处理 1 个文件。")));
+    QCOMPARE(w.desktop->boxes.back().text, done_summary(1));
+    QTRY_VERIFY(w.log().contains(done_summary(1)));
     const QString log = w.log();
     const QString dir = QString::fromStdString(out.string());
     QVERIFY(log.startsWith(QString(96, '=') +
@@ -216,7 +214,7 @@ class EndToEndTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return fs::exists(out / "playlist_234p.m3u8"); }, BATCH_TIMEOUT_MS));
     w.press("btn_stop");
     QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, BATCH_TIMEOUT_MS));
-    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 1 个文件。\n请查看日志。"));
+    QCOMPARE(w.desktop->boxes.back().text, stopped_box(0, 1));
     std::vector<std::string> playlists;
     for (const std::string& name : names_in(out))
       if (name.ends_with(".m3u8") || name.ends_with(".tmp")) playlists.push_back(name);
@@ -272,10 +270,10 @@ class EndToEndTest : public QObject {
     QVERIFY(!w.button("btn_start")->isEnabled());
     QVERIFY(w.wait_finished(BATCH_TIMEOUT_MS));
     QVERIFY(w.button("btn_start")->isEnabled());
-    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 2 个文件。\n请查看日志。"));
+    QCOMPARE(w.desktop->boxes.back().text, stopped_box(0, 2));
     // The stopped file's segments stay, but no playlist passes them off as
     // the whole video; the log says how far they reach.
-    QTRY_VERIFY(w.log().contains(QStringLiteral("\n\n任务已停止，已完成 0 / 2 个文件。\n")));
+    QTRY_VERIFY(w.log().contains(QStringLiteral("\n\n") + stopped_summary(0, 2) + u'\n'));
     static const QRegularExpression PARTIAL(QStringLiteral(
         "当前任务已停止。\n已停止的文件只切到 [0-9.]+ / 240 秒，切片不完整；已删除它的播放列表 playlist.m3u8，"
         "以免被当作完整的视频。\n\n任务已停止"));
@@ -308,7 +306,7 @@ class EndToEndTest : public QObject {
     for (const int pid : running()) ::kill(pid, SIGKILL);
     QVERIFY(ended);
     QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, 10000));
-    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 1 个文件。\n请查看日志。"));
+    QCOMPARE(w.desktop->boxes.back().text, stopped_box(0, 1));
   }
 
   // Three one-minute clips, re-encoded: the bar only rises, each file's
@@ -381,7 +379,7 @@ class EndToEndTest : public QObject {
     w.press("btn_start");
     w.press("btn_stop");
     QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, BATCH_TIMEOUT_MS));
-    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 2 个文件。\n请查看日志。"));
+    QCOMPARE(w.desktop->boxes.back().text, stopped_box(0, 2));
     QVERIFY(w.button("btn_start")->isEnabled());
     QVERIFY(!fs::exists(folder / "out_slices" / "next" / "next_00000.ts"));
   }
@@ -394,8 +392,8 @@ class EndToEndTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return w.log().contains(QStringLiteral("完成：切片已保存到")); }, BATCH_TIMEOUT_MS));
     w.press("btn_stop");
     QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, BATCH_TIMEOUT_MS));
-    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 1 / 2 个文件。\n请查看日志。"));
-    QTRY_VERIFY(w.log().endsWith(QStringLiteral("\n任务已停止，已完成 1 / 2 个文件。\n")));
+    QCOMPARE(w.desktop->boxes.back().text, stopped_box(1, 2));
+    QTRY_VERIFY(w.log().endsWith(u'\n' + stopped_summary(1, 2) + u'\n'));
     QVERIFY(!w.log().contains(QStringLiteral("失败文件")));
   }
 

@@ -17,8 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int BATCH_TIMEOUT_MS = 180000;
-
 // Runs one input with the window's settings and returns the log once the
 // completion box is up and the summary is shown.
 QString run_one(Window& w, const fs::path& input) {
@@ -141,7 +139,7 @@ class OutputChecksTest : public QObject {
       Window w;
       w.set("chk_random", true);
       const QString log = run_one(w, folder / "a.mp4");
-      QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
+      QCOMPARE(w.desktop->boxes.back().text, done_summary(1));
       QVERIFY2(log.contains(QStringLiteral("随机文件名处理完成。")), qUtf8Printable(log));
       std::size_t segments = 0;
       for (const auto& e : fs::directory_iterator(folder / "out_slices")) segments += e.path().extension() == ".ts";
@@ -529,7 +527,7 @@ class OutputChecksTest : public QObject {
     // Most users read only the box: it and the progress row say what the
     // log warned of, in a few words.
     const QString box = w.desktop->boxes.back().text;
-    const QString summary = QStringLiteral("批量完成：共成功处理 1 个文件。");
+    const QString summary = done_summary(1);
     if (says.isEmpty()) {
       QCOMPARE(box, summary);
     } else {

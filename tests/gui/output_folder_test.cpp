@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int BATCH_TIMEOUT_MS = 180000;
-
 QString run(Window& w, const std::vector<fs::path>& inputs) {
   w.choose(inputs);
   w.press("btn_start");

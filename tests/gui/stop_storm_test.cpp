@@ -115,12 +115,12 @@ class StopStormTest : public QObject {
       const auto& box = w.desktop->boxes.front();
       if (box.title == QStringLiteral("完成")) {
         // Stop came after the worker's last check.
-        QCOMPARE(box.text, QStringLiteral("批量完成：共成功处理 3 个文件。"));
+        QCOMPARE(box.text, done_summary(3));
         QCOMPARE(finished, 3);
         ++completed;
       } else {
         QCOMPARE(box.title, QStringLiteral("结束"));
-        QCOMPARE(box.text, QStringLiteral("任务已停止，已完成 %1 / 3 个文件。\n请查看日志。").arg(finished));
+        QCOMPARE(box.text, stopped_box(static_cast<std::size_t>(finished), 3));
         QVERIFY(!log.contains(QStringLiteral("失败文件")));
         ++stopped;
       }
@@ -142,7 +142,7 @@ class StopStormTest : public QObject {
     QCOMPARE(w.desktop->boxes.front().title, QStringLiteral("完成"));
     // The whole text is not copied out: that alone would double the memory.
     const auto last_line = [&] { return w.txt()->document()->lastBlock().previous().text(); };
-    QTRY_COMPARE_WITH_TIMEOUT(last_line(), QStringLiteral("批量完成：共成功处理 1 个文件。"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(last_line(), done_summary(1), 60000);
 
     // Every line arrived, in order, between the command line and the result.
     const QTextDocument* doc = w.txt()->document();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,9 +22,25 @@
 #include "app/path_qt.hpp"
 #include "app/progress_row.hpp"
 #include "app/simple_slicer_gui.hpp"
+#include "app/texts.hpp"
+#include "batch/texts.hpp"
 #include "ffmpeg/tool_location.hpp"
 #include "gui/recording_taskbar.hpp"
 #include "gui/scripted_desktop.hpp"
+
+// How long a batch of real ffmpeg on generated clips may take, on a loaded
+// 2-core machine or under Wine.
+constexpr int BATCH_TIMEOUT_MS = 300000;
+
+// The batch's closing lines as the window shows them: in the log and the
+// box, and the stopped batch's box with its advice to read the log.
+inline QString done_summary(std::size_t files) { return utf8_to_qt(quillmar::texts::done_summary(files)); }
+inline QString stopped_summary(std::size_t done, std::size_t files) {
+  return utf8_to_qt(quillmar::texts::stopped_summary(done, files));
+}
+inline QString stopped_box(std::size_t done, std::size_t files) {
+  return stopped_summary(done, files) + window_texts::read_the_log();
+}
 
 // A window whose dialogs and boxes are scripted, reached as a user reaches
 // it: its controls by name, its dialogs through the script.
@@ -54,9 +73,34 @@ struct Window {
 
   QString log() const { return txt()->toPlainText(); }
   // A click, as the user makes it: nothing happens on a disabled button.
-  void press(const char* name) const { button(name)->click(); }
-  void type(const char* name, const QString& text) const { entry(name)->setText(text); }
-  void set(const char* name, bool on) const { check(name)->setChecked(on); }
+  // As a user does: a click on the control, a field's text selected and
+  // typed over, a switch clicked when it is not as wanted.
+  void press(const char* name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
+  void type(const char* name, const QString& text) const {
+    QLineEdit* field = entry(name);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    // Keys type printable ASCII; Chinese and every other script come from
+    // an input method, which commits them; a line break or another control
+    // character reaches a field only pasted.
+    const auto typed = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; };
+    if (std::all_of(text.begin(), text.end(), typed)) {
+      QTest::keyClicks(field, text);
+    } else if (std::none_of(text.begin(), text.end(),
+                            [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; })) {
+      QInputMethodEvent committed;
+      committed.setCommitString(text);
+      QApplication::sendEvent(field, &committed);
+    } else {
+      field->setText(text);
+    }
+  }
+  void set(const char* name, bool on) const {
+    // On its box, at the left: a switch is wider than what it draws.
+    QCheckBox* box = check(name);
+    if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+  }
 
   // Picks the paths in the several-files dialog; none clears the selection.
   void choose(const std::vector<std::filesystem::path>& paths) const {

@@ -115,7 +115,7 @@ class WindowPosixTest : public QObject {
     w.press("btn_stop");
     QTRY_VERIFY_WITH_TIMEOUT(!w.desktop->boxes.empty(), 20000);
     qunsetenv("FAKE_CHILD_STEPS");
-    QCOMPARE(w.desktop->boxes[0].text, QStringLiteral("任务已停止，已完成 0 / 1 个文件。\n请查看日志。"));
+    QCOMPARE(w.desktop->boxes[0].text, stopped_box(0, 1));
   }
 };
 

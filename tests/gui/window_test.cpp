@@ -169,7 +169,7 @@ class WindowTest : public QObject {
     QVERIFY(w.wait_finished());
     qunsetenv("FAKE_CHILD_STEPS");
     QTRY_VERIFY(w.log().startsWith(QStringLiteral("正在停止当前 ffmpeg 任务...\n")));
-    QTRY_VERIFY(w.log().endsWith(QStringLiteral("任务已停止，已完成 0 / 1 个文件。\n")));
+    QTRY_VERIFY(w.log().endsWith(stopped_summary(0, 1) + u'\n'));
   }
 
   void singleAndMultiplePicks() {
@@ -326,20 +326,17 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("line");
-    QTest::newRow("ok") << QByteArray("out:frame=1\\r out:frame=2\\r\\n mimic") << false << "完成"
-                        << "批量完成：共成功处理 1 个文件。"
+    QTest::newRow("ok") << QByteArray("out:frame=1\\r out:frame=2\\r\\n mimic") << false << "完成" << done_summary(1)
                         << "frame=1\nframe=2\n";
     QTest::newRow("exit code") << QByteArray("exit:3") << false << "结束"
                                << "批量完成：成功 0 个，失败 1 个。\n请查看日志。"
                                << "失败：ffmpeg 退出码 3\n";
-    QTest::newRow("stop") << QByteArray("out:started\\n sleep:60000") << true << "结束"
-                          << "任务已停止，已完成 0 / 1 个文件。\n请查看日志。"
+    QTest::newRow("stop") << QByteArray("out:started\\n sleep:60000") << true << "结束" << stopped_box(0, 1)
                           << "当前任务已停止。\n";
 #ifndef _WIN32
     // A child that ignores SIGTERM is killed a few seconds later.
     QTest::newRow("stop ignored") << QByteArray("ignore-term out:started\\n sleep:60000") << true << "结束"
-                                  << "任务已停止，已完成 0 / 1 个文件。\n请查看日志。"
-                                  << "ffmpeg 在 3 秒内没有退出，已强制结束。\n";
+                                  << stopped_box(0, 1) << "ffmpeg 在 3 秒内没有退出，已强制结束。\n";
 #endif
   }
 

@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int BATCH_TIMEOUT_MS = 300000;
-
 // The whole log beside the outputs, for when a check fails.
 void keep_log(const Window& w, const fs::path& file) { std::ofstream(file, std::ios::binary) << w.log().toStdString(); }
 
@@ -79,7 +77,7 @@ class WindowsFfmpegTest : public QObject {
     w.desktop->file_answers.push_back(QString::fromStdWString(input.wstring()));
     QTest::mouseClick(w.button("btn_pick_input"), Qt::LeftButton);
     QVERIFY(w.run(BATCH_TIMEOUT_MS));
-    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
+    QCOMPARE(w.desktop->boxes.back().text, done_summary(1));
     const fs::path out = input.parent_path() / "out_slices";
     QCOMPARE(entries_of(out / "playlist.m3u8"), (std::vector<std::string>{"第一集_00000.ts", "第一集_00001.ts"}));
     QVERIFY(!w.log().contains('\r'));
@@ -129,7 +127,7 @@ class WindowsFfmpegTest : public QObject {
     w.set("chk_random", true);
     w.type("ent_seconds", QStringLiteral("2"));
     QVERIFY(w.run(BATCH_TIMEOUT_MS));
-    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 1 个文件。"));
+    QCOMPARE(w.desktop->boxes.back().text, done_summary(1));
     const auto entries = entries_of(input.parent_path() / "out_slices" / "playlist.m3u8");
     QCOMPARE(entries.size(), std::size_t{6});
     for (const std::string& entry : entries) {
@@ -151,7 +149,7 @@ class WindowsFfmpegTest : public QObject {
     w.set("chk_strict", true);
     w.type("ent_seconds", QStringLiteral("1"));
     QVERIFY(w.run(BATCH_TIMEOUT_MS));
-    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("批量完成：共成功处理 %1 个文件。").arg(names.size()));
+    QCOMPARE(w.desktop->boxes.back().text, done_summary(names.size()));
     for (const std::string& name : names) {
       const std::string stem = name.substr(0, name.rfind('.'));
       const fs::path out = folder / "out_slices" / quillmar::path_from_bytes(stem);
@@ -178,8 +176,7 @@ class WindowsFfmpegTest : public QObject {
     QVERIFY(w.run(BATCH_TIMEOUT_MS));
     QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
     keep_log(w, output / "web.log");
-    QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 7 个文件。"),
-             qUtf8Printable(w.log().right(1500)));
+    QVERIFY2(w.desktop->boxes.back().text == done_summary(7), qUtf8Printable(w.log().right(1500)));
     QCOMPARE(w.log().count(QStringLiteral("严格切片为网页播放转换：")), 7);
     QVERIFY(w.log().contains(QStringLiteral("HDR 色调映射为 SDR")));
     QVERIFY(w.log().contains(QStringLiteral("去隔行")));
@@ -210,8 +207,7 @@ class WindowsFfmpegTest : public QObject {
       const QString warned = hevc ? QStringLiteral("\n其中 1 个文件有警告：网页无法播放 HEVC。请查看日志。")
                              : pauses ? QStringLiteral("\n其中 1 个文件有警告：已改为 .ts 切片。请查看日志。")
                                       : QString();
-      QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。") + warned,
-               qUtf8Printable(w.log().right(1500)));
+      QVERIFY2(w.desktop->boxes.back().text == done_summary(1) + warned, qUtf8Printable(w.log().right(1500)));
       const fs::path out = input.parent_path() / "out_slices";
       std::ifstream in(out / "playlist.m3u8", std::ios::binary);
       std::string init;
@@ -242,8 +238,7 @@ class WindowsFfmpegTest : public QObject {
     w.type("ent_seconds", QStringLiteral("4"));
     QVERIFY(w.run(BATCH_TIMEOUT_MS));
     QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
-    QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。"),
-             qUtf8Printable(w.log().right(1500)));
+    QVERIFY2(w.desktop->boxes.back().text == done_summary(1), qUtf8Printable(w.log().right(1500)));
     QCOMPARE(entries_of(input.parent_path() / "out_slices" / "playlist.m3u8").size(), std::size_t{3});
   }
 
@@ -260,8 +255,7 @@ class WindowsFfmpegTest : public QObject {
     QVERIFY(w.run(BATCH_TIMEOUT_MS));
     QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
     keep_log(w, input.parent_path() / "window.log");
-    QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。"),
-             qUtf8Printable(w.log().right(1500)));
+    QVERIFY2(w.desktop->boxes.back().text == done_summary(1), qUtf8Printable(w.log().right(1500)));
     const fs::path out = input.parent_path() / "out_slices";
     QCOMPARE(entries_of(out / "playlist.m3u8"), (std::vector<std::string>{"playlist_360p.m3u8", "playlist_234p.m3u8"}));
     QVERIFY(entries_of(out / "playlist_234p.m3u8").size() >= 3);
@@ -285,8 +279,7 @@ class WindowsFfmpegTest : public QObject {
         w.type("ent_seconds", QStringLiteral("4"));
         QVERIFY(w.run(BATCH_TIMEOUT_MS));
         QTRY_VERIFY(w.log().contains(QStringLiteral("批量完成")));
-        QVERIFY2(w.desktop->boxes.back().text == QStringLiteral("批量完成：共成功处理 1 个文件。"),
-                 qUtf8Printable(w.log().right(1500)));
+        QVERIFY2(w.desktop->boxes.back().text == done_summary(1), qUtf8Printable(w.log().right(1500)));
         QVERIFY(fs::file_size(input.parent_path() / "out_slices" / (L"第一集_00002." + fs::path(ext).wstring())) > 0);
       }
     }
@@ -310,7 +303,7 @@ class WindowsFfmpegTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return running_ffmpeg_count() == 0; }, 30000));
     qInfo("ffmpeg.exe ended %lld ms after Stop", static_cast<long long>(stopping.elapsed()));
     QVERIFY(QTest::qWaitFor([&] { return !w.desktop->boxes.empty(); }, BATCH_TIMEOUT_MS));
-    QCOMPARE(w.desktop->boxes.back().text, QStringLiteral("任务已停止，已完成 0 / 1 个文件。\n请查看日志。"));
+    QCOMPARE(w.desktop->boxes.back().text, stopped_box(0, 1));
   }
 };
 
