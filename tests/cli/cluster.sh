@@ -239,7 +239,10 @@ job=$(squeue -h -o %F | head -1)
 scontrol requeue "${job}_$(task_of "$long_folder")"
 wait "$runner" || { tail -20 "$work/slurm.out" >&2; fail "slurm: the run with a requeued task failed"; }
 check_library "slurm, one task requeued mid-run"
-[[ $(statuses_of "$long_folder") == "143 0 " ]] || fail "slurm: the requeued task logged $(statuses_of "$long_folder")"
+[[ $(statuses_of "$long_folder") == "143 0 " ]] || {
+  head -n 80 "$work/run"/slice-*_"$(task_of "$long_folder")".out >&2
+  fail "slurm: the requeued task logged $(statuses_of "$long_folder")"
+}
 
 # The node lost mid-run: Slurm puts its tasks back (--requeue), and they run
 # again once it is back.
