@@ -73,11 +73,13 @@ bool claims_independence(const fs::path& playlist) {
 
 // hls.js in Chromium plays the playlist to its end, never stalling for data
 // that is not there.
-bool plays_through_in_hls_js(const fs::path& playlist) {
+::testing::AssertionResult plays_through_in_hls_js(const fs::path& playlist) {
   const std::string said =
       output_of({NODE_PROGRAM, PLAYER_SCRIPT, playlist.parent_path().string(), playlist.filename().string()});
-  return said.find("\"ended\":true,\"error\":null") != std::string::npos &&
-         said.find("bufferStalledError") == std::string::npos;
+  if (said.find("\"ended\":true,\"error\":null") != std::string::npos &&
+      said.find("bufferStalledError") == std::string::npos)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "hls.js said: " << said;
 }
 
 bool has_line_starting(const Lines& log, const std::string& start) {
